@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a file chooser is asked for. The filter is written as the program's file dialogs name it, "Name|pattern"
+// pairs separated by "|" (for example "Corvanta File|*.cva").
+struct TFileDialogRequest
+{
+    enum Kind { Open, Save, Folder };
+    Kind kind = Open;
+    QString title;
+    QString filter;
+    QString defaultExt;
+    QString initialDir; // empty: the platform's choice
+};
+
+// The one seam in front of the platform's file and folder choosers. Tests queue answers with SetNextAnswer; a
+// queued empty string answers "cancelled". Without a queued answer the real chooser runs.
+namespace FileDialogs {
+
+// Returns the chosen path, or an empty string when the user cancelled.
+QString Run(QWidget *parent, const TFileDialogRequest &request);
+
+// Turns "Name|*.a, *.b|Other|*.c" into Qt's "Name (*.a *.b)" filters, matching either letter case.
+QStringList QtFilters(const QString &filter);
+
+void SetNextAnswer(const QString &answer);
+void ClearAnswers();
+// The requests the seam has seen, newest last (for tests).
+QList<TFileDialogRequest> Requests();
+
+} // namespace FileDialogs

@@ -1,0 +1,9 @@
+#include "model/CorvantaLib.h"
+
+void LoadEnvOptions()
+{
+}
+
+void SaveEnvOptions()
+{
+}
