@@ -37,3 +37,27 @@ public:
     TFontStyles FontStyle;
     bool Underline = false;
 };
+
+// The settings that outlive a run (section "General" of the settings file).
+class TEnvOptions
+{
+public:
+    bool OpenLastImage = false;
+    QString LastImage;
+    QString DefaultPath;
+};
+
+class TMemIniFile;
+
+// The program's one settings record, and the in-memory settings document bound to the settings file. Both live
+// from InitializeSettingsStore until FinalizeSettingsStore.
+extern TEnvOptions EnvOptions;
+extern TMemIniFile *EnvIniFile;
+
+// The settings file of the running program: its executable's path with the extension ".ini".
+QString SettingsFilePath();
+// Creates the settings document, reading the file (a missing or unreadable file gives an empty document); an
+// empty path gives a document bound to no file, which is never written (for the headless renderer).
+void InitializeSettingsStore(const QString &settingsPath);
+// Flushes the document to its file once more and frees it; a failed flush is reported on stderr only.
+void FinalizeSettingsStore();
