@@ -1,9 +1,29 @@
 #include "model/CorvantaLib.h"
+#include "model/CorvantaType.h"
+#include "model/IniFiles.h"
+
+namespace {
+const QString kGeneral = QStringLiteral("General");
+const QString kOpenLastImage = QStringLiteral("OpenLastImage");
+const QString kLastImage = QStringLiteral("LastImage");
+const QString kDefaultPath = QStringLiteral("DefaultPath");
+} // namespace
 
 void LoadEnvOptions()
 {
+    if (!EnvIniFile)
+        return;
+    EnvOptions.OpenLastImage = EnvIniFile->ReadBool(kGeneral, kOpenLastImage, false);
+    EnvOptions.LastImage = EnvIniFile->ReadString(kGeneral, kLastImage, QString());
+    EnvOptions.DefaultPath = EnvIniFile->ReadString(kGeneral, kDefaultPath, QString());
 }
 
 void SaveEnvOptions()
 {
+    if (!EnvIniFile)
+        return;
+    EnvIniFile->WriteBool(kGeneral, kOpenLastImage, EnvOptions.OpenLastImage);
+    EnvIniFile->WriteString(kGeneral, kLastImage, EnvOptions.LastImage);
+    EnvIniFile->WriteString(kGeneral, kDefaultPath, EnvOptions.DefaultPath);
+    EnvIniFile->UpdateFile();
 }

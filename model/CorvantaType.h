@@ -61,3 +61,6 @@ QString SettingsFilePath();
 void InitializeSettingsStore(const QString &settingsPath);
 // Flushes the document to its file once more and frees it; a failed flush is reported on stderr only.
 void FinalizeSettingsStore();
+// The settings file that belongs to an executable: its path with the extension replaced by ".ini", or ".ini"
+// appended when the file name has none.
+QString SettingsPathFor(const QString &executablePath);

@@ -1,0 +1,99 @@
+#include "model/CorvantaImageUnit.h"
+#include "model/IniFiles.h"
+
+namespace {
+const QString kGeneral = QStringLiteral("General");
+const QString kNumberOfLines = QStringLiteral("NumberOfLines");
+const QString kUseMasterFont = QStringLiteral("UseMasterFont");
+const QString kMasterFontName = QStringLiteral("MasterFontName");
+const QString kUseMasterColor = QStringLiteral("UseMasterColor");
+const QString kMasterColor = QStringLiteral("MasterColor");
+const QString kLaurelLeavesStyle = QStringLiteral("LaurelLeavesStyle");
+const QString kHeight = QStringLiteral("Height");
+const QString kText = QStringLiteral("Text");
+const QString kFontName = QStringLiteral("FontName");
+const QString kFontSize = QStringLiteral("FontSize");
+const QString kFontColor = QStringLiteral("FontColor");
+const QString kFontStyle = QStringLiteral("FontStyle");
+const QString kUnderline = QStringLiteral("Underline");
+const QString kArial = QStringLiteral("Arial");
+
+QString lineSection(qsizetype index)
+{
+    return QStringLiteral("Line%1").arg(index);
+}
+} // namespace
+
+int FontStyleCode(TFontStyles style)
+{
+    return (style.testFlag(fsItalic) ? 1 : 0) + (style.testFlag(fsBold) ? 2 : 0);
+}
+
+bool FontStyleFromCode(int code, TFontStyles *style)
+{
+    if (code < 0 || code > 3)
+        return false;
+    TFontStyles result;
+    if (code & 1)
+        result |= fsItalic;
+    if (code & 2)
+        result |= fsBold;
+    *style = result;
+    return true;
+}
+
+int TCorvantaImage::ReadLineCount(const QString &fileName)
+{
+    const TIniFile iniFile(fileName);
+    return iniFile.ReadInteger(kGeneral, kNumberOfLines, 3);
+}
+
+void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineRecord *> &lines)
+{
+    const TIniFile iniFile(fileName);
+    NumberOfLines = iniFile.ReadInteger(kGeneral, kNumberOfLines, 3);
+    UseMasterFont = iniFile.ReadBool(kGeneral, kUseMasterFont, true);
+    MasterFontName = iniFile.ReadString(kGeneral, kMasterFontName, kArial);
+    UseMasterColor = iniFile.ReadBool(kGeneral, kUseMasterColor, true);
+    MasterColor = iniFile.ReadInteger(kGeneral, kMasterColor, 0);
+    LaurelLeavesStyle = iniFile.ReadInteger(kGeneral, kLaurelLeavesStyle, 0);
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString section = lineSection(i);
+        if (!iniFile.SectionExists(section))
+            break;
+        TLineRecord *record = lines.at(i);
+        record->SetLabelHeight(iniFile.ReadInteger(section, kHeight, 147));
+        record->SetLabelCaption(iniFile.ReadString(section, kText, QString()));
+        record->FontName = iniFile.ReadString(section, kFontName, kArial);
+        record->FontSize = iniFile.ReadInteger(section, kFontSize, 50);
+        record->FontColor = iniFile.ReadInteger(section, kFontColor, 0);
+        FontStyleFromCode(iniFile.ReadInteger(section, kFontStyle, 0), &record->FontStyle);
+        record->Underline = iniFile.ReadBool(section, kUnderline, false);
+    }
+}
+
+void TCorvantaImage::SaveToFile(const QString &fileName)
+{
+    TIniFile iniFile(fileName);
+    iniFile.WriteInteger(kGeneral, kNumberOfLines, NumberOfLines);
+    iniFile.WriteBool(kGeneral, kUseMasterFont, UseMasterFont);
+    iniFile.WriteString(kGeneral, kMasterFontName, MasterFontName);
+    iniFile.WriteBool(kGeneral, kUseMasterColor, UseMasterColor);
+    iniFile.WriteInteger(kGeneral, kMasterColor, MasterColor);
+    iniFile.WriteInteger(kGeneral, kLaurelLeavesStyle, LaurelLeavesStyle);
+
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+        const QString section = lineSection(i);
+        const TLineRecord *record = Lines.at(i);
+        iniFile.WriteInteger(section, kHeight, record->LabelHeight());
+        iniFile.WriteString(section, kText, record->LabelCaption());
+        iniFile.WriteString(section, kFontName, record->FontName);
+        iniFile.WriteInteger(section, kFontSize, record->FontSize);
+        iniFile.WriteInteger(section, kFontColor, record->FontColor);
+        iniFile.WriteInteger(section, kFontStyle, FontStyleCode(record->FontStyle));
+        iniFile.WriteBool(section, kUnderline, record->Underline);
+    }
+    // The whole file reaches the disk in one step, so a failed save leaves the old file whole.
+    iniFile.UpdateFile();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/CorvantaType.h"
+
+#include <QList>
+#include <QString>
+
+// Reads and writes a project file: the document-wide values live here, the values of each line go straight
+// between the file and the caller's line records.
+class TCorvantaImage
+{
+public:
+    bool UseMasterColor = false;
+    bool UseMasterFont = false;
+    qint32 NumberOfLines = 0;
+    qint32 LaurelLeavesStyle = 0;
+    QString MasterFontName;
+    TColor MasterColor = 0;
+    // The lines SaveToFile writes; not owned.
+    QList<TLineRecord *> Lines;
+
+    // "NumberOfLines" of the file, 3 when missing; the range is the caller's to check.
+    int ReadLineCount(const QString &fileName);
+    // Reads the general values into the fields and the line sections Line0, Line1... into the records, up to the
+    // first missing section or the last record.
+    void LoadFromFile(const QString &fileName, const QList<TLineRecord *> &lines);
+    // Writes the fields and one section per record of Lines, keeping everything else the file held. Throws
+    // ECorvantaError "Unable to write to <file>" when the file cannot be written; the old file then stays as it was.
+    void SaveToFile(const QString &fileName);
+};
+
+// The "FontStyle" code of a style set: 1 for italic plus 2 for bold; underline has its own key.
+int FontStyleCode(TFontStyles style);
+// The style set of a code 0..3; false for any other code.
+bool FontStyleFromCode(int code, TFontStyles *style);
