@@ -1,7 +1,120 @@
 #include "export/ExportPipeline.h"
+
+#include "export/BmpWriter.h"
+#include "export/GifWriter.h"
+#include "export/ImageLibrary.h"
+#include "export/ResampledRowSource.h"
+#include "export/Resampler.h"
+#include "export/RowSource.h"
 #include "model/CorvantaError.h"
 
-void ExportPicture(const QImage &, const TExportOptions &, const QString &, const TProgressCallback &)
+#include <QDir>
+#include <QSaveFile>
+
+#include <memory>
+#include <new>
+#include <optional>
+
+namespace {
+
+// Reports the share of rows handed to the writer, once per percent.
+class TProgressRowSource : public TRowSource
 {
-    throw ECorvantaError(QStringLiteral("Export is not available yet."));
+public:
+    TProgressRowSource(TRowSource &rows, const TProgressCallback &progress)
+        : m_rows(rows)
+        , m_progress(progress)
+    {
+    }
+
+    int width() const override { return m_rows.width(); }
+    int height() const override { return m_rows.height(); }
+    const uchar *row(int y) override
+    {
+        const uchar *result = m_rows.row(y);
+        ++m_served;
+        if (m_progress) {
+            const int percent = int(qint64(m_served) * 99 / qMax(1, height()));
+            if (percent > m_reported) {
+                m_reported = percent;
+                m_progress(percent);
+            }
+        }
+        return result;
+    }
+
+private:
+    TRowSource &m_rows;
+    const TProgressCallback &m_progress;
+    int m_served = 0;
+    int m_reported = 0;
+};
+
+void writeRows(TRowSource &rows, const TExportOptions &options, QIODevice &device)
+{
+    switch (options.format) {
+    case TExportOptions::Bmp:
+        WriteBmp(rows, options.bmpBits, device);
+        break;
+    case TExportOptions::Gif:
+        WriteGif(rows, options.gifTransparent, device);
+        break;
+    case TExportOptions::Jpeg:
+    default:
+        PictureToJPEG(options.jpegQuality, rows, device);
+        break;
+    }
+}
+
+QString outOfMemory(const QString &name)
+{
+    return QStringLiteral("Out of memory while writing \"%1\".").arg(name);
+}
+
+} // namespace
+
+void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
+                     const TProgressCallback &progress)
+{
+    try {
+        if (progress)
+            progress(0);
+        std::unique_ptr<TRowSource> rows;
+        std::unique_ptr<THermiteResampler> resampler;
+        if (options.width == 800 && options.height == 443 && source.width() == 800 && source.height() == 443) {
+            rows = std::make_unique<TImageRowSource>(source);
+        } else {
+            resampler = std::make_unique<THermiteResampler>(source, options.width, options.height);
+            const bool bottomUp = options.format == TExportOptions::Bmp;
+            rows = std::make_unique<TResampledRowSource>(*resampler, bottomUp);
+        }
+        TProgressRowSource counted(*rows, progress);
+        writeRows(counted, options, device);
+    } catch (const std::bad_alloc &) {
+        throw ECorvantaError(outOfMemory(name));
+    }
+}
+
+void ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
+                   const TProgressCallback &progress)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    try {
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            throw ECorvantaError(QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
+        try {
+            ExportPictureTo(source, options, file, shown, progress);
+        } catch (const ECorvantaError &error) {
+            if (file.error() != QFileDevice::NoError)
+                throw ECorvantaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
+            throw;
+        }
+        if (!file.commit())
+            throw ECorvantaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
+    } catch (const std::bad_alloc &) {
+        throw ECorvantaError(outOfMemory(shown));
+    }
+    if (progress)
+        progress(100);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -27,3 +28,8 @@ using TProgressCallback = std::function<void(int percent)>;
 // ECorvantaError carries the failure's text.
 void ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
                    const TProgressCallback &progress = {});
+
+// The same work written to an open device; name is used in messages. A failure may leave part of the data in
+// the device.
+void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
+                     const TProgressCallback &progress = {});

@@ -1,0 +1,247 @@
+#include "export/GifWriter.h"
+
+#include "export/OutputBuffer.h"
+#include "model/CorvantaError.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <numeric>
+
+#include <gif_lib.h>
+
+namespace {
+
+// Channel value to web-safe level, for the whole byte range.
+const std::array<uchar, 256> &levels()
+{
+    static const std::array<uchar, 256> table = [] {
+        std::array<uchar, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = uchar((v + 3) / 51);
+        return t;
+    }();
+    return table;
+}
+
+void reduceRow(const uchar *rgb, int width, uchar *indices)
+{
+    const std::array<uchar, 256> &level = levels();
+    for (int x = 0; x < width; ++x)
+        indices[x] = uchar(36 * level[rgb[3 * x]] + 6 * level[rgb[3 * x + 1]] + level[rgb[3 * x + 2]]);
+}
+
+// giflib writes the screen descriptor's table size as 7 whenever there is no global table and never writes the
+// sort flag of a local table, so we write the blocks around the image data ourselves. giflib still has to be
+// walked through its descriptors to set up its compressor; what it writes then is swallowed.
+struct TGifSink
+{
+    TOutputBuffer *output;
+    bool swallow;
+};
+
+int gifWrite(GifFileType *gif, const GifByteType *data, int size)
+{
+    TGifSink *sink = static_cast<TGifSink *>(gif->UserData);
+    if (sink->swallow)
+        return size;
+    return sink->output->append(data, size) ? size : 0;
+}
+
+struct TGifCloser
+{
+    GifFileType *gif;
+    TGifSink *sink;
+    ~TGifCloser()
+    {
+        if (gif) {
+            sink->swallow = true; // only reached on a failure: nothing more may reach the device
+            int error = 0;
+            EGifCloseFile(gif, &error);
+        }
+    }
+};
+
+struct TColourMapDeleter
+{
+    void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
+};
+
+QString gifError(int code)
+{
+    const char *text = GifErrorString(code);
+    return QStringLiteral("GIF encoding failed: %1").arg(text ? QString::fromLatin1(text) : QString::number(code));
+}
+
+} // namespace
+
+int WebSafeIndex(int red, int green, int blue)
+{
+    return 36 * ((red + 3) / 51) + 6 * ((green + 3) / 51) + (blue + 3) / 51;
+}
+
+TGifColourTable WebSafeColourTable()
+{
+    TGifColourTable table;
+    table.colours.reserve(256);
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                table.colours.push_back(qRgb(51 * r, 51 * g, 51 * b));
+    table.colours.resize(256, qRgb(0, 0, 0));
+    return table;
+}
+
+std::vector<int> OptimiseColourTable(TGifColourTable &table, const std::vector<quint64> &counts)
+{
+    const int size = int(table.colours.size());
+    std::vector<int> remap(static_cast<size_t>(size));
+    std::iota(remap.begin(), remap.end(), 0);
+    if (size <= 1)
+        return remap;
+
+    auto count = [&](int i) { return size_t(i) < counts.size() ? counts[size_t(i)] : 0; };
+    std::vector<int> order(remap);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count(a) > count(b); });
+    table.sorted = true;
+    if (order == remap)
+        return remap;
+
+    std::vector<QRgb> colours;
+    for (int i : order) {
+        if (count(i) == 0) {
+            remap[size_t(i)] = -1;
+            continue;
+        }
+        remap[size_t(i)] = int(colours.size());
+        colours.push_back(table.colours[size_t(i)]);
+    }
+    table.colours.swap(colours);
+    return remap;
+}
+
+int TransparentIndex(TGifColourTable &table, QRgb colour)
+{
+    colour = qRgb(qRed(colour), qGreen(colour), qBlue(colour));
+    for (size_t i = 0; i < table.colours.size(); ++i)
+        if (qRgb(qRed(table.colours[i]), qGreen(table.colours[i]), qBlue(table.colours[i])) == colour)
+            return int(i);
+    if (table.colours.size() >= 256) {
+        const QRgb safe = WebSafeColourTable().colours[size_t(WebSafeIndex(qRed(colour), qGreen(colour), qBlue(colour)))];
+        return TransparentIndex(table, safe);
+    }
+    table.colours.push_back(colour);
+    table.sorted = false;
+    return int(table.colours.size()) - 1;
+}
+
+int GifTableBits(int entries)
+{
+    int bits = 1;
+    while ((1 << bits) < entries)
+        ++bits;
+    return bits;
+}
+
+void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
+{
+    const int width = rows.width();
+    const int height = rows.height();
+    TGifColourTable table = WebSafeColourTable();
+    int transparentIndex = -1;
+    std::vector<uchar> indices; // the whole reduced picture, only when the table depends on it
+    std::vector<uchar> line(static_cast<size_t>(width));
+
+    if (transparent) {
+        indices.resize(size_t(width) * size_t(height));
+        std::vector<quint64> counts(256, 0);
+        // The transparent colour is that of pixel 1, 1; a picture one pixel wide or high uses its last column
+        // or row instead.
+        const int keyX = std::min(1, width - 1);
+        const int keyY = std::min(1, height - 1);
+        QRgb key = 0;
+        for (int y = 0; y < height; ++y) {
+            const uchar *rgb = rows.row(y);
+            if (y == keyY)
+                key = qRgb(rgb[3 * keyX], rgb[3 * keyX + 1], rgb[3 * keyX + 2]);
+            uchar *out = indices.data() + size_t(y) * size_t(width);
+            reduceRow(rgb, width, out);
+            for (int x = 0; x < width; ++x)
+                ++counts[out[x]];
+        }
+        const std::vector<int> remap = OptimiseColourTable(table, counts);
+        std::array<uchar, 256> lookup{};
+        for (size_t i = 0; i < remap.size(); ++i)
+            lookup[i] = uchar(std::max(remap[i], 0));
+        for (uchar &index : indices)
+            index = lookup[index];
+        transparentIndex = TransparentIndex(table, key);
+    }
+
+    const int entries = int(table.colours.size());
+    const int bits = GifTableBits(entries);
+    const int tableSize = 1 << bits;
+
+    TOutputBuffer out(device);
+    TGifSink sink{&out, true};
+    int error = 0;
+    GifFileType *gif = EGifOpen(&sink, gifWrite, &error);
+    if (!gif)
+        throw ECorvantaError(gifError(error));
+    TGifCloser closer{gif, &sink};
+
+    std::vector<GifColorType> colours(size_t(tableSize), GifColorType{0, 0, 0});
+    for (int i = 0; i < entries; ++i)
+        colours[size_t(i)] = GifColorType{GifByteType(qRed(table.colours[size_t(i)])),
+                                          GifByteType(qGreen(table.colours[size_t(i)])),
+                                          GifByteType(qBlue(table.colours[size_t(i)]))};
+    std::unique_ptr<ColorMapObject, TColourMapDeleter> map(GifMakeMapObject(tableSize, colours.data()));
+    if (!map)
+        throw std::bad_alloc();
+    if (EGifPutScreenDesc(gif, width, height, bits, 0, nullptr) == GIF_ERROR
+        || EGifPutImageDesc(gif, 0, 0, width, height, false, map.get()) == GIF_ERROR)
+        throw ECorvantaError(gifError(gif->Error));
+    sink.swallow = false;
+
+    const bool gif89 = transparentIndex >= 0 || table.sorted;
+    out.append(gif89 ? "GIF89a" : "GIF87a", 6);
+    out.appendWord(quint16(width));
+    out.appendWord(quint16(height));
+    out.appendByte(uchar(((bits - 1) << 4) | (bits - 1)));
+    out.appendByte(0); // background
+    out.appendByte(0); // aspect ratio
+    if (transparentIndex >= 0) {
+        const uchar control[8] = {0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, uchar(transparentIndex), 0x00};
+        out.append(control, 8);
+    }
+    out.appendByte(0x2C);
+    out.appendWord(0);
+    out.appendWord(0);
+    out.appendWord(quint16(width));
+    out.appendWord(quint16(height));
+    out.appendByte(uchar(0x80 | (table.sorted ? 0x20 : 0) | (bits - 1)));
+    for (const GifColorType &colour : colours) {
+        const uchar rgb[3] = {colour.Red, colour.Green, colour.Blue};
+        out.append(rgb, 3);
+    }
+    out.appendByte(uchar(std::max(2, bits))); // giflib's compressor starts from the same code size
+    out.check();
+
+    for (int y = 0; y < height; ++y) {
+        if (transparent)
+            std::copy_n(indices.data() + size_t(y) * size_t(width), width, line.data());
+        else
+            reduceRow(rows.row(y), width, line.data());
+        if (EGifPutLine(gif, line.data(), width) == GIF_ERROR) {
+            out.check();
+            throw ECorvantaError(gifError(gif->Error));
+        }
+    }
+    closer.gif = nullptr;
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) {
+        out.check();
+        throw ECorvantaError(gifError(error));
+    }
+    out.flush();
+    out.check();
+}

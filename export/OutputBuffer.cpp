@@ -1,0 +1,61 @@
+#include "export/OutputBuffer.h"
+
+#include "model/CorvantaError.h"
+
+#include <cstring>
+
+TOutputBuffer::TOutputBuffer(QIODevice &device, qsizetype capacity)
+    : m_device(device)
+    , m_buffer(capacity, Qt::Uninitialized)
+{
+}
+
+bool TOutputBuffer::append(const void *data, qsizetype size)
+{
+    if (m_failed)
+        return false;
+    const char *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        if (m_used == m_buffer.size() && !flush())
+            return false;
+        const qsizetype chunk = qMin(size, m_buffer.size() - m_used);
+        std::memcpy(m_buffer.data() + m_used, bytes, size_t(chunk));
+        m_used += chunk;
+        bytes += chunk;
+        size -= chunk;
+    }
+    return true;
+}
+
+bool TOutputBuffer::appendWord(quint16 value)
+{
+    const uchar bytes[2] = {uchar(value), uchar(value >> 8)};
+    return append(bytes, 2);
+}
+
+bool TOutputBuffer::appendDWord(quint32 value)
+{
+    const uchar bytes[4] = {uchar(value), uchar(value >> 8), uchar(value >> 16), uchar(value >> 24)};
+    return append(bytes, 4);
+}
+
+bool TOutputBuffer::flush()
+{
+    if (m_failed)
+        return false;
+    if (m_used > 0 && m_device.write(m_buffer.constData(), m_used) != m_used) {
+        m_failed = true;
+        m_errorString = m_device.errorString();
+        if (m_errorString.isEmpty())
+            m_errorString = QStringLiteral("The device refused the data.");
+        return false;
+    }
+    m_used = 0;
+    return true;
+}
+
+void TOutputBuffer::check() const
+{
+    if (m_failed)
+        throw ECorvantaError(m_errorString);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// Gathers a writer's bytes into large writes. It never throws, so that C libraries can call it from their
+// callbacks; the writer asks failed() and turns the failure into an error of its own.
+class TOutputBuffer
+{
+public:
+    explicit TOutputBuffer(QIODevice &device, qsizetype capacity = 256 * 1024);
+    ~TOutputBuffer() = default;
+    TOutputBuffer(const TOutputBuffer &) = delete;
+    TOutputBuffer &operator=(const TOutputBuffer &) = delete;
+
+    bool append(const void *data, qsizetype size);
+    bool appendByte(uchar value) { return append(&value, 1); }
+    bool appendWord(quint16 value);  // little-endian
+    bool appendDWord(quint32 value); // little-endian
+    bool flush();
+
+    bool failed() const { return m_failed; }
+    QString errorString() const { return m_errorString; }
+    // Throws ECorvantaError with the device's complaint when a write failed.
+    void check() const;
+
+private:
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qsizetype m_used = 0;
+    bool m_failed = false;
+    QString m_errorString;
+};

@@ -1,0 +1,175 @@
+#include "export/Resampler.h"
+
+#include "model/CorvantaError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <thread>
+
+namespace {
+
+// Clamp to 0..255, then round halves to even. Adding 1.5 * 2^52 leaves no fraction bits, so the FPU's default
+// rounding does the work; unlike nearbyint() this lets the compiler vectorise the loops.
+inline uchar toByte(double v)
+{
+    constexpr double magic = 6755399441055744.0;
+    v = v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v);
+    return uchar(int((v + magic) - magic));
+}
+
+// Splits count items into one contiguous share per thread. An exception in any share is passed on once all
+// threads have ended; a thread that cannot be started leaves its share to the calling thread.
+template<typename Work>
+void runInParallel(int count, const Work &work)
+{
+    const int threads = std::min(THermiteResampler::threadCount(), std::max(count, 1));
+    const int chunk = (count + threads - 1) / threads;
+    std::vector<std::exception_ptr> errors(size_t(threads));
+    auto share = [&](int t) {
+        try {
+            work(std::min(count, t * chunk), std::min(count, (t + 1) * chunk));
+        } catch (...) {
+            errors[size_t(t)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    std::vector<int> leftOver{0};
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(share, t);
+        } catch (...) {
+            leftOver.push_back(t);
+        }
+    }
+    for (int t : leftOver)
+        share(t);
+    for (std::thread &thread : pool)
+        thread.join();
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
+}
+
+} // namespace
+
+double HermiteFilter(double t)
+{
+    const double a = std::fabs(t);
+    if (a >= 1.0)
+        return 0.0;
+    return (2.0 * a - 3.0) * (t * t) + 1.0;
+}
+
+TContributorTable HermiteContributors(int srcSize, int dstSize)
+{
+    // The (dst - 1) / (src - 1) rule gives 0 for a one-pixel destination; such an axis takes the one-pixel
+    // source's rule, dst / src, instead: the pixel is a wide Hermite blend around the first source pixel.
+    const double scale = (srcSize == 1 || dstSize == 1) ? double(dstSize) / srcSize
+                                                         : double(dstSize - 1) / double(srcSize - 1);
+    const double support = scale >= 1.0 ? 1.0 : 1.0 / scale;
+
+    TContributorTable table;
+    table.first.reserve(size_t(dstSize) + 1);
+    const size_t perPixel = size_t(std::ceil(2.0 * support)) + 2;
+    table.pixel.reserve(size_t(dstSize) * perPixel);
+    table.weight.reserve(size_t(dstSize) * perPixel);
+    for (int i = 0; i < dstSize; ++i) {
+        table.first.push_back(int(table.pixel.size()));
+        const double centre = i / scale;
+        const int lo = int(std::floor(centre - support));
+        const int hi = int(std::ceil(centre + support));
+        for (int j = lo; j <= hi; ++j) {
+            const double weight =
+                scale >= 1.0 ? HermiteFilter(centre - j) : HermiteFilter((centre - j) * scale) * scale;
+            if (weight == 0.0)
+                continue;
+            int p = j < 0 ? -j : j;
+            if (p >= srcSize)
+                p = 2 * srcSize - 1 - p;
+            // A one-pixel source mirrors onto itself; keep such reads inside the picture.
+            p = std::clamp(p, 0, srcSize - 1);
+            table.pixel.push_back(p);
+            table.weight.push_back(weight);
+        }
+    }
+    table.first.push_back(int(table.pixel.size()));
+    return table;
+}
+
+int THermiteResampler::threadCount()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 1u, 8u));
+}
+
+THermiteResampler::THermiteResampler(const QImage &source, int width, int height)
+    : m_width(width)
+    , m_height(height)
+{
+    if (source.isNull() || source.width() < 1 || source.height() < 1)
+        throw ECorvantaError(QStringLiteral("Source bitmap too small"));
+    if (width < 1 || height < 1)
+        throw ECorvantaError(QStringLiteral("Destination bitmap too small"));
+
+    const QImage rgb =
+        source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull())
+        throw std::bad_alloc();
+    const int srcHeight = rgb.height();
+    m_columns = HermiteContributors(rgb.width(), width);
+    m_rows = HermiteContributors(srcHeight, height);
+    m_intermediate.resize(size_t(width) * 3 * size_t(srcHeight));
+
+    const size_t stride = size_t(width) * 3;
+    runInParallel(srcHeight, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const uchar *in = rgb.constScanLine(y);
+            uchar *out = m_intermediate.data() + size_t(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                double r = 0.0, g = 0.0, b = 0.0;
+                for (int k = m_columns.first[size_t(x)]; k < m_columns.first[size_t(x) + 1]; ++k) {
+                    const uchar *p = in + 3 * m_columns.pixel[size_t(k)];
+                    const double w = m_columns.weight[size_t(k)];
+                    r += w * p[0];
+                    g += w * p[1];
+                    b += w * p[2];
+                }
+                out[3 * x] = toByte(r);
+                out[3 * x + 1] = toByte(g);
+                out[3 * x + 2] = toByte(b);
+            }
+        }
+    });
+}
+
+void THermiteResampler::resampleRow(int y, uchar *rgb, double *scratch) const
+{
+    const size_t n = size_t(m_width) * 3;
+    const int begin = m_rows.first[size_t(y)];
+    const int end = m_rows.first[size_t(y) + 1];
+    // Tap by tap over the whole row keeps the inner loops contiguous; the sum still runs over the
+    // source positions in the same order for every channel, so the result does not depend on it.
+    std::fill(scratch, scratch + n, 0.0);
+    for (int k = begin; k < end; ++k) {
+        const uchar *in = m_intermediate.data() + size_t(m_rows.pixel[size_t(k)]) * n;
+        const double w = m_rows.weight[size_t(k)];
+        for (size_t i = 0; i < n; ++i)
+            scratch[i] += w * in[i];
+    }
+    for (size_t i = 0; i < n; ++i)
+        rgb[i] = toByte(scratch[i]);
+}
+
+QImage THermiteResampler::resample() const
+{
+    QImage result(m_width, m_height, QImage::Format_RGB888);
+    if (result.isNull())
+        throw std::bad_alloc();
+    runInParallel(m_height, [&](int begin, int end) {
+        std::vector<double> scratch(size_t(m_width) * 3);
+        for (int y = begin; y < end; ++y)
+            resampleRow(y, result.scanLine(y), scratch.data());
+    });
+    return result;
+}
