@@ -1,0 +1,240 @@
+#include "LaurelPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSamples = 1200;
+
+double length(const QPointF &v)
+{
+    return std::hypot(v.x(), v.y());
+}
+
+QPointF unit(const QPointF &v)
+{
+    const double len = length(v);
+    return len > 0.0 ? v / len : QPointF(0.0, -1.0);
+}
+
+QPointF quadraticAt(const QPointF &a, const QPointF &control, const QPointF &b, double u)
+{
+    const double v = 1.0 - u;
+    return v * v * a + 2.0 * u * v * control + u * u * b;
+}
+
+} // namespace
+
+LaurelPainter::LaurelPainter(const BranchShape &shape, const LaurelStyle &style)
+    : m_shape(shape)
+    , m_style(style)
+{
+    m_points.reserve(kSamples + 1);
+    m_lengths.reserve(kSamples + 1);
+    const double from = shape.startDeg * kPi / 180.0;
+    const double to = shape.endDeg * kPi / 180.0;
+    double run = 0.0;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double t = from + (to - from) * i / kSamples;
+        const QPointF p(shape.centre.x() - shape.rx * std::cos(t), shape.centre.y() - shape.ry * std::sin(t));
+        if (!m_points.isEmpty())
+            run += length(p - m_points.constLast());
+        m_points.append(p);
+        m_lengths.append(run);
+    }
+}
+
+BranchShape LaurelPainter::scaledShape(
+    const BranchShape &shape, double oldAxisX, double factor, double newAxisX, double dy)
+{
+    BranchShape scaled = shape;
+    scaled.centre = QPointF(newAxisX + (shape.centre.x() - oldAxisX) * factor, shape.centre.y() * factor + dy);
+    scaled.rx = shape.rx * factor;
+    scaled.ry = shape.ry * factor;
+    return scaled;
+}
+
+LaurelPainter::Station LaurelPainter::stationAt(double s) const
+{
+    const double total = m_lengths.constLast();
+    s = std::clamp(s, 0.0, total);
+    const auto it = std::lower_bound(m_lengths.cbegin(), m_lengths.cend(), s);
+    const int i = std::clamp(int(it - m_lengths.cbegin()), 1, int(m_lengths.size()) - 1);
+    const double span = m_lengths[i] - m_lengths[i - 1];
+    const double u = span > 0.0 ? (s - m_lengths[i - 1]) / span : 0.0;
+
+    Station st;
+    st.point = m_points[i - 1] + (m_points[i] - m_points[i - 1]) * u;
+    st.tangent = unit(m_points[i] - m_points[i - 1]);
+    // The ellipse's gradient is its outward normal.
+    const QPointF rel = st.point - m_shape.centre;
+    st.outward = unit(QPointF(rel.x() / (m_shape.rx * m_shape.rx), rel.y() / (m_shape.ry * m_shape.ry)));
+    return st;
+}
+
+double LaurelPainter::scaleAt(double s) const
+{
+    const double f = std::clamp(s / m_lengths.constLast(), 0.0, 1.0);
+    return 1.0 - (1.0 - m_style.tipScale) * std::pow(f, 1.25);
+}
+
+double LaurelPainter::stemWidthAt(double s) const
+{
+    const double f = std::clamp(s / m_lengths.constLast(), 0.0, 1.0);
+    return m_style.stemFoot + (m_style.stemTip - m_style.stemFoot) * f;
+}
+
+void LaurelPainter::paint(QPainter &painter, double axisX, const QColor &ink, const QColor &paper) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintBranch(painter, ink, paper);
+    painter.translate(2.0 * axisX, 0.0);
+    painter.scale(-1.0, 1.0);
+    paintBranch(painter, ink, paper);
+    painter.restore();
+}
+
+void LaurelPainter::paintStem(QPainter &painter, const QColor &ink) const
+{
+    const double total = m_lengths.constLast();
+    const int steps = std::max(16, int(total / 2.0));
+    QVector<QPointF> left;
+    QVector<QPointF> right;
+    for (int i = 0; i <= steps; ++i) {
+        const double s = total * i / steps;
+        const Station st = stationAt(s);
+        const double half = stemWidthAt(s) / 2.0;
+        left.append(st.point + st.outward * half);
+        right.append(st.point - st.outward * half);
+    }
+    QPainterPath stem;
+    stem.moveTo(left.constFirst());
+    for (int i = 1; i < left.size(); ++i)
+        stem.lineTo(left[i]);
+    for (int i = right.size() - 1; i >= 0; --i)
+        stem.lineTo(right[i]);
+    stem.closeSubpath();
+    painter.fillPath(stem, ink);
+}
+
+void LaurelPainter::paintLeaf(QPainter &painter, const QPointF &base, const QPointF &direction, double len,
+    double width, double bend, const QColor &ink, const QColor &paper) const
+{
+    const QPointF d = unit(direction);
+    QPointF side(-d.y(), d.x());
+    // Curl the leaf towards the branch tip (upwards), as laurel leaves lie along their twig.
+    if (side.y() > 0.0)
+        side = -side;
+    const QPointF tip = base + d * len;
+    const QPointF control = base + d * (len * 0.5) + side * (bend * len);
+    auto mid = [&](double u) { return quadraticAt(base, control, tip, u); };
+
+    // Widest a little below the middle, pointed at both ends.
+    const QPointF a1 = mid(0.22) + side * (width * 0.78);
+    const QPointF a2 = mid(0.70) + side * (width * 0.56);
+    const QPointF b1 = mid(0.22) - side * (width * 0.78);
+    const QPointF b2 = mid(0.70) - side * (width * 0.56);
+    QPainterPath leaf;
+    leaf.moveTo(base);
+    leaf.cubicTo(a1, a2, tip);
+    leaf.cubicTo(b2, b1, base);
+    leaf.closeSubpath();
+
+    // A thin paper rim keeps overlapping leaves apart, as in an engraving.
+    const double rim = std::max(0.6, width * 0.09);
+    painter.strokePath(leaf, QPen(paper, rim * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(leaf, ink);
+
+    if (m_style.veins && width >= 4.0) {
+        QPainterPath vein;
+        vein.moveTo(mid(0.10));
+        for (int i = 1; i <= 8; ++i)
+            vein.lineTo(mid(0.10 + 0.68 * i / 8.0));
+        painter.strokePath(vein, QPen(paper, std::max(0.7, width * 0.075), Qt::SolidLine, Qt::RoundCap));
+    }
+}
+
+void LaurelPainter::paintBerry(
+    QPainter &painter, const Station &at, double scale, const QColor &ink, const QColor &paper) const
+{
+    const double r = m_style.berryRadius * (0.65 + 0.35 * scale);
+    const double angle = 64.0 * kPi / 180.0;
+    const QPointF dir = at.tangent * std::cos(angle) - at.outward * std::sin(angle);
+    const QPointF centre = at.point + dir * (r * 3.9);
+    QPainterPath stalk;
+    stalk.moveTo(at.point);
+    stalk.quadTo(at.point + dir * r + at.tangent * (r * 0.4), centre);
+    painter.strokePath(stalk, QPen(ink, std::max(0.8, r * 0.28), Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(paper, std::max(0.6, r * 0.22)));
+    painter.setBrush(ink);
+    painter.drawEllipse(centre, r, r);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(paper);
+    painter.drawEllipse(centre + QPointF(-r * 0.35, -r * 0.35), r * 0.24, r * 0.24);
+    painter.setBrush(Qt::NoBrush);
+}
+
+void LaurelPainter::paintBranch(QPainter &painter, const QColor &ink, const QColor &paper) const
+{
+    const double total = m_lengths.constLast();
+    const LaurelStyle &st = m_style;
+    const double outerAngle = st.outerAngle * kPi / 180.0;
+    const double innerAngle = st.innerAngle * kPi / 180.0;
+
+    struct Leaf
+    {
+        double s;
+        bool inner;
+    };
+    QVector<Leaf> leaves;
+    QVector<double> berries;
+    const double last = total - st.leafLength * st.tipScale * 0.55;
+    int innerCount = 0;
+    for (double s = st.leafLength * st.bareFoot; s < last;) {
+        const double step = st.spacing * st.leafLength * scaleAt(s);
+        leaves.append({s, false});
+        if (st.innerLeaves) {
+            const double si = s + step * 0.5;
+            if (si < last) {
+                leaves.append({si, true});
+                ++innerCount;
+                if (st.berryEvery > 0 && innerCount % st.berryEvery == 0 && si + step * 0.25 < last - step)
+                    berries.append(si + step * 0.25);
+            }
+        }
+        s += step;
+    }
+
+    // Tip first, so that each lower leaf lies over the foot of the one above it.
+    std::sort(leaves.begin(), leaves.end(), [](const Leaf &a, const Leaf &b) { return a.s > b.s; });
+
+    const double tipLen = st.leafLength * st.tipScale * 1.05;
+    const Station end = stationAt(total);
+    paintLeaf(painter, end.point - end.tangent * (tipLen * 0.12), end.tangent, tipLen,
+        st.leafWidth * st.tipScale * 0.95, st.leafBend * 0.5, ink, paper);
+
+    for (const Leaf &leaf : leaves) {
+        const Station at = stationAt(leaf.s);
+        const double sc = scaleAt(leaf.s);
+        const double angle = leaf.inner ? innerAngle : outerAngle;
+        const QPointF normal = leaf.inner ? -at.outward : at.outward;
+        const QPointF dir = at.tangent * std::cos(angle) + normal * std::sin(angle);
+        const double len = st.leafLength * sc * (leaf.inner ? st.innerLength : 1.0);
+        const double width = st.leafWidth * sc * (leaf.inner ? st.innerLength : 1.0);
+        const QPointF base = at.point + normal * (stemWidthAt(leaf.s) * 0.3);
+        paintLeaf(painter, base, dir, len, width, st.leafBend, ink, paper);
+    }
+
+    // The stem goes on last so that it runs unbroken through the leaves' paper rims.
+    paintStem(painter, ink);
+
+    // Berries hang between the inner leaves, in front of them.
+    for (double s : berries)
+        paintBerry(painter, stationAt(s), scaleAt(s), ink, paper);
+}
