@@ -25,7 +25,7 @@ void runInParallel(int count, const Work &work)
 {
     const int threads = std::min(THermiteResampler::threadCount(), std::max(count, 1));
     const int chunk = (count + threads - 1) / threads;
-    std::vector<std::exception_ptr> errors(size_t(threads));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
     auto share = [&](int t) {
         try {
             work(std::min(count, t * chunk), std::min(count, (t + 1) * chunk));
