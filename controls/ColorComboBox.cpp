@@ -1,0 +1,130 @@
+#include "controls/ColorComboBox.h"
+
+#include "controls/WindowFont.h"
+
+#include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The swatch ends here whatever the item's left edge; the name starts here.
+constexpr int SwatchRight = 20;
+
+class ColorItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ColorItemDelegate(TColorComboBox *combo)
+        : QStyledItemDelegate(combo)
+        , m_combo(combo)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_combo->DrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), TColorComboBox::ItemHeight);
+    }
+
+private:
+    TColorComboBox *m_combo;
+};
+
+} // namespace
+
+TColorComboBox::TColorComboBox(QWidget *parent)
+    : TComboBox(parent)
+{
+    setFont(WindowFont(13));
+    setItemDelegate(new ColorItemDelegate(this));
+    CreateWnd();
+}
+
+void TColorComboBox::CreateWnd()
+{
+    setEditable(false);
+    clear();
+    for (const TColorTableRow &row : ColorTable)
+        addItem(QString::number(row.Value));
+    resize(PickerWidth, height());
+    setCurrentIndex(0);
+}
+
+TColor TColorComboBox::ItemColor(int index) const
+{
+    bool ok = false;
+    const int value = itemText(index).toInt(&ok);
+    return ok ? value : 0;
+}
+
+int TColorComboBox::IndexOfColor(TColor color) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (ItemColor(i) == color)
+            return i;
+    }
+    return -1;
+}
+
+void TColorComboBox::SetBackgroundColor(TColor color)
+{
+    m_backgroundColor = color;
+    QPalette pal = palette();
+    const QColor resolved = ColorToQColor(color, QGuiApplication::palette());
+    pal.setColor(QPalette::Base, resolved);
+    pal.setColor(QPalette::Button, resolved);
+    setPalette(pal);
+}
+
+void TColorComboBox::DrawItem(QPainter &painter, int index, const QRect &rect, bool selected) const
+{
+    // System colours stand for the desktop's, not for this control's palette, which the owner may have recoloured.
+    const QPalette &desktop = QGuiApplication::palette();
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const TColor color = ItemColor(index);
+
+    painter.save();
+    painter.fillRect(rect, Qt::white);
+
+    QRect swatch = rect.adjusted(2, 2, -2, -2);
+    swatch.setRight(SwatchRight - 1); // QRect's right edge is inclusive: the swatch covers x < 20
+    if (swatch.isValid())
+        painter.fillRect(swatch, ColorToQColor(color, desktop));
+
+    // Text and band run to the item's right edge, wherever the name ends.
+    const QRect band(QPoint(SwatchRight, rect.top()), rect.bottomRight());
+    if (band.isValid()) {
+        painter.fillRect(
+            band, selected ? desktop.color(group, QPalette::Highlight) : desktop.color(group, QPalette::Base));
+        painter.setPen(
+            selected ? desktop.color(group, QPalette::HighlightedText) : palette().color(group, QPalette::Text));
+        painter.setFont(font());
+        painter.drawText(
+            band, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QLatin1Char(' ') + ColorTableName(color));
+    }
+    painter.restore();
+}
+
+void TColorComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+
+    const int index = currentIndex();
+    if (index < 0)
+        return;
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // A focused closed list shows its entry selected, as the desktop's owner-drawn lists do.
+    DrawItem(painter, index, field, hasFocus() && !view()->isVisible());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "controls/ComboBox.h"
+#include "model/ColorTable.h"
+#include "model/CorvantaType.h"
+
+class QPainter;
+
+// A drop-down list of the colour table: each item is a row's value as signed decimal text, drawn as a swatch
+// followed by the colour's name. Item i stands for ColorTable row i while the list is as CreateWnd built it.
+class TColorComboBox : public TComboBox
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ItemHeight = 16;
+    static constexpr int PickerWidth = 175;
+
+    explicit TColorComboBox(QWidget *parent = nullptr);
+
+    // The colour an item stands for: its text as a signed integer, 0 for text that is not one.
+    TColor ItemColor(int index) const;
+    // The first item whose colour equals the value, or -1.
+    int IndexOfColor(TColor color) const;
+
+    // Colour around the drawn items (the owner's choice of background).
+    void SetBackgroundColor(TColor color);
+    TColor BackgroundColor() const { return m_backgroundColor; }
+
+    // Paints item `index` into `rect` of the painter's device, in both the open list and the closed field.
+    void DrawItem(QPainter &painter, int index, const QRect &rect, bool selected) const;
+
+protected:
+    // Fills the list with the table and selects "Black"; runs once at construction.
+    void CreateWnd();
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TColor m_backgroundColor = clWindow;
+};

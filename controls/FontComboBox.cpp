@@ -1,0 +1,78 @@
+#include "controls/FontComboBox.h"
+
+#include "model/ColorTable.h"
+
+#include <QCollator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+TFontComboBox::TFontComboBox(QWidget *parent)
+    : TComboBox(parent)
+{
+    setEditable(false);
+    CreateWnd();
+}
+
+void TFontComboBox::CreateWnd()
+{
+    clear();
+    addItems(ScreenFontNames());
+    setCurrentIndex(0);
+}
+
+QStringList TFontComboBox::ScreenFontNames()
+{
+    QStringList families = QFontDatabase::families();
+    families.erase(std::remove_if(families.begin(), families.end(), &QFontDatabase::isPrivateFamily), families.end());
+    return SortFontNames(families);
+}
+
+QStringList TFontComboBox::SortFontNames(const QStringList &families, const QLocale &locale)
+{
+    static const QRegularExpression foundrySuffix(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+
+    QStringList names;
+    names.reserve(families.size() + 1);
+    names.append(QStringLiteral("Default"));
+    for (const QString &family : families) {
+        QString name = family;
+        name.remove(foundrySuffix);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+        [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+
+    QStringList result;
+    result.reserve(names.size());
+    for (const QString &name : names) {
+        if (result.isEmpty() || result.constLast().compare(name, Qt::CaseInsensitive) != 0)
+            result.append(name);
+    }
+    return result;
+}
+
+int TFontComboBox::IndexOfFont(const QString &name) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void TFontComboBox::SetBackgroundColor(TColor color)
+{
+    m_backgroundColor = color;
+    QPalette pal = palette();
+    const QColor resolved = ColorToQColor(color, QGuiApplication::palette());
+    pal.setColor(QPalette::Base, resolved);
+    pal.setColor(QPalette::Button, resolved);
+    setPalette(pal);
+}
