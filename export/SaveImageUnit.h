@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TCheckBox;
+class TComboBox;
+class TSpinEdit;
+
+// The proportion the aspect-ratio lock keeps: the composition's 800 x 443.
+constexpr int CompositionWidth = 800;
+constexpr int CompositionHeight = 443;
+
+// The lock's arithmetic: the exact product divided in double precision, rounded half to even.
+int HeightForWidth(int width);
+int WidthForHeight(int height);
+
+// The export dialog: output size (optionally locked to 800:443), format and the format's option. Save asks for a
+// file and writes it; the dialog then closes with Accepted. Every export creates a new one.
+class TSaveImageForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TSaveImageForm(QWidget *parent = nullptr);
+
+    // The captured composition, 800 x 443, lent by the export command; never changed here.
+    QImage SourceImage;
+    // Folder offered by the save dialogs when the settings' default folder does not exist; set to the written
+    // file's folder (with a trailing "/") after a successful Save.
+    QString LastDir;
+
+    // Format chosen at the last Save: 0 JPEG, 1 BMP, 2 GIF.
+    int ImageType() const { return FImageType; }
+
+    void UpdateOptionPanels();
+    void ApplyAspectRatio(int changedTag);
+    void SaveImage();
+
+    QGroupBox *GroupBox1 = nullptr;
+    TCheckBox *AspectRatioCheckBox = nullptr;
+    QLabel *Label1 = nullptr;
+    TSpinEdit *WidthSpinEdit = nullptr;
+    QLabel *Label2 = nullptr;
+    TSpinEdit *HeightSpinEdit = nullptr;
+    QLabel *Label3 = nullptr;
+    TComboBox *ImageTypeComboBox = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QFrame *JPegPanel = nullptr;
+    QLabel *Label4 = nullptr;
+    TSpinEdit *JpegQualitySpinEdit = nullptr;
+    QLabel *Label5 = nullptr;
+    QFrame *BMPPanel = nullptr;
+    QLabel *Label6 = nullptr;
+    TComboBox *BitmapFormatComboBox = nullptr;
+    QFrame *GIFPanel = nullptr;
+    TCheckBox *TransparentCheckBox = nullptr;
+    QPushButton *SaveButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    void ImageTypeComboBoxChange();
+    void WidthSpinEditChange(const TSpinEdit *sender);
+    void SaveButtonClick();
+
+    // True when the field (or the editor inside it) is this window's focus control.
+    bool holdsFocus(const QWidget *field) const;
+
+    int FImageType = 0;
+};
