@@ -194,14 +194,15 @@ TEST(GifWriter, LargerPictureDecodesBack)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    const std::vector<QRgb> web = WebSafeColourTable().colours;
     for (bool transparent : {false, true}) {
         const ParsedGif g = parse(gifOf(image, transparent));
         ASSERT_EQ(g.indices.size(), size_t(301 * 97));
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb c = image.pixel(x, y);
-                const int web = WebSafeIndex(qRed(c), qGreen(c), qBlue(c));
-                ASSERT_EQ(g.table[size_t(g.indices[size_t(y * 301 + x)])], WebSafeColourTable().colours[size_t(web)])
+                const int index = WebSafeIndex(qRed(c), qGreen(c), qBlue(c));
+                ASSERT_EQ(g.table[size_t(g.indices[size_t(y * 301 + x)])], web[size_t(index)])
                     << x << "," << y << " transparent " << transparent;
             }
     }
