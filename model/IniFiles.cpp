@@ -66,11 +66,13 @@ QByteArray readWholeFile(const QString &fileName)
 bool writeWholeFile(const QString &fileName, const QByteArray &data, QString *error)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a full disk or a size limit shows in write() itself: QSaveFile::commit() in Qt 6.4 can
+    // miss a failure of the final flush and replace the old file with a cut one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size()) {
+    if (file.write(data) != data.size() || !file.flush()) {
         *error = file.errorString();
         file.cancelWriting();
         return false;

@@ -1,0 +1,199 @@
+#include "model/CorvantaError.h"
+#include "model/CorvantaLib.h"
+#include "model/CorvantaType.h"
+#include "model/IniFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("corvanta.ini"));
+    }
+    void TearDown() override { FinalizeSettingsStore(); }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(SettingsTest, FirstStartWithoutFileCreatesEmptyFileAtExit)
+{
+    InitializeSettingsStore(m_path);
+    EnvOptions.OpenLastImage = true;
+    LoadEnvOptions();
+    EXPECT_FALSE(EnvOptions.OpenLastImage);
+    EXPECT_TRUE(EnvOptions.LastImage.isEmpty());
+    EXPECT_TRUE(EnvOptions.DefaultPath.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_path));
+
+    // A field changed without SaveEnvOptions does not reach the file.
+    EnvOptions.LastImage = QStringLiteral("/lost.cva");
+    FinalizeSettingsStore();
+    EXPECT_EQ(EnvIniFile, nullptr);
+    ASSERT_TRUE(QFile::exists(m_path));
+    EXPECT_EQ(readBytes(m_path), QByteArray());
+}
+
+TEST_F(SettingsTest, SavedOptionsRoundTrip)
+{
+    InitializeSettingsStore(m_path);
+    EnvOptions.OpenLastImage = true;
+    EnvOptions.LastImage = QStringLiteral("/home/ann/Laurels/Caf\u00e9 award.cva");
+    EnvOptions.DefaultPath = QStringLiteral("/home/ann/Laurels");
+    SaveEnvOptions();
+    EXPECT_EQ(readBytes(m_path),
+        QByteArray("[General]\r\n"
+                   "OpenLastImage=1\r\n"
+                   "LastImage=/home/ann/Laurels/Caf\xc3\xa9 award.cva\r\n"
+                   "DefaultPath=/home/ann/Laurels\r\n"
+                   "\r\n"));
+    FinalizeSettingsStore();
+
+    InitializeSettingsStore(m_path);
+    EXPECT_FALSE(EnvOptions.OpenLastImage);
+    LoadEnvOptions();
+    EXPECT_TRUE(EnvOptions.OpenLastImage);
+    EXPECT_EQ(EnvOptions.LastImage, QStringLiteral("/home/ann/Laurels/Caf\u00e9 award.cva"));
+    EXPECT_EQ(EnvOptions.DefaultPath, QStringLiteral("/home/ann/Laurels"));
+}
+
+struct ForeignFileCase
+{
+    const char *name;
+    QByteArray before;
+    QByteArray after;
+};
+
+class SettingsForeignFileTest : public SettingsTest, public ::testing::WithParamInterface<ForeignFileCase>
+{
+};
+
+TEST_P(SettingsForeignFileTest, SaveDropsCommentsAndKeepsOtherSections)
+{
+    writeBytes(m_path, GetParam().before);
+    InitializeSettingsStore(m_path);
+    LoadEnvOptions();
+    EnvOptions.DefaultPath = QStringLiteral("/srv");
+    SaveEnvOptions();
+    EXPECT_EQ(readBytes(m_path), GetParam().after);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, SettingsForeignFileTest, ::testing::Values(
+    ForeignFileCase{"ExtraBefore",
+        "; written by hand\r\n[Extra]\r\nKey=Value\r\n\r\n[General]\r\nLastImage = /a.cva \r\n",
+        "[Extra]\r\nKey=Value\r\n\r\n[General]\r\nLastImage=/a.cva\r\nOpenLastImage=0\r\nDefaultPath=/srv\r\n\r\n"},
+    ForeignFileCase{"ExtraAfter",
+        "[general]\nopenlastimage=2\n; note\n[Extra]\nKey=Value\n",
+        "[general]\r\nOpenLastImage=1\r\nLastImage=\r\nDefaultPath=/srv\r\n\r\n[Extra]\r\nKey=Value\r\n\r\n"}
+), [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
+
+struct FlagCase
+{
+    const char *text;
+    bool value;
+};
+
+class SettingsFlagTest : public SettingsTest, public ::testing::WithParamInterface<FlagCase>
+{
+};
+
+TEST_P(SettingsFlagTest, OpenLastImageReadsAsInteger)
+{
+    writeBytes(m_path, QByteArray("[General]\r\nOpenLastImage") + GetParam().text + "\r\n");
+    InitializeSettingsStore(m_path);
+    LoadEnvOptions();
+    EXPECT_EQ(EnvOptions.OpenLastImage, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsFlagTest,
+    ::testing::Values(FlagCase {"=1", true}, FlagCase {"=2", true}, FlagCase {"=0x1", true}, FlagCase {"=-1", true},
+        FlagCase {"  =  1  ", true}, FlagCase {"=0", false}, FlagCase {"=yes", false}, FlagCase {"=true", false},
+        FlagCase {"=", false}));
+
+TEST_F(SettingsTest, FailedSaveReportsTheFileAndKeepsTheDocument)
+{
+    const QString path = m_dir.filePath(QStringLiteral("gone/corvanta.ini"));
+    InitializeSettingsStore(path);
+    EnvOptions.LastImage = QStringLiteral("/new.cva");
+    try {
+        SaveEnvOptions();
+        FAIL() << "no error";
+    } catch (const ECorvantaError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
+            << error.what();
+    }
+    EXPECT_EQ(EnvIniFile->ReadString(QStringLiteral("General"), QStringLiteral("LastImage"), QString()),
+        QStringLiteral("/new.cva"));
+    // The last flush fails the same way, and only says so.
+    testing::internal::CaptureStderr();
+    FinalizeSettingsStore();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(path.toStdString()), std::string::npos);
+    EXPECT_EQ(EnvIniFile, nullptr);
+}
+
+TEST_F(SettingsTest, StoreWithoutFileNeverWrites)
+{
+    InitializeSettingsStore(QString());
+    EnvOptions.OpenLastImage = true;
+    SaveEnvOptions();
+    FinalizeSettingsStore();
+    EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
+}
+
+struct PathCase
+{
+    const char *executable;
+    const char *settings;
+};
+
+class SettingsPathTest : public ::testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(SettingsPathTest, ReplacesOrAppendsExtension)
+{
+    EXPECT_EQ(SettingsPathFor(QString::fromUtf8(GetParam().executable)), QString::fromUtf8(GetParam().settings));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SettingsPathTest,
+    ::testing::Values(PathCase {"/opt/corvanta/corvanta", "/opt/corvanta/corvanta.ini"},
+        PathCase {"/opt/corvanta/Corvanta.exe", "/opt/corvanta/Corvanta.ini"},
+        PathCase {"/opt/corvanta/corvanta.bin.x86", "/opt/corvanta/corvanta.bin.ini"},
+        PathCase {"/opt/app.d/corvanta", "/opt/app.d/corvanta.ini"},
+        PathCase {"/home/ann/.corvanta", "/home/ann/.corvanta.ini"}));
+
+TEST(SettingsFilePathTest, LiesBesideTheExecutable)
+{
+    int argc = 1;
+    char name[] = "test_settings";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    EXPECT_EQ(SettingsFilePath(), QCoreApplication::applicationFilePath() + QStringLiteral(".ini"));
+}
+
+} // namespace
