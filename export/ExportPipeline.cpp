@@ -79,8 +79,9 @@ void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODev
     try {
         if (progress)
             progress(0);
-        std::unique_ptr<TRowSource> rows;
+        // The row source's workers read the resampler: it must outlive them.
         std::unique_ptr<THermiteResampler> resampler;
+        std::unique_ptr<TRowSource> rows;
         if (options.width == 800 && options.height == 443 && source.width() == 800 && source.height() == 443) {
             rows = std::make_unique<TImageRowSource>(source);
         } else {

@@ -1,0 +1,181 @@
+#include "export/ExportPipeline.h"
+#include "export/Resampler.h"
+#include "model/CorvantaError.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+// Accepts limit bytes, then fails every write.
+class FailDevice : public QIODevice
+{
+public:
+    explicit FailDevice(qint64 limit)
+        : m_limit(limit)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (m_written + size > m_limit) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        m_written += size;
+        return size;
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_written = 0;
+};
+
+QImage composition()
+{
+    QImage image(800, 443, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x / 16 + y / 16) % 3 ? qRgb(255, 255, 255) : qRgb(x % 256, 0, y % 256));
+    return image;
+}
+
+TExportOptions options(TExportOptions::Format format, int width = 800, int height = 443)
+{
+    TExportOptions o;
+    o.format = format;
+    o.width = width;
+    o.height = height;
+    o.bmpBits = 24;
+    return o;
+}
+
+class ExportPipeline : public testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+TEST_F(ExportPipeline, CompositionSizeIsWrittenUnchanged)
+{
+    const QImage source = composition();
+    ExportPicture(source, options(TExportOptions::Bmp), path("same.bmp"));
+    const QImage written(path("same.bmp"));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ExportPipeline, OtherSizesAreResampledAndReportProgress)
+{
+    const QImage source = composition();
+    std::vector<int> reported;
+    ExportPicture(source, options(TExportOptions::Bmp, 801, 443), path("wide.bmp"),
+                  [&](int percent) { reported.push_back(percent); });
+    const QImage written(path("wide.bmp"));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+              THermiteResampler(source, 801, 443).resample().convertToFormat(QImage::Format_RGB32));
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front(), 0);
+    EXPECT_EQ(reported.back(), 100);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_LE(reported.size(), 102u);
+}
+
+TEST_F(ExportPipeline, EveryFormatWritesAFileTheDecoderReads)
+{
+    const std::pair<TExportOptions::Format, const char *> cases[] = {
+        {TExportOptions::Jpeg, "a.jpg"}, {TExportOptions::Bmp, "a.bmp"}, {TExportOptions::Gif, "a.gif"}};
+    for (auto [format, name] : cases) {
+        ExportPicture(composition(), options(format, 123, 45), path(name));
+        EXPECT_EQ(QImage(path(name)).size(), QSize(123, 45)) << name;
+    }
+    EXPECT_EQ(files().size(), 3);
+}
+
+TEST_F(ExportPipeline, FailuresThrowAndLeaveNoFile)
+{
+    const QString missing = path("no/such/folder/x.jpg");
+    EXPECT_THROW(ExportPicture(composition(), options(TExportOptions::Jpeg), missing), ECorvantaError);
+    EXPECT_FALSE(QFile::exists(missing));
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.gif"));
+    try {
+        ExportPicture(composition(), options(TExportOptions::Gif, 80, 40), path("folder.gif"));
+        FAIL() << "a folder was overwritten";
+    } catch (const ECorvantaError &error) {
+        EXPECT_TRUE(error.message().contains("folder.gif")) << error.message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(path("folder.gif")).isDir());
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+TEST_F(ExportPipeline, FailureMidWayKeepsTheOldFile)
+{
+    const QString target = path("old.bmp");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous");
+    }
+    // Memory running out half-way is reported like any other failure.
+    auto progress = [](int percent) {
+        if (percent >= 50)
+            throw std::bad_alloc();
+    };
+    try {
+        ExportPicture(composition(), options(TExportOptions::Bmp, 1600, 886), target, progress);
+        FAIL() << "no error";
+    } catch (const ECorvantaError &error) {
+        EXPECT_TRUE(error.message().startsWith("Out of memory")) << error.message().toStdString();
+    }
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("previous"));
+    EXPECT_EQ(files(), QStringList{"old.bmp"});
+}
+
+TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
+{
+    struct Case
+    {
+        TExportOptions::Format format;
+        bool transparent;
+        int width, height;
+        qint64 limit;
+    } cases[] = {{TExportOptions::Jpeg, false, 800, 443, 100},   {TExportOptions::Jpeg, false, 1000, 600, 5000},
+                 {TExportOptions::Bmp, false, 800, 443, 0},      {TExportOptions::Bmp, false, 900, 500, 300000},
+                 {TExportOptions::Gif, false, 800, 443, 10},     {TExportOptions::Gif, true, 900, 500, 2000}};
+    for (const Case &c : cases) {
+        FailDevice device(c.limit);
+        TExportOptions o = options(c.format, c.width, c.height);
+        o.gifTransparent = c.transparent;
+        try {
+            ExportPictureTo(composition(), o, device, "picture");
+            ADD_FAILURE() << "format " << c.format << " limit " << c.limit << ": no error";
+        } catch (const ECorvantaError &error) {
+            EXPECT_TRUE(error.message().contains("No space left on device"))
+                << "format " << c.format << ": " << error.message().toStdString();
+        }
+    }
+}
+
+TEST(ExportPipelineDevice, EmptySourceIsRefused)
+{
+    FailDevice device(1 << 20);
+    try {
+        ExportPictureTo(QImage(), options(TExportOptions::Jpeg, 10, 10), device, "picture");
+        FAIL() << "no error";
+    } catch (const ECorvantaError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Source bitmap too small"));
+    }
+}
+
+} // namespace
