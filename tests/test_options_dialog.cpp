@@ -1,0 +1,331 @@
+#include "controls/CheckBox.h"
+#include "controls/Edit.h"
+#include "controls/FileDialogs.h"
+#include "dialogs/OptionsUnit.h"
+#include "model/CorvantaType.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Queues the answer to the next modal window; it runs once that window's event loop turns.
+void answerNextModal(const std::function<void(QWidget *)> &answer)
+{
+    QTimer::singleShot(0, qApp, [answer] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            answer(modal);
+    });
+}
+
+// Queues a click on the next message box's OK button and records what it said.
+void answerMessageBox(QString *text, QString *name)
+{
+    answerNextModal([text, name](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            *text = box->text();
+            *name = box->objectName();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class OptionsDialogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void showFillsFromSettings();
+    void tabOrder();
+    void okStoresAndSaves_data();
+    void okStoresAndSaves();
+    void badFolderKeepsDialogOpen_data();
+    void badFolderKeepsDialogOpen();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void folderChooser_data();
+    void folderChooser();
+    void settingsWriteFailureKeepsDialogOpen();
+    void showOptionsDialogFreesTheDialog();
+
+private:
+    void showActive();
+    QString settingsPath() const { return m_dir.filePath(QStringLiteral("corvanta.ini")); }
+
+    QTemporaryDir m_dir;
+    TOptionsForm *m_form = nullptr;
+};
+
+void OptionsDialogTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    QFile file(m_dir.filePath(QStringLiteral("plain.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+void OptionsDialogTest::init()
+{
+    QFile::remove(settingsPath());
+    InitializeSettingsStore(settingsPath());
+    FileDialogs::ClearAnswers();
+    m_form = new TOptionsForm;
+}
+
+void OptionsDialogTest::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    FileDialogs::ClearAnswers();
+}
+
+void OptionsDialogTest::cleanupTestCase()
+{
+    FinalizeSettingsStore();
+}
+
+void OptionsDialogTest::showActive()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+}
+
+void OptionsDialogTest::showFillsFromSettings()
+{
+    EnvOptions.OpenLastImage = true;
+    EnvOptions.DefaultPath = m_dir.path();
+    m_form->show();
+    QVERIFY(m_form->LastImateCheckBox->Checked());
+    QCOMPARE(m_form->DefaultPathEdit->Text(), m_dir.path());
+
+    // Shown again, it reads the settings again.
+    m_form->hide();
+    EnvOptions.OpenLastImage = false;
+    EnvOptions.DefaultPath.clear();
+    m_form->show();
+    QVERIFY(!m_form->LastImateCheckBox->Checked());
+    QVERIFY(m_form->DefaultPathEdit->Text().isEmpty());
+}
+
+void OptionsDialogTest::tabOrder()
+{
+    showActive();
+    QCOMPARE(QApplication::focusWidget(), m_form->LastImateCheckBox);
+    const QList<QWidget *> expected{m_form->DefaultPathEdit, m_form->Button1, m_form->OKButton, m_form->CancelButton,
+                                    m_form->LastImateCheckBox};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void OptionsDialogTest::okStoresAndSaves_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("pressEnter");
+
+    QTest::newRow("existing folder, OK clicked") << QStringLiteral("folder") << true << false;
+    QTest::newRow("empty path, Enter in the edit") << QString() << false << true;
+    QTest::newRow("blanks kept as typed") << QStringLiteral("   ") << true << false;
+}
+
+void OptionsDialogTest::okStoresAndSaves()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, checked);
+    QFETCH(bool, pressEnter);
+    if (path == QLatin1String("folder"))
+        path = m_dir.filePath(path);
+
+    EnvOptions.OpenLastImage = !checked;
+    EnvOptions.LastImage = QStringLiteral("/projects/last.cva");
+    showActive();
+    m_form->LastImateCheckBox->SetChecked(checked);
+    m_form->DefaultPathEdit->setFocus();
+    m_form->DefaultPathEdit->selectAll();
+    if (path.isEmpty())
+        QTest::keyClick(m_form->DefaultPathEdit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(m_form->DefaultPathEdit, path);
+
+    if (pressEnter)
+        QTest::keyClick(m_form->DefaultPathEdit, Qt::Key_Return);
+    else
+        QTest::mouseClick(m_form->OKButton, Qt::LeftButton);
+
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(EnvOptions.OpenLastImage, checked);
+    QCOMPARE(EnvOptions.DefaultPath, path);
+    const QByteArray written = readFile(settingsPath());
+    QVERIFY2(written.contains(QByteArray(checked ? "OpenLastImage=1\r\n" : "OpenLastImage=0\r\n")), written);
+    QVERIFY2(written.contains("DefaultPath=" + path.toLocal8Bit() + "\r\n"), written);
+    QVERIFY2(written.contains("LastImage=/projects/last.cva\r\n"), written);
+}
+
+void OptionsDialogTest::badFolderKeepsDialogOpen_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("missing folder") << QStringLiteral("no-such-folder");
+    QTest::newRow("a file, not a folder") << QStringLiteral("plain.txt");
+    QTest::newRow("existing folder behind a blank") << QStringLiteral(" ");
+}
+
+void OptionsDialogTest::badFolderKeepsDialogOpen()
+{
+    QFETCH(QString, path);
+    path = path == QLatin1String(" ") ? QLatin1Char(' ') + m_dir.path() : m_dir.filePath(path);
+
+    EnvOptions.OpenLastImage = true;
+    EnvOptions.DefaultPath = m_dir.path();
+    showActive();
+    m_form->LastImateCheckBox->SetChecked(false);
+    m_form->DefaultPathEdit->SetText(path);
+    m_form->OKButton->setFocus();
+
+    QString text;
+    QString name;
+    answerMessageBox(&text, &name);
+    QTest::mouseClick(m_form->OKButton, Qt::LeftButton);
+
+    QCOMPARE(text, QStringLiteral("The Default Path you entered does not exist."));
+    QCOMPARE(name, QStringLiteral("ErrorMessageBox"));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->focusWidget(), m_form->DefaultPathEdit);
+    // The check box state is stored before the folder is tested; nothing reached the file.
+    QCOMPARE(EnvOptions.OpenLastImage, false);
+    QCOMPARE(EnvOptions.DefaultPath, m_dir.path());
+    QVERIFY(!QFile::exists(settingsPath()));
+
+    // The offscreen platform does not hand the activation back when the message box closes.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(QApplication::focusWidget(), m_form->DefaultPathEdit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(m_form->result(), int(QDialog::Rejected));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(EnvOptions.OpenLastImage, false);
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void OptionsDialogTest::cancelChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("Cancel button") << QStringLiteral("button");
+    QTest::newRow("Escape in the edit") << QStringLiteral("escape");
+    QTest::newRow("close box") << QStringLiteral("close");
+}
+
+void OptionsDialogTest::cancelChangesNothing()
+{
+    QFETCH(QString, how);
+
+    EnvOptions.OpenLastImage = false;
+    showActive();
+    FileDialogs::SetNextAnswer(m_dir.filePath(QStringLiteral("folder")));
+    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+    m_form->LastImateCheckBox->SetChecked(true);
+    m_form->DefaultPathEdit->setFocus();
+
+    if (how == QLatin1String("button"))
+        QTest::mouseClick(m_form->CancelButton, Qt::LeftButton);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(m_form->DefaultPathEdit, Qt::Key_Escape);
+    else
+        m_form->close();
+
+    QCOMPARE(m_form->result(), int(QDialog::Rejected));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(EnvOptions.OpenLastImage, false);
+    QVERIFY(EnvOptions.DefaultPath.isEmpty());
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void OptionsDialogTest::folderChooser_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("folder chosen") << QStringLiteral("/srv/laurels") << QStringLiteral("/srv/laurels");
+    QTest::newRow("cancelled") << QString() << QStringLiteral("/home/typed");
+}
+
+void OptionsDialogTest::folderChooser()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+
+    showActive();
+    m_form->DefaultPathEdit->SetText(QStringLiteral("/home/typed"));
+    FileDialogs::SetNextAnswer(answer);
+    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+
+    QCOMPARE(m_form->DefaultPathEdit->Text(), expected);
+    QVERIFY(m_form->isVisible());
+    const QList<TFileDialogRequest> requests = FileDialogs::Requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].kind, TFileDialogRequest::Folder);
+    QCOMPARE(requests[0].title, QStringLiteral("Select default path"));
+    // The chooser never starts at the folder in the edit.
+    QVERIFY(requests[0].initialDir.isEmpty());
+}
+
+void OptionsDialogTest::settingsWriteFailureKeepsDialogOpen()
+{
+    InitializeSettingsStore(m_dir.filePath(QStringLiteral("no-such-folder/corvanta.ini")));
+    showActive();
+    m_form->LastImateCheckBox->SetChecked(true);
+    m_form->DefaultPathEdit->SetText(m_dir.path());
+
+    QString text;
+    QString name;
+    answerMessageBox(&text, &name);
+    QTest::mouseClick(m_form->OKButton, Qt::LeftButton);
+
+    QCOMPARE(name, QStringLiteral("ErrorReportBox"));
+    QVERIFY2(text.contains(QStringLiteral("corvanta.ini")), qPrintable(text));
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->result() != QDialog::Accepted);
+    QCOMPARE(EnvOptions.OpenLastImage, true);
+    QCOMPARE(EnvOptions.DefaultPath, m_dir.path());
+}
+
+void OptionsDialogTest::showOptionsDialogFreesTheDialog()
+{
+    QPointer<TOptionsForm> shown;
+    answerNextModal([&shown](QWidget *modal) {
+        shown = qobject_cast<TOptionsForm *>(modal);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    ShowOptionsDialog(nullptr);
+
+    QVERIFY(shown.isNull());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.begin(), windows.end(), [this](QWidget *window) {
+        return window != m_form && qobject_cast<TOptionsForm *>(window);
+    }));
+}
+
+QTEST_MAIN(OptionsDialogTest)
+#include "test_options_dialog.moc"
