@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/CorvantaType.h"
+
+#include <QFont>
+#include <QWidget>
+
+// One text line on the composition: transparent, its caption in one row centred horizontally from the top edge and
+// clipped at the label's rectangle. Takes no focus and lets wheel events pass to the window beneath.
+class TTextLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Above this character height a band shows nothing we draw; see DrawingFont().
+    static constexpr int MaxPixelSize = 16384;
+
+    explicit TTextLabel(QWidget *parent = nullptr);
+
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &caption);
+    QString FontName() const { return m_fontName; }
+    void SetFontName(const QString &name);
+    // In points; drawn at round(size * logical dpi / 72) pixels.
+    int FontSize() const { return m_fontSize; }
+    void SetFontSize(int size);
+    TColor FontColor() const { return m_fontColor; }
+    void SetFontColor(TColor color);
+    TFontStyles FontStyle() const { return m_fontStyle; }
+    void SetFontStyle(TFontStyles style);
+
+    // Character height in pixels for a size in points, rounded to the nearest pixel (halves to even).
+    static int PixelSizeFor(int points, int dpi);
+
+Q_SIGNALS:
+    void MouseEnter();
+    void MouseLeave();
+    void Click();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // The font to draw with, or false when nothing of the caption can show inside the label.
+    bool DrawingFont(QFont &font) const;
+
+    QString m_caption;
+    QString m_fontName;
+    int m_fontSize = 0;
+    TColor m_fontColor = 0;
+    TFontStyles m_fontStyle;
+    bool m_pressed = false;
+};
