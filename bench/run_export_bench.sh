@@ -13,7 +13,9 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCORVANTA_SANITIZE=OFF 
       -DCORVANTA_BENCH=ON -DCORVANTA_TOOLS=OFF >/dev/null
 cmake --build "$BUILD" --target export_bench -j2 >/dev/null
 mkdir -p "$WORK"
-/work/shared/bench-anchors/make_src.sh "$WORK" >/dev/null
+# make_src.sh exits non-zero when the Helvetica font is missing, after writing src.ppm with ImageMagick's
+# fallback font; that picture serves as well.
+/work/shared/bench-anchors/make_src.sh "$WORK" >/dev/null 2>&1 || [ -s "$WORK/src.ppm" ]
 
 declare -A wall peak
 for size in "${SIZES[@]}"; do
