@@ -10,11 +10,18 @@
 
 #include <memory>
 
+// The pictures live in a static library, whose resources the linker would otherwise leave out.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 TAboutForm::TAboutForm(QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    initResources();
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About Corvanta"));
     setFixedSize(253, 242);
