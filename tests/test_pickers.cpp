@@ -137,6 +137,16 @@ void TestPickers::drawnItemShowsSwatchAndBand()
         QCOMPARE(image.pixelColor(174, 15), band);
     }
     QCOMPARE(picker.view()->sizeHintForRow(0), 16);
+
+    // Disabled, the name band greys out but the swatch keeps its colour.
+    picker.setEnabled(false);
+    QImage image(175, 16, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        picker.DrawItem(painter, 9, image.rect(), false);
+    }
+    QCOMPARE(image.pixelColor(10, 8), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(174, 8), QGuiApplication::palette().color(QPalette::Disabled, QPalette::Base));
 }
 
 void TestPickers::systemSwatchFollowsDesktopPalette()
