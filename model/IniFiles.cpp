@@ -185,7 +185,8 @@ QString decodeWindows1252(QByteArrayView bytes)
 
 QString decodeIniLine(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return decodeWindows1252(bytes);
@@ -200,7 +201,8 @@ QStringList splitIniLines(const QByteArray &data)
 
     QStringList lines;
     // Most files are valid UTF-8 throughout: decode once and split the text.
-    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder whole(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = whole.decode(bytes);
     if (!whole.hasError()) {
         forEachLine(text, [&](qsizetype start, qsizetype length) { lines.append(text.sliced(start, length)); });
@@ -491,7 +493,14 @@ QString TIniFile::ReadString(const QString &section, const QString &ident, const
     const QString *value = m_document.value(section, ident);
     if (!value)
         return defaultValue;
-    return unquoteIniValue(*value).left(MaxValueLength).toString();
+    QStringView text = unquoteIniValue(*value);
+    if (text.size() > MaxValueLength) {
+        text = text.first(MaxValueLength);
+        // Never keep half of a surrogate pair, which could not be written back.
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text.toString();
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const

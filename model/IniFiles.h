@@ -20,7 +20,7 @@ bool parseIniInteger(QStringView text, int *value);
 
 // Bytes 0x80..0x9F through the Windows-1252 table, every other byte as Latin-1.
 QString decodeWindows1252(QByteArrayView bytes);
-// One line of a file: UTF-8 when it is valid UTF-8, Windows-1252 otherwise.
+// One line of a file: UTF-8 when it is valid UTF-8, Windows-1252 otherwise. A BOM inside the file is kept.
 QString decodeIniLine(QByteArrayView bytes);
 // The lines of a whole file (CR LF, LF or CR), each decoded by decodeIniLine; a leading UTF-8 BOM is dropped.
 QStringList splitIniLines(const QByteArray &data);

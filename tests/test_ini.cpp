@@ -147,6 +147,9 @@ TEST_F(IniFileTest, StringReadIsCutAt2047Characters)
     const QByteArray longValue(3000, 'x');
     const TIniFile ini(pathWith("[S]\nKey=\"" + longValue + "\"\nNumber=" + QByteArray(3000, '0') + "12\n"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Key"), QString()), QString(2047, u'x'));
+    const TIniFile trophy(pathWith("[S]\nKey=" + QByteArray(2046, 'a') + "\xf0\x9f\x8f\x86\n"));
+    EXPECT_EQ(trophy.ReadString(QStringLiteral("S"), QStringLiteral("Key"), QString()), QString(2046, u'a'))
+        << "half a surrogate pair kept";
     // The number's digits beyond the cut are never seen.
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("Number"), 42), 0);
 }
