@@ -15,11 +15,11 @@ constexpr double kAxis = WreathArtwork::Width / 2.0;
 BranchShape wreathShape()
 {
     BranchShape shape;
-    shape.centre = QPointF(178.0, 222.0);
+    shape.centre = QPointF(175.0, 222.0);
     shape.rx = 128.0;
     shape.ry = 194.0;
-    shape.startDeg = -84.0;
-    shape.endDeg = 71.0;
+    shape.startDeg = -82.0;
+    shape.endDeg = 69.0;
     return shape;
 }
 
