@@ -1,6 +1,398 @@
+#include "app/DataObject.h"
+#include "app/ImagePanel.h"
 #include "app/MainUnit.h"
+#include "controls/CheckBox.h"
+#include "controls/ColorComboBox.h"
+#include "controls/ComboBox.h"
+#include "controls/Edit.h"
+#include "controls/FontComboBox.h"
+#include "controls/RadioButton.h"
+#include "controls/SpinEdit.h"
+#include "controls/TextLabel.h"
+#include "controls/WindowFont.h"
+#include "model/CorvantaLib.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int ClientWidth = 1009;
+constexpr int ClientHeight = 641;
+
+QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent, const QRect &geometry)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+template<typename Control>
+Control *place(Control *control, const QString &name, const QRect &geometry)
+{
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
+
+} // namespace
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                              | Qt::MSWindowsFixedSizeDialogHint)
 {
+    // The artwork is compiled into a static library, whose resources are registered by hand.
+    Q_INIT_RESOURCE(resources);
+    setObjectName(QStringLiteral("MainForm"));
+    setFont(WindowFont(14));
+    createControls();
+    createActions();
+    qApp->installEventFilter(this);
+    setTabOrders();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    // The records own widgets of the window: release them while the window still exists.
+    FCurrentLine = nullptr;
+    FHoverLabel = nullptr;
+    FLines.clear();
+}
+
+void TMainForm::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(ClientWidth, ClientHeight);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    ImagePanel = place(new TImagePanel(client), QStringLiteral("ImagePanel"), QRect(6, 7, 802, 445));
+    ImagePanel->setAutoFillBackground(true);
+    for (int i = 0; i < 4; ++i) {
+        auto *image = place(new QLabel(ImagePanel), QStringLiteral("LeavesImage%1").arg(i + 1), QRect(1, 1, 800, 443));
+        image->setPixmap(QPixmap(QStringLiteral(":/wreath/wreath%1.jpg").arg(i + 1)));
+        image->hide();
+        LeavesImage[i] = image;
+    }
+
+    OptionsGroupBox = place(new QGroupBox(QStringLiteral(" General Options "), client),
+                            QStringLiteral("OptionsGroupBox"), QRect(811, 2, 195, 451));
+    MasterFontCheckBox = place(new TCheckBox(QStringLiteral("Master Font"), OptionsGroupBox),
+                               QStringLiteral("MasterFontCheckBox"), QRect(10, 34, 163, 21));
+    MasterFontCheckBox->setChecked(true);
+    MasterFontComboBox = place(new TFontComboBox(OptionsGroupBox), QStringLiteral("MasterFontComboBox"),
+                               QRect(10, 60, 175, 24));
+    MasterColorCheckBox = place(new TCheckBox(QStringLiteral("Master Color"), OptionsGroupBox),
+                                QStringLiteral("MasterColorCheckBox"), QRect(10, 98, 175, 21));
+    MasterColorCheckBox->setChecked(true);
+    MasterColorComboBox = place(new TColorComboBox(OptionsGroupBox), QStringLiteral("MasterColorComboBox"),
+                                QRect(10, 123, 175, 22));
+    MasterColorComboBox->SetItemIndex(0);
+    makeLabel(QStringLiteral("Label16"), QStringLiteral("Laurel Leaves Style:"), OptionsGroupBox, QRect(10, 155, 121, 16));
+    LeaveStyleComboBox = place(new TComboBox(OptionsGroupBox), QStringLiteral("LeaveStyleComboBox"),
+                               QRect(12, 172, 177, 24));
+    LeaveStyleComboBox->addItems({QStringLiteral("Style 1 Black on White"), QStringLiteral("Style 1 White on Black"),
+                                  QStringLiteral("Style 2 Black on White"), QStringLiteral("Style 2 White on Black")});
+
+    makeLabel(QStringLiteral("Label1"), QStringLiteral("Number of Lines:"), client, QRect(10, 460, 100, 16));
+    LineCountComboBox = place(new TComboBox(client), QStringLiteral("LineCountComboBox"), QRect(148, 455, 60, 24));
+    for (int n = 3; n <= 10; ++n)
+        LineCountComboBox->addItem(QString::number(n));
+    LineCountComboBox->SetItemIndex(0);
+
+    static const int rowTops[5] = {485, 516, 547, 579, 610};
+    for (int k = 1; k <= 10; ++k) {
+        const int row = (k - 1) % 5;
+        const int left = k <= 5 ? 18 : 378;
+        const int editLeft = k <= 5 ? 112 : 472;
+        auto *radio = place(new TRadioButton(QStringLiteral("Line %1:").arg(k), client),
+                            QStringLiteral("LineRadioButton%1").arg(k),
+                            QRect(left, rowTops[row], 90, row == 0 ? 20 : 21));
+        radio->Tag = k;
+        LineRadioButton[k - 1] = radio;
+        auto *edit = place(new TEdit(client), QStringLiteral("Line%1Edit").arg(k), QRect(editLeft, rowTops[row], 250, 24));
+        edit->Tag = k;
+        LineEdit[k - 1] = edit;
+        connect(radio, &TRadioButton::Click, this, [this, radio] { LineRadioButton1Click(radio); });
+        connect(edit, &TEdit::Enter, this, [this, edit] { Line1EditEnter(edit); });
+        connect(edit, &TEdit::Change, this, [this, edit] { Line1EditChange(edit); });
+    }
+    LineRadioButton[0]->setChecked(true);
+
+    HeaderGroupBox = place(new QGroupBox(QStringLiteral(" Individual Font Options "), client),
+                           QStringLiteral("HeaderGroupBox"), QRect(734, 456, 272, 180));
+    makeLabel(QStringLiteral("Label2"), QStringLiteral("Font:"), HeaderGroupBox, QRect(15, 34, 29, 16));
+    SingleFontComboBox = place(new TFontComboBox(HeaderGroupBox), QStringLiteral("SingleFontComboBox"),
+                               QRect(89, 30, 175, 24));
+    makeLabel(QStringLiteral("Label3"), QStringLiteral("Font Size:"), HeaderGroupBox, QRect(15, 65, 65, 21));
+    SingleFontSizeSpinEdit = place(new TSpinEdit(HeaderGroupBox), QStringLiteral("SingleFontSizeSpinEdit"),
+                                   QRect(89, 60, 70, 26));
+    SingleFontSizeSpinEdit->SetLimits(0, 0);
+    SingleFontSizeSpinEdit->SetValue(50);
+    makeLabel(QStringLiteral("Label4"), QStringLiteral("Color:"), HeaderGroupBox, QRect(15, 95, 35, 16));
+    SingleColorComboBox = place(new TColorComboBox(HeaderGroupBox), QStringLiteral("SingleColorComboBox"),
+                                QRect(89, 90, 175, 22));
+    makeLabel(QStringLiteral("Label5"), QStringLiteral("Style:"), HeaderGroupBox, QRect(15, 122, 33, 16));
+    SingleFontStyleComboBox = place(new TComboBox(HeaderGroupBox), QStringLiteral("SingleFontStyleComboBox"),
+                                    QRect(89, 117, 175, 24));
+    SingleFontStyleComboBox->addItems(
+        {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"), QStringLiteral("Bold Italic")});
+    SingleFontStyleComboBox->SetItemIndex(0);
+    SingleUnderlineCheckBox = place(new TCheckBox(QStringLiteral("Underline"), HeaderGroupBox),
+                                    QStringLiteral("SingleUnderlineCheckBox"), QRect(89, 151, 119, 21));
+
+    connect(SingleFontComboBox, &TComboBox::Change, this, [this] { SingleFontComboBoxChange(SingleFontComboBox); });
+    connect(SingleFontSizeSpinEdit, &TSpinEdit::Change, this,
+            [this] { SingleFontSizeSpinEditChange(SingleFontSizeSpinEdit); });
+    connect(SingleFontStyleComboBox, &TComboBox::Change, this,
+            [this] { SingleFontStyleComboBoxChange(SingleFontStyleComboBox); });
+    connect(SingleUnderlineCheckBox, &TCheckBox::Click, this,
+            [this] { SingleUnderlineCheckBoxClick(SingleUnderlineCheckBox); });
+    connect(SingleColorComboBox, &TComboBox::Change, this, [this] { SingleColorComboBoxChange(SingleColorComboBox); });
+    connect(MasterFontCheckBox, &TCheckBox::Click, this, [this] { MasterFontCheckBoxClick(MasterFontCheckBox); });
+    connect(MasterFontComboBox, &TComboBox::Change, this, [this] { MasterFontComboBoxChange(MasterFontComboBox); });
+    connect(MasterColorCheckBox, &TCheckBox::Click, this, [this] { MasterColorCheckBoxClick(MasterColorCheckBox); });
+    connect(MasterColorComboBox, &TComboBox::Change, this, [this] { MasterColorComboBoxChange(MasterColorComboBox); });
+    connect(LeaveStyleComboBox, &TComboBox::Change, this, [this] { LeaveStyleComboBoxChange(LeaveStyleComboBox); });
+    connect(LineCountComboBox, &TComboBox::Change, this, [this] { LineCountComboBoxChange(LineCountComboBox); });
+
+    // The two colour pickers and their fonts are smaller than the window's.
+    MasterColorComboBox->setFont(WindowFont(13));
+    SingleColorComboBox->setFont(WindowFont(13));
+    SingleColorComboBox->SetBackgroundColor(static_cast<TColor>(0xFF000000u));
+}
+
+void TMainForm::setTabOrders()
+{
+    QWidget *order[] = {HeaderGroupBox, OptionsGroupBox, LineCountComboBox};
+    QWidget *previous = ImagePanel;
+    for (QWidget *widget : order) {
+        setTabOrder(previous, widget);
+        previous = widget;
+    }
+    setTabOrder(SingleFontComboBox, SingleFontSizeSpinEdit);
+    setTabOrder(SingleFontSizeSpinEdit, SingleColorComboBox);
+    setTabOrder(SingleColorComboBox, SingleFontStyleComboBox);
+    setTabOrder(SingleFontStyleComboBox, SingleUnderlineCheckBox);
+    setTabOrder(SingleUnderlineCheckBox, MasterFontCheckBox);
+    setTabOrder(MasterFontCheckBox, MasterFontComboBox);
+    setTabOrder(MasterFontComboBox, MasterColorCheckBox);
+    setTabOrder(MasterColorCheckBox, MasterColorComboBox);
+    setTabOrder(MasterColorComboBox, LeaveStyleComboBox);
+    setTabOrder(LeaveStyleComboBox, LineCountComboBox);
+    setTabOrder(LineCountComboBox, LineEdit[0]);
+    setTabOrder(LineEdit[0], LineRadioButton[0]);
+    previous = LineRadioButton[0];
+    for (int k = 1; k < 10; ++k) {
+        setTabOrder(previous, LineRadioButton[k]);
+        setTabOrder(LineRadioButton[k], LineEdit[k]);
+        previous = LineEdit[k];
+    }
+}
+
+void TMainForm::FormCreate()
+{
+    LoadEnvOptions();
+
+    // Both pickers fill themselves with the screen font list and select entry 0 when created.
+    MasterFontComboBox->SetItemIndex(0);
+
+    LeaveStyleComboBox->SetItemIndex(0);
+    ShowLeavesStyle(0);
+
+    UpdateMasterFontControls();
+    UpdateMasterColorControls();
+
+    FLines.clear();
+    FLinesCreated = true;
+
+    FDocumentName.clear();
+    FStarting = true;
+    UpdateCaption(FDocumentName);
+}
+
+void TMainForm::FormShow()
+{
+    LineCountComboBoxChange(this);
+    LineEdit[0]->SetFocus();
+    if (EnvOptions.OpenLastImage && !EnvOptions.LastImage.isEmpty() && QFileInfo::exists(EnvOptions.LastImage)
+        && QFileInfo(EnvOptions.LastImage).isFile())
+        OpenDocument(EnvOptions.LastImage);
+}
+
+void TMainForm::FormActivate()
+{
+    FStarting = false;
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window sees every wheel event over its controls before they do, and keeps those it handles.
+    if (event->type() == QEvent::Wheel && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        bool handled = false;
+        FormMouseWheel(this, wheel->modifiers(), wheel->angleDelta().y(), wheel->position().toPoint(), handled);
+        if (handled) {
+            wheel->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    bool canClose = false;
+    FormCloseQuery(canClose);
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainForm::ShowLeavesStyle(int Style)
+{
+    for (int i = 0; i < 4; ++i)
+        LeavesImage[i]->setVisible(i == Style);
+}
+
+void TMainForm::UpdateCaption(const QString &Name)
+{
+    if (Name.isEmpty())
+        setWindowTitle(QStringLiteral("Corvanta - %1").arg(QStringLiteral("Untitled")));
+    else if (Name == QLatin1String("*"))
+        setWindowTitle(QStringLiteral("Corvanta - %1*").arg(QStringLiteral("Untitled")));
+    else
+        setWindowTitle(QStringLiteral("Corvanta - %1").arg(Name));
+}
+
+void TMainForm::MarkModified()
+{
+    if (FUpdatingControls)
+        return;
+    AppendModifiedMarker();
+}
+
+void TMainForm::AppendModifiedMarker()
+{
+    if (FDocumentName.contains(QLatin1Char('*')) || FStarting)
+        return;
+    FDocumentName = FDocumentName + QLatin1Char('*');
+    UpdateCaption(FDocumentName);
+}
+
+QString TMainForm::StripModifiedMarker(const QString &Name)
+{
+    QString result = Name;
+    const int star = result.indexOf(QLatin1Char('*'));
+    if (star >= 0)
+        result.remove(star, 1);
+    return result;
+}
+
+void TMainForm::createActions()
+{
+    struct ActionSpec
+    {
+        QAction **slot;
+        const char *name;
+        const char *caption;
+        const char *themeIcon;
+        const char *fallbackIcon;
+        QKeySequence shortcut;
+    };
+    const ActionSpec specs[] = {
+        {&PreviewAction, "PreviewAction", "Preview", "document-print-preview", "preview", QKeySequence(Qt::Key_F5)},
+        {&ExportAction, "ExportAction", "Export", "document-export", "export", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {&SaveAction, "SaveAction", "Save", "document-save", "save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {&OpenAction, "OpenAction", "Open...", "document-open", "open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {&AboutAction, "AboutAction", "About Corvanta", "help-about", "about", QKeySequence()},
+        {&ExitAction, "ExitAction", "Exit", "application-exit", "exit", QKeySequence(Qt::ALT | Qt::Key_X)},
+        {&SaveAsAction, "SaveAsAction", "Save As...", "document-save-as", "save-as", QKeySequence()},
+        {&OnlineHelpAction, "OnlineHelpAction", "Online Help", "help-contents", "help", QKeySequence(Qt::Key_F1)},
+        {&OptionsAction, "OptionsAction", "Options", "preferences-system", "options",
+         QKeySequence(Qt::CTRL | Qt::Key_F12)},
+    };
+    for (const ActionSpec &spec : specs) {
+        QIcon fallback;
+        fallback.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(spec.fallbackIcon)), QSize(16, 16));
+        fallback.addFile(QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(spec.fallbackIcon)), QSize(32, 32));
+        auto *action = new QAction(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback),
+                                   QLatin1String(spec.caption), this);
+        action->setObjectName(QLatin1String(spec.name));
+        action->setShortcut(spec.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setIconVisibleInMenu(true);
+        addAction(action);
+        *spec.slot = action;
+    }
+    // Preview's check mark is set by its handler alone; a checkable action would toggle it on its own first.
+    PreviewAction->setCheckable(true);
+    connect(PreviewAction, &QAction::triggered, this, [this](bool checked) {
+        {
+            const QSignalBlocker blocker(PreviewAction);
+            PreviewAction->setChecked(!checked);
+        }
+        PreviewActionExecute(PreviewAction);
+    });
+    connect(ExportAction, &QAction::triggered, this, [this] { ExportActionExecute(ExportAction); });
+    connect(SaveAction, &QAction::triggered, this, [this] { SaveActionExecute(SaveAction); });
+    connect(OpenAction, &QAction::triggered, this, [this] { OpenActionExecute(OpenAction); });
+    connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(AboutAction); });
+    connect(ExitAction, &QAction::triggered, this, [this] { ExitActionExecute(ExitAction); });
+    connect(SaveAsAction, &QAction::triggered, this, [this] { SaveAsActionExecute(SaveAsAction); });
+    connect(OnlineHelpAction, &QAction::triggered, this, [this] { OnlineHelpActionExecute(OnlineHelpAction); });
+    connect(OptionsAction, &QAction::triggered, this, [this] { OptionsActionExecute(OptionsAction); });
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("File1"));
+    file->addAction(OpenAction);
+    file->addSeparator()->setObjectName(QStringLiteral("N1"));
+    file->addAction(SaveAction);
+    file->addAction(SaveAsAction);
+    file->addSeparator()->setObjectName(QStringLiteral("N2"));
+    file->addAction(ExitAction);
+    QMenu *view = bar->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("View1"));
+    view->addAction(PreviewAction);
+    QMenu *tools = bar->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    tools->addAction(ExportAction);
+    tools->addSeparator()->setObjectName(QStringLiteral("N4"));
+    tools->addAction(OptionsAction);
+    QMenu *help = bar->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    help->addAction(OnlineHelpAction);
+    help->addSeparator()->setObjectName(QStringLiteral("N3"));
+    help->addAction(AboutAction);
 }

@@ -1,11 +1,178 @@
 #pragma once
 
-#include <QMainWindow>
+#include "model/CorvantaType.h"
 
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class TCheckBox;
+class TColorComboBox;
+class TComboBox;
+class TDataObject;
+class TEdit;
+class TFontComboBox;
+class TImagePanel;
+class TRadioButton;
+class TSpinEdit;
+class TTextLabel;
+
+// The program's one window: the composition canvas with its line bands, the line edits and the formatting controls.
+// Its handlers live in files by concern: MainFrame.cpp (frame, caption), MainLines.cpp (line building and layout),
+// MainFormatting.cpp (line selection and formatting), MainFileCommands.cpp (open, save, exit) and
+// MainCommands.cpp (export, options, about, help).
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Frame and caption.
+    void ShowLeavesStyle(int Style);
+    void UpdateCaption(const QString &Name);
+    void MarkModified();
+    void AppendModifiedMarker();
+    static QString StripModifiedMarker(const QString &Name);
+
+    // Lines and layout.
+    void BuildLines();
+    void EnableLineEdits();
+    void LineCountComboBoxChange(QObject *Sender = nullptr);
+    void PreviewActionExecute(QObject *Sender = nullptr);
+
+    // Line selection and formatting.
+    void SelectLine(int n);
+    void ShowLineProperties();
+    void FocusLineEdit(int n);
+    void FocusLabelLine(TTextLabel *label);
+    void SyncLineSize(TTextLabel *label);
+    void ApplyFontName();
+    void ApplyFontSize();
+    void ApplyFontStyle();
+    void ApplyUnderline();
+    void ApplyFontColor();
+    void UpdateMasterFontControls();
+    void UpdateMasterColorControls();
+    void SingleFontComboBoxChange(QObject *Sender = nullptr);
+    void SingleFontSizeSpinEditChange(QObject *Sender = nullptr);
+    void SingleFontStyleComboBoxChange(QObject *Sender = nullptr);
+    void SingleUnderlineCheckBoxClick(QObject *Sender = nullptr);
+    void SingleColorComboBoxChange(QObject *Sender = nullptr);
+    void MasterFontCheckBoxClick(QObject *Sender = nullptr);
+    void MasterFontComboBoxChange(QObject *Sender = nullptr);
+    void MasterColorCheckBoxClick(QObject *Sender = nullptr);
+    void MasterColorComboBoxChange(QObject *Sender = nullptr);
+    void LineRadioButton1Click(QObject *Sender);
+    void Line1EditEnter(QObject *Sender);
+    void Line1EditChange(QObject *Sender);
+    void LeaveStyleComboBoxChange(QObject *Sender = nullptr);
+    void TextLabelMouseEnter(QObject *Sender);
+    void TextLabelMouseLeave(QObject *Sender);
+    void TextLabelClick(QObject *Sender);
+    void FormMouseWheel(QObject *Sender, Qt::KeyboardModifiers Shift, int WheelDelta, QPoint MousePos, bool &Handled);
+
+    // File commands.
+    // Throws ECorvantaError when the file cannot be written; the document name then stays as it was.
+    void SaveDocument(const QString &fileName);
+    void OpenDocument(const QString &fileName);
+    // Returns false when the command that asked must stop: a chosen save failed or was cancelled.
+    bool QuerySaveChanges();
+    bool SaveActionExecute(QObject *Sender = nullptr);
+    bool SaveAsActionExecute(QObject *Sender = nullptr);
+    void OpenActionExecute(QObject *Sender = nullptr);
+    void ExitActionExecute(QObject *Sender = nullptr);
+
+    // Export, options, about and help.
+    void ExportActionExecute(QObject *Sender = nullptr);
+    void ExportImage();
+    QImage CaptureComposition();
+    void OptionsActionExecute(QObject *Sender = nullptr);
+    void AboutActionExecute(QObject *Sender = nullptr);
+    void OnlineHelpActionExecute(QObject *Sender = nullptr);
+
+    // Read access for tests and the headless renderer.
+    const std::vector<std::unique_ptr<TDataObject>> &Lines() const { return FLines; }
+    TDataObject *CurrentLine() const { return FCurrentLine; }
+    TTextLabel *HoverLabel() const { return FHoverLabel; }
+    const QString &DocumentName() const { return FDocumentName; }
+    bool Starting() const { return FStarting; }
+    const QString &LastExportDir() const { return FLastExportDir; }
+    void SetLastExportDir(const QString &dir) { FLastExportDir = dir; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormCloseQuery(bool &CanClose);
+
+    void createControls();
+    void createActions();
+    void setTabOrders();
+    TDataObject *lineOfLabel(const TTextLabel *label) const;
+    std::pair<int, int> splitterMoveRange(const TDataObject *record) const;
+    void splitterMoved(TDataObject *record, int delta);
+    void relayoutBands();
+    QString runProjectDialog(bool save, const QString &title);
+
+    // Components, named as in the window layout.
+    TImagePanel *ImagePanel = nullptr;
+    QLabel *LeavesImage[4] = {};
+    QGroupBox *OptionsGroupBox = nullptr;
+    TCheckBox *MasterFontCheckBox = nullptr;
+    TFontComboBox *MasterFontComboBox = nullptr;
+    TCheckBox *MasterColorCheckBox = nullptr;
+    TColorComboBox *MasterColorComboBox = nullptr;
+    TComboBox *LeaveStyleComboBox = nullptr;
+    TComboBox *LineCountComboBox = nullptr;
+    TRadioButton *LineRadioButton[10] = {};
+    TEdit *LineEdit[10] = {};
+    QGroupBox *HeaderGroupBox = nullptr;
+    TFontComboBox *SingleFontComboBox = nullptr;
+    TSpinEdit *SingleFontSizeSpinEdit = nullptr;
+    TColorComboBox *SingleColorComboBox = nullptr;
+    TComboBox *SingleFontStyleComboBox = nullptr;
+    TCheckBox *SingleUnderlineCheckBox = nullptr;
+
+    QAction *PreviewAction = nullptr;
+    QAction *ExportAction = nullptr;
+    QAction *SaveAction = nullptr;
+    QAction *OpenAction = nullptr;
+    QAction *AboutAction = nullptr;
+    QAction *ExitAction = nullptr;
+    QAction *SaveAsAction = nullptr;
+    QAction *OnlineHelpAction = nullptr;
+    QAction *OptionsAction = nullptr;
+
+    // Window state.
+    std::vector<std::unique_ptr<TDataObject>> FLines;
+    bool FLinesCreated = false;
+    TDataObject *FCurrentLine = nullptr;
+    TTextLabel *FHoverLabel = nullptr;
+    QString FDocumentName;
+    bool FStarting = false;
+    bool FUpdatingControls = false;
+    QString FLastExportDir;
+
+    // The initial folders of the two project dialogs, kept from one use to the next.
+    QString m_openDialogDir;
+    TColor m_loadedMasterColor = 0;
+    QString m_saveDialogDir;
+
+    bool m_shown = false;
+    bool m_closeConfirmed = false;
 };

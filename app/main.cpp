@@ -1,4 +1,5 @@
 #include "app/MainUnit.h"
+#include "model/CorvantaType.h"
 
 #include <QApplication>
 
@@ -16,6 +17,13 @@ bool displayAvailable()
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
+// The settings store outlives the window: created before it, flushed once more after it has closed.
+struct SettingsStoreScope
+{
+    SettingsStoreScope() { InitializeSettingsStore(SettingsFilePath()); }
+    ~SettingsStoreScope() { FinalizeSettingsStore(); }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -27,9 +35,15 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Corvanta"));
-    TMainForm form;
-    form.show();
-    return QApplication::exec();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvanta.png")));
+    const SettingsStoreScope settings;
+    int result = EXIT_SUCCESS;
+    {
+        TMainForm form;
+        form.show();
+        result = QApplication::exec();
+    }
+    return result;
 }

@@ -1,0 +1,37 @@
+#include "app/DataObject.h"
+#include "app/ImagePanel.h"
+#include "controls/LineSplitter.h"
+#include "controls/TextLabel.h"
+
+TDataObject::TDataObject(TImagePanel *panel)
+    : m_panel(panel)
+{
+}
+
+TDataObject::~TDataObject()
+{
+    delete TextLabel;
+    delete Splitter;
+}
+
+int TDataObject::LabelHeight() const
+{
+    return TextLabel ? TextLabel->height() : 0;
+}
+
+void TDataObject::SetLabelHeight(int height)
+{
+    if (TextLabel)
+        m_panel->SetChildHeight(TextLabel, height);
+}
+
+QString TDataObject::LabelCaption() const
+{
+    return TextLabel ? TextLabel->Caption() : QString();
+}
+
+void TDataObject::SetLabelCaption(const QString &caption)
+{
+    if (TextLabel)
+        TextLabel->SetCaption(caption);
+}

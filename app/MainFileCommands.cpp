@@ -1,0 +1,195 @@
+#include "app/DataObject.h"
+#include "app/MainUnit.h"
+#include "controls/CheckBox.h"
+#include "controls/ColorComboBox.h"
+#include "controls/ComboBox.h"
+#include "controls/Edit.h"
+#include "controls/FileDialogs.h"
+#include "controls/FontComboBox.h"
+#include "controls/TextLabel.h"
+#include "model/ColorTable.h"
+#include "model/CorvantaError.h"
+#include "model/CorvantaImageUnit.h"
+#include "model/CorvantaLib.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+bool isExistingFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// The saved master colour of a project stays in force while the master picker shows no entry for it.
+TColor pickerColor(const TColorComboBox *picker, TColor fallback)
+{
+    const int index = picker->ItemIndex();
+    return index >= 0 && index < ColorTableCount ? ColorTable[index].Value : fallback;
+}
+
+} // namespace
+
+QString TMainForm::runProjectDialog(bool save, const QString &title)
+{
+    QString &dir = save ? m_saveDialogDir : m_openDialogDir;
+    if (isExistingFolder(EnvOptions.DefaultPath))
+        dir = EnvOptions.DefaultPath;
+    TFileDialogRequest request;
+    request.kind = save ? TFileDialogRequest::Save : TFileDialogRequest::Open;
+    request.title = title;
+    request.filter = save ? QStringLiteral("Corvanta File|*.cva") : QStringLiteral("Corvanta Files|*.cva");
+    request.defaultExt = QStringLiteral("cva");
+    request.initialDir = dir;
+    return FileDialogs::Run(this, request);
+}
+
+bool TMainForm::SaveActionExecute(QObject *)
+{
+    if (!FDocumentName.isEmpty() && FDocumentName != QLatin1String("*"))
+        return RunGuarded([this] { SaveDocument(FDocumentName); });
+    const QString fileName = runProjectDialog(true, QStringLiteral("Save"));
+    if (fileName.isEmpty())
+        return false;
+    return RunGuarded([this, &fileName] { SaveDocument(fileName); });
+}
+
+bool TMainForm::SaveAsActionExecute(QObject *)
+{
+    const QString fileName = runProjectDialog(true, QStringLiteral("Save As"));
+    if (fileName.isEmpty())
+        return false;
+    return RunGuarded([this, &fileName] { SaveDocument(fileName); });
+}
+
+void TMainForm::SaveDocument(const QString &fileName)
+{
+    const QString name = StripModifiedMarker(fileName);
+    TCorvantaImage image;
+    image.UseMasterFont = MasterFontCheckBox->Checked();
+    image.MasterFontName = MasterFontComboBox->Text();
+    image.MasterColor = pickerColor(MasterColorComboBox, m_loadedMasterColor);
+    image.UseMasterColor = MasterColorCheckBox->Checked();
+    image.NumberOfLines = LineCountComboBox->ItemIndex() + 3;
+    image.LaurelLeavesStyle = LeaveStyleComboBox->ItemIndex();
+    for (const auto &record : FLines)
+        image.Lines.append(record.get());
+    image.SaveToFile(name);
+    FDocumentName = name;
+    UpdateCaption(FDocumentName);
+}
+
+void TMainForm::OpenActionExecute(QObject *)
+{
+    if (!QuerySaveChanges())
+        return;
+    const QString fileName = runProjectDialog(false, QString());
+    if (!fileName.isEmpty())
+        OpenDocument(fileName);
+}
+
+void TMainForm::OpenDocument(const QString &fileName)
+{
+    TCorvantaImage image;
+    const int n = image.ReadLineCount(fileName);
+    if (n < 3 || n > 10)
+        return;
+
+    LineCountComboBox->SetItemIndex(n - 3);
+    LineCountComboBoxChange(LineCountComboBox);
+
+    QList<TLineRecord *> lines;
+    for (const auto &record : FLines)
+        lines.append(record.get());
+    image.LoadFromFile(fileName, lines);
+
+    // Master font: the box's own click handler would apply the master font to every line; only its control
+    // states may follow here.
+    if (MasterFontCheckBox->Checked() != image.UseMasterFont) {
+        const QSignalBlocker blocker(MasterFontCheckBox);
+        MasterFontCheckBox->SetChecked(image.UseMasterFont);
+        const bool master = image.UseMasterFont;
+        MasterFontComboBox->setEnabled(master);
+        SingleFontComboBox->setEnabled(!master);
+        SingleFontComboBox->SetBackgroundColor(master ? clBtnFace : clWindow);
+        MasterFontComboBox->SetBackgroundColor(master ? clWindow : clBtnFace);
+    }
+    const int fontIndex = MasterFontComboBox->IndexOfFont(image.MasterFontName);
+    if (fontIndex == -1) {
+        const QString first = MasterFontComboBox->count() > 0 ? MasterFontComboBox->itemText(0) : QString();
+        ShowError(QStringLiteral("The font named \"%1\" could not be found.  Resorting to the \"%2\" font.")
+                      .arg(image.MasterFontName, first));
+        MasterFontComboBox->SetItemIndex(0);
+    } else {
+        MasterFontComboBox->SetItemIndex(fontIndex);
+    }
+
+    if (MasterColorCheckBox->Checked() != image.UseMasterColor) {
+        const QSignalBlocker blocker(MasterColorCheckBox);
+        MasterColorCheckBox->SetChecked(image.UseMasterColor);
+        MasterColorComboBox->setEnabled(image.UseMasterColor);
+        SingleColorComboBox->setEnabled(!image.UseMasterColor);
+    }
+    m_loadedMasterColor = image.MasterColor;
+    MasterColorComboBox->SetItemIndex(MasterColorComboBox->IndexOfColor(image.MasterColor));
+
+    LeaveStyleComboBox->SetItemIndex(image.LaurelLeavesStyle >= 0 && image.LaurelLeavesStyle < LeaveStyleComboBox->count()
+                                         ? image.LaurelLeavesStyle
+                                         : -1);
+    LeaveStyleComboBoxChange(LeaveStyleComboBox);
+
+    for (int i = 1; i <= n && i <= static_cast<int>(FLines.size()); ++i) {
+        TDataObject *record = FLines[i - 1].get();
+        if (i == 1)
+            FCurrentLine = record;
+        if (MasterFontComboBox->IndexOfFont(record->FontName) == -1)
+            record->FontName = MasterFontComboBox->count() > 0 ? MasterFontComboBox->itemText(0) : QString();
+        TFontStyles style = record->FontStyle & (TFontStyles(fsBold) | fsItalic);
+        if (record->Underline)
+            style |= fsUnderline;
+        TTextLabel *label = record->TextLabel;
+        label->SetFontName(record->FontName);
+        label->SetFontSize(record->FontSize);
+        label->SetFontColor(record->FontColor);
+        label->SetFontStyle(style);
+        record->FontStyle = style;
+        FocusLineEdit(i);
+        findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(i))->SetText(label->Caption());
+    }
+
+    FocusLineEdit(1);
+    ShowLineProperties();
+
+    FDocumentName = fileName;
+    UpdateCaption(FDocumentName);
+
+    EnvOptions.LastImage = fileName;
+    RunGuarded([] { SaveEnvOptions(); });
+}
+
+bool TMainForm::QuerySaveChanges()
+{
+    if (!FDocumentName.contains(QLatin1Char('*')))
+        return true;
+    QString name = StripModifiedMarker(FDocumentName);
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    if (!AskYesNo(QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?")
+                      .arg(name)))
+        return true;
+    // A save that fails or is cancelled stops the command that asked, so that nothing is lost.
+    if (name != QLatin1String("Untitled"))
+        return SaveActionExecute(nullptr);
+    return SaveAsActionExecute(nullptr);
+}
+
+void TMainForm::ExitActionExecute(QObject *)
+{
+    close();
+}
+
+void TMainForm::FormCloseQuery(bool &CanClose)
+{
+    CanClose = QuerySaveChanges();
+}

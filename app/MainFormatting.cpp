@@ -1,0 +1,318 @@
+#include "app/DataObject.h"
+#include "app/MainUnit.h"
+#include "controls/CheckBox.h"
+#include "controls/ColorComboBox.h"
+#include "controls/ComboBox.h"
+#include "controls/Edit.h"
+#include "controls/FontComboBox.h"
+#include "controls/RadioButton.h"
+#include "controls/SpinEdit.h"
+#include "controls/TextLabel.h"
+#include "model/ColorTable.h"
+#include "model/CorvantaLib.h"
+
+#include <limits>
+
+namespace {
+
+// Bold/italic choices of the style list, by index.
+TFontStyles boldItalicOf(int index)
+{
+    switch (index) {
+    case 1:
+        return fsItalic;
+    case 2:
+        return fsBold;
+    case 3:
+        return TFontStyles(fsBold) | fsItalic;
+    default:
+        return {};
+    }
+}
+
+int styleIndexOf(TFontStyles style)
+{
+    return (style.testFlag(fsItalic) ? 1 : 0) + (style.testFlag(fsBold) ? 2 : 0);
+}
+
+int tagOf(QObject *sender)
+{
+    if (auto *radio = qobject_cast<TRadioButton *>(sender))
+        return radio->Tag;
+    if (auto *edit = qobject_cast<TEdit *>(sender))
+        return edit->Tag;
+    return 0;
+}
+
+} // namespace
+
+void TMainForm::SelectLine(int n)
+{
+    if (n < 1 || n > static_cast<int>(FLines.size()))
+        return;
+    FCurrentLine = FLines[n - 1].get();
+    findChild<TRadioButton *>(QStringLiteral("LineRadioButton%1").arg(n))->SetChecked(true);
+    ShowLineProperties();
+}
+
+void TMainForm::ShowLineProperties()
+{
+    if (!FCurrentLine)
+        return;
+    FUpdatingControls = true;
+    struct ClearOnExit
+    {
+        bool &flag;
+        ~ClearOnExit() { flag = false; }
+    } clear{FUpdatingControls};
+
+    TDataObject *line = FCurrentLine;
+    const int fontIndex = SingleFontComboBox->IndexOfFont(line->FontName);
+    if (fontIndex == -1) {
+        const QString first = SingleFontComboBox->count() > 0 ? SingleFontComboBox->itemText(0) : QString();
+        ShowError(QStringLiteral("The font named \"%1\" could not be found.  Resorting to the \"%2\" font.")
+                      .arg(line->FontName, first));
+        SingleFontComboBox->SetItemIndex(0);
+        line->FontName = first;
+    } else {
+        SingleFontComboBox->SetItemIndex(fontIndex);
+    }
+    // A handler run by the boxes below may have replaced the current line (a nested selection): keep to ours.
+    SingleFontSizeSpinEdit->SetValue(line->FontSize);
+    SingleColorComboBox->SetItemIndex(SingleColorComboBox->IndexOfColor(line->FontColor));
+    SingleFontStyleComboBox->SetItemIndex(styleIndexOf(line->FontStyle));
+    SingleUnderlineCheckBox->SetChecked(line->Underline);
+}
+
+void TMainForm::FocusLineEdit(int n)
+{
+    if (auto *edit = findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(n)))
+        edit->SetFocus();
+}
+
+void TMainForm::FocusLabelLine(TTextLabel *label)
+{
+    if (!FLinesCreated)
+        return;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        if (FLines[i]->TextLabel == label) {
+            FocusLineEdit(static_cast<int>(i) + 1);
+            return;
+        }
+    }
+}
+
+void TMainForm::SyncLineSize(TTextLabel *label)
+{
+    for (const auto &record : FLines) {
+        if (record->TextLabel != label)
+            continue;
+        record->FontSize = label->FontSize();
+        if (record.get() == FCurrentLine)
+            SingleFontSizeSpinEdit->SetValue(record->FontSize);
+        return;
+    }
+}
+
+void TMainForm::ApplyFontName()
+{
+    if (!FCurrentLine)
+        return;
+    const QString name = SingleFontComboBox->Text();
+    FCurrentLine->TextLabel->SetFontName(name);
+    FCurrentLine->FontName = name;
+}
+
+void TMainForm::ApplyFontSize()
+{
+    if (!FCurrentLine)
+        return;
+    const int size = SingleFontSizeSpinEdit->Value();
+    FCurrentLine->TextLabel->SetFontSize(size);
+    FCurrentLine->FontSize = size;
+}
+
+void TMainForm::ApplyFontStyle()
+{
+    if (!FCurrentLine)
+        return;
+    TTextLabel *label = FCurrentLine->TextLabel;
+    const int index = SingleFontStyleComboBox->ItemIndex();
+    if (index >= 0 && index <= 3) {
+        TFontStyles style = label->FontStyle();
+        style &= ~TFontStyles(TFontStyles(fsBold) | fsItalic);
+        label->SetFontStyle(style | boldItalicOf(index));
+    }
+    FCurrentLine->FontStyle = label->FontStyle();
+}
+
+void TMainForm::ApplyUnderline()
+{
+    if (!FCurrentLine)
+        return;
+    TTextLabel *label = FCurrentLine->TextLabel;
+    TFontStyles style = label->FontStyle();
+    style.setFlag(fsUnderline, SingleUnderlineCheckBox->Checked());
+    label->SetFontStyle(style);
+    FCurrentLine->FontStyle = label->FontStyle();
+    FCurrentLine->Underline = SingleUnderlineCheckBox->Checked();
+}
+
+void TMainForm::ApplyFontColor()
+{
+    if (!FCurrentLine)
+        return;
+    const int index = SingleColorComboBox->ItemIndex();
+    if (index < 0 || index >= ColorTableCount)
+        return;
+    FCurrentLine->TextLabel->SetFontColor(ColorTable[index].Value);
+    FCurrentLine->FontColor = ColorTable[index].Value;
+}
+
+void TMainForm::UpdateMasterFontControls()
+{
+    const bool master = MasterFontCheckBox->Checked();
+    MasterFontComboBox->setEnabled(master);
+    SingleFontComboBox->setEnabled(!master);
+    SingleFontComboBox->SetBackgroundColor(SingleFontComboBox->isEnabled() ? clWindow : clBtnFace);
+    MasterFontComboBox->SetBackgroundColor(MasterFontComboBox->isEnabled() ? clWindow : clBtnFace);
+    if (master)
+        MasterFontComboBoxChange(MasterFontComboBox);
+}
+
+void TMainForm::UpdateMasterColorControls()
+{
+    const bool master = MasterColorCheckBox->Checked();
+    MasterColorComboBox->setEnabled(master);
+    SingleColorComboBox->setEnabled(!master);
+    if (master)
+        MasterColorComboBoxChange(MasterColorComboBox);
+    else
+        ApplyFontColor();
+}
+
+void TMainForm::SingleFontComboBoxChange(QObject *)
+{
+    ApplyFontName();
+    MarkModified();
+}
+
+void TMainForm::SingleFontSizeSpinEditChange(QObject *)
+{
+    ApplyFontSize();
+    MarkModified();
+}
+
+void TMainForm::SingleFontStyleComboBoxChange(QObject *)
+{
+    ApplyFontStyle();
+    MarkModified();
+}
+
+void TMainForm::SingleUnderlineCheckBoxClick(QObject *)
+{
+    ApplyUnderline();
+    MarkModified();
+}
+
+void TMainForm::SingleColorComboBoxChange(QObject *)
+{
+    ApplyFontColor();
+    MarkModified();
+}
+
+void TMainForm::MasterFontCheckBoxClick(QObject *)
+{
+    UpdateMasterFontControls();
+    MarkModified();
+}
+
+void TMainForm::MasterFontComboBoxChange(QObject *)
+{
+    if (!FLinesCreated)
+        return;
+    const QString name = MasterFontComboBox->Text();
+    for (const auto &record : FLines) {
+        record->FontName = name;
+        record->TextLabel->SetFontName(name);
+    }
+    SingleFontComboBox->SetItemIndex(MasterFontComboBox->ItemIndex());
+    MarkModified();
+}
+
+void TMainForm::MasterColorCheckBoxClick(QObject *)
+{
+    UpdateMasterColorControls();
+    MarkModified();
+}
+
+void TMainForm::MasterColorComboBoxChange(QObject *)
+{
+    if (!FLinesCreated)
+        return;
+    const int index = MasterColorComboBox->ItemIndex();
+    if (index >= 0 && index < ColorTableCount) {
+        for (const auto &record : FLines) {
+            record->FontColor = ColorTable[index].Value;
+            record->TextLabel->SetFontColor(ColorTable[index].Value);
+        }
+    }
+    SingleColorComboBox->SetItemIndex(index);
+    MarkModified();
+}
+
+void TMainForm::LineRadioButton1Click(QObject *Sender)
+{
+    FocusLineEdit(tagOf(Sender));
+}
+
+void TMainForm::Line1EditEnter(QObject *Sender)
+{
+    SelectLine(tagOf(Sender));
+}
+
+void TMainForm::Line1EditChange(QObject *Sender)
+{
+    auto *edit = qobject_cast<TEdit *>(Sender);
+    if (FCurrentLine && edit)
+        FCurrentLine->TextLabel->SetCaption(edit->Text());
+    MarkModified();
+}
+
+void TMainForm::LeaveStyleComboBoxChange(QObject *)
+{
+    ShowLeavesStyle(LeaveStyleComboBox->ItemIndex());
+    MarkModified();
+}
+
+void TMainForm::TextLabelMouseEnter(QObject *Sender)
+{
+    FHoverLabel = qobject_cast<TTextLabel *>(Sender);
+}
+
+void TMainForm::TextLabelMouseLeave(QObject *)
+{
+    FHoverLabel = nullptr;
+}
+
+void TMainForm::TextLabelClick(QObject *Sender)
+{
+    FocusLabelLine(qobject_cast<TTextLabel *>(Sender));
+}
+
+void TMainForm::FormMouseWheel(QObject *, Qt::KeyboardModifiers, int WheelDelta, QPoint, bool &Handled)
+{
+    if (!FHoverLabel)
+        return;
+    const int size = FHoverLabel->FontSize();
+    int newSize = size;
+    if (WheelDelta > 0)
+        newSize = size == std::numeric_limits<int>::max() ? size : size + 1;
+    else if (size >= 2)
+        newSize = size - 1;
+    FHoverLabel->SetFontSize(newSize);
+    SyncLineSize(FHoverLabel);
+    if (newSize != size)
+        MarkModified();
+    Handled = true;
+}

@@ -1,0 +1,163 @@
+#include "app/BandLayout.h"
+#include "app/DataObject.h"
+#include "app/ImagePanel.h"
+#include "app/MainUnit.h"
+#include "controls/ColorComboBox.h"
+#include "controls/ComboBox.h"
+#include "controls/Edit.h"
+#include "controls/FontComboBox.h"
+#include "controls/LineSplitter.h"
+#include "controls/RadioButton.h"
+#include "controls/TextLabel.h"
+#include "model/ColorTable.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr int MinBandHeight = 10;
+
+// New lines take their colour from the master picker; after opening a project whose master colour is not in the
+// table the picker has no entry, and the lines then take the table's first colour.
+TColor masterColorOf(const TColorComboBox *picker)
+{
+    const int index = picker->ItemIndex();
+    if (index < 0 || index >= ColorTableCount)
+        return ColorTable[0].Value;
+    return ColorTable[index].Value;
+}
+
+} // namespace
+
+void TMainForm::BuildLines()
+{
+    FHoverLabel = nullptr;
+    FCurrentLine = nullptr;
+    FLines.clear();
+
+    const int i = LineCountComboBox->ItemIndex();
+    const int n = i + 3;
+    if (n <= 0)
+        return;
+    const int h = BandHeightForLineCount(n);
+    const QString fontName = MasterFontComboBox->Text();
+    const TColor color = masterColorOf(MasterColorComboBox);
+    const int fontSize = 50 - 5 * i;
+
+    TTextLabel *fillLabel = nullptr;
+    for (int k = 1; k <= n; ++k) {
+        auto record = std::make_unique<TDataObject>(ImagePanel);
+        auto *label = new TTextLabel(ImagePanel);
+        record->TextLabel = label;
+        connect(label, &TTextLabel::MouseEnter, this, [this, label] { TextLabelMouseEnter(label); });
+        connect(label, &TTextLabel::MouseLeave, this, [this, label] { TextLabelMouseLeave(label); });
+        connect(label, &TTextLabel::Click, this, [this, label] { TextLabelClick(label); });
+        label->setObjectName(QStringLiteral("TextLabel%1").arg(k));
+        label->SetCaption(LineEdit[k - 1]->Text());
+        label->resize(ImagePanel->width(), h);
+        label->SetFontSize(fontSize);
+        label->SetFontName(fontName);
+        label->SetFontColor(color);
+
+        const TDock dock = k == n ? TDock::Bottom : (k == n - 1 ? TDock::Fill : TDock::Top);
+        if (dock == TDock::Fill)
+            fillLabel = label;
+        label->show();
+        label->raise();
+        ImagePanel->Dock(label, dock);
+
+        if (label != fillLabel) {
+            auto *splitter = new TLineSplitter(ImagePanel);
+            record->Splitter = splitter;
+            splitter->setObjectName(QStringLiteral("Splitter%1").arg(k));
+            splitter->resize(ImagePanel->width(), 3);
+            TDataObject *owner = record.get();
+            splitter->SetMoveRange([this, owner] { return splitterMoveRange(owner); });
+            connect(splitter, &TLineSplitter::Moved, this, [this, owner](int delta) { splitterMoved(owner, delta); });
+            splitter->show();
+            splitter->raise();
+            ImagePanel->Dock(splitter, dock == TDock::Top ? TDock::Top : TDock::Bottom);
+        }
+
+        record->FontName = fontName;
+        record->FontSize = fontSize;
+        record->FontColor = color;
+        record->FontStyle = {};
+        record->Underline = false;
+        TDataObject *added = record.get();
+        FLines.push_back(std::move(record));
+
+        if (k == n && fillLabel)
+            added->SetLabelHeight((fillLabel->height() + label->height()) / 2);
+    }
+}
+
+void TMainForm::EnableLineEdits()
+{
+    const int count = static_cast<int>(FLines.size());
+    for (int k = 1; k <= 10; ++k) {
+        const bool enabled = k <= count;
+        findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(k))->setEnabled(enabled);
+        findChild<TRadioButton *>(QStringLiteral("LineRadioButton%1").arg(k))->setEnabled(enabled);
+    }
+}
+
+void TMainForm::LineCountComboBoxChange(QObject *)
+{
+    if (PreviewAction->isChecked())
+        PreviewAction->setChecked(false);
+    BuildLines();
+    EnableLineEdits();
+    SelectLine(1);
+    ShowLineProperties();
+    MarkModified();
+}
+
+void TMainForm::PreviewActionExecute(QObject *)
+{
+    if (!FLinesCreated)
+        return;
+    PreviewAction->setChecked(!PreviewAction->isChecked());
+    const bool preview = PreviewAction->isChecked();
+    for (size_t index = 0; index < FLines.size(); ++index) {
+        TDataObject *record = FLines[index].get();
+        if (!record->Splitter)
+            continue;
+        record->Splitter->setVisible(!preview);
+        if (index + 1 < FLines.size())
+            record->SetLabelHeight(record->LabelHeight() + (preview ? 3 : -3));
+    }
+    ImagePanel->Realign();
+}
+
+TDataObject *TMainForm::lineOfLabel(const TTextLabel *label) const
+{
+    for (const auto &record : FLines) {
+        if (record->TextLabel == label)
+            return record.get();
+    }
+    return nullptr;
+}
+
+std::pair<int, int> TMainForm::splitterMoveRange(const TDataObject *record) const
+{
+    // The band may shrink to 10 pixels and grow until the fill line is down to 10 pixels.
+    const TTextLabel *fill = nullptr;
+    if (FLines.size() >= 2)
+        fill = FLines[FLines.size() - 2]->TextLabel;
+    const int band = record->LabelHeight();
+    const int fillHeight = fill ? fill->height() : 0;
+    const int shrink = qMin(0, MinBandHeight - band);
+    const int grow = qMax(0, fillHeight - MinBandHeight);
+    const bool bottom = !FLines.empty() && FLines.back().get() == record;
+    // The bottom splitter sits above its band: moving it up grows the band.
+    return bottom ? std::make_pair(-grow, -shrink) : std::make_pair(shrink, grow);
+}
+
+void TMainForm::splitterMoved(TDataObject *record, int delta)
+{
+    const bool bottom = !FLines.empty() && FLines.back().get() == record;
+    const auto range = splitterMoveRange(record);
+    delta = qBound(range.first, delta, range.second);
+    record->SetLabelHeight(record->LabelHeight() + (bottom ? -delta : delta));
+}

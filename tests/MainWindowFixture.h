@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/DataObject.h"
+#include "app/MainUnit.h"
+#include "controls/CheckBox.h"
+#include "controls/ColorComboBox.h"
+#include "controls/ComboBox.h"
+#include "controls/Edit.h"
+#include "controls/FontComboBox.h"
+#include "controls/LineSplitter.h"
+#include "controls/RadioButton.h"
+#include "controls/SpinEdit.h"
+#include "controls/TextLabel.h"
+#include "model/CorvantaType.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// A main window on a settings store of its own in a temporary folder, and helpers that act as the user would.
+class MainWindowFixture
+{
+public:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TMainForm> form;
+
+    void open(bool activate = true)
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        InitializeSettingsStore(dir->filePath(QStringLiteral("corvanta.ini")));
+        openWindow(activate);
+    }
+
+    void openWindow(bool activate = true)
+    {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        if (activate) {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        }
+    }
+
+    void close()
+    {
+        form.reset();
+        FinalizeSettingsStore();
+        dir.reset();
+    }
+
+    template<typename T>
+    T *child(const QString &name) const
+    {
+        T *found = form->findChild<T *>(name);
+        if (!found)
+            qFatal("no child %s", qPrintable(name));
+        return found;
+    }
+
+    TEdit *edit(int k) const { return child<TEdit>(QStringLiteral("Line%1Edit").arg(k)); }
+    TRadioButton *radio(int k) const { return child<TRadioButton>(QStringLiteral("LineRadioButton%1").arg(k)); }
+    TDataObject *line(int k) const { return form->Lines()[size_t(k - 1)].get(); }
+    TTextLabel *label(int k) const { return line(k)->TextLabel; }
+    QAction *action(const char *name) const { return child<QAction>(QLatin1String(name)); }
+
+    // Picks an entry as the user does, which raises the list's change event.
+    static void pick(TComboBox *combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    void setLineCount(int n) { pick(child<TComboBox>(QStringLiteral("LineCountComboBox")), n - 3); }
+
+    static void typeInto(TSpinEdit *spin, const QString &text)
+    {
+        auto *editor = spin->findChild<QLineEdit *>();
+        editor->selectAll();
+        editor->setText(text);
+    }
+
+    static void hover(QWidget *widget)
+    {
+        const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+        QEnterEvent enter(centre, widget->mapTo(widget->window(), centre), widget->mapToGlobal(centre));
+        QApplication::sendEvent(widget, &enter);
+    }
+
+    static void unhover(QWidget *widget)
+    {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(widget, &leave);
+    }
+
+    // Sends one wheel step to a widget; the event travels up to the window unless a child takes it.
+    static bool wheel(QWidget *widget, int delta)
+    {
+        const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+        QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &event);
+        return event.isAccepted();
+    }
+
+    // Presses a button of the next modal message box once it opens and returns its text through `text`.
+    static void answerNextMessageBox(QMessageBox::StandardButton button, QString *text = nullptr, bool *done = nullptr,
+                                     int attempts = 300)
+    {
+        QTimer::singleShot(attempts == 300 ? 0 : 10, [=] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                if (attempts > 0)
+                    answerNextMessageBox(button, text, done, attempts - 1);
+                return;
+            }
+            if (text)
+                *text = box->text();
+            box->button(button)->click();
+            if (done)
+                *done = true;
+        });
+    }
+};

@@ -1,0 +1,2 @@
+corvanta_add_qtest(test_main_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_layout.cpp LIBS corvanta_gui)
+corvanta_add_qtest(test_main_formatting SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_formatting.cpp LIBS corvanta_gui)

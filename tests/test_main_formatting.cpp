@@ -1,0 +1,337 @@
+// Selecting and formatting lines in the main window: current line, individual and master font and colour, the mouse
+// wheel, the wreath style and the modified marker.
+#include "MainWindowFixture.h"
+
+#include "model/ColorTable.h"
+
+class MainFormattingTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindowFixture f;
+
+    TComboBox *styleBox() const { return f.child<TComboBox>(QStringLiteral("SingleFontStyleComboBox")); }
+    TCheckBox *underlineBox() const { return f.child<TCheckBox>(QStringLiteral("SingleUnderlineCheckBox")); }
+    TSpinEdit *sizeBox() const { return f.child<TSpinEdit>(QStringLiteral("SingleFontSizeSpinEdit")); }
+    TColorComboBox *singleColor() const { return f.child<TColorComboBox>(QStringLiteral("SingleColorComboBox")); }
+    TColorComboBox *masterColor() const { return f.child<TColorComboBox>(QStringLiteral("MasterColorComboBox")); }
+    TFontComboBox *singleFont() const { return f.child<TFontComboBox>(QStringLiteral("SingleFontComboBox")); }
+    TFontComboBox *masterFont() const { return f.child<TFontComboBox>(QStringLiteral("MasterFontComboBox")); }
+    TCheckBox *masterFontBox() const { return f.child<TCheckBox>(QStringLiteral("MasterFontCheckBox")); }
+    TCheckBox *masterColorBox() const { return f.child<TCheckBox>(QStringLiteral("MasterColorCheckBox")); }
+
+    // The current line's record equals its label in everything but the underline flag's own key.
+    void verifyCurrentLineMatchesLabel()
+    {
+        TDataObject *line = f.form->CurrentLine();
+        QVERIFY(line);
+        QCOMPARE(line->FontName, line->TextLabel->FontName());
+        QCOMPARE(line->FontSize, line->TextLabel->FontSize());
+        QCOMPARE(line->FontColor, line->TextLabel->FontColor());
+        QCOMPARE(line->FontStyle, line->TextLabel->FontStyle());
+    }
+
+private Q_SLOTS:
+    void init() { f.open(); }
+    void cleanup() { f.close(); }
+
+    void selectingLines_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("active");
+        for (bool active : {true, false}) {
+            const char *suffix = active ? " (active window)" : " (inactive window)";
+            QTest::newRow(qPrintable(QStringLiteral("radio button") + suffix)) << "radio" << active;
+            QTest::newRow(qPrintable(QStringLiteral("edit focus") + suffix)) << "edit" << active;
+            QTest::newRow(qPrintable(QStringLiteral("label click") + suffix)) << "label" << active;
+        }
+    }
+
+    void selectingLines()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, active);
+        if (!active) {
+            f.close();
+            f.open(false);
+        }
+        f.setLineCount(4);
+        f.line(3)->FontSize = 33;
+        f.line(3)->Underline = true;
+        f.line(3)->FontStyle = TFontStyles(fsItalic) | fsUnderline;
+        f.label(3)->SetFontStyle(f.line(3)->FontStyle);
+        f.label(3)->SetFontSize(33);
+        const QString before = f.form->windowTitle();
+
+        if (how == QLatin1String("radio"))
+            f.radio(3)->click();
+        else if (how == QLatin1String("edit"))
+            f.form->FocusLineEdit(3);
+        else
+            QTest::mouseClick(f.label(3), Qt::LeftButton, {}, QPoint(400, 20));
+
+        QCOMPARE(f.form->CurrentLine(), f.line(3));
+        QVERIFY(f.radio(3)->isChecked());
+        QCOMPARE(f.form->focusWidget(), f.edit(3));
+        QCOMPARE(sizeBox()->Value(), 33);
+        QCOMPARE(styleBox()->currentText(), QStringLiteral("Italic"));
+        QVERIFY(underlineBox()->isChecked());
+        QCOMPARE(f.form->windowTitle(), before);
+        verifyCurrentLineMatchesLabel();
+    }
+
+    void clickingLabelOfFocusedLineChangesNothing()
+    {
+        f.form->FocusLineEdit(2);
+        QCOMPARE(f.form->CurrentLine(), f.line(2));
+        QTest::mouseClick(f.label(2), Qt::LeftButton, {}, QPoint(400, 20));
+        QCOMPARE(f.form->CurrentLine(), f.line(2));
+        QCOMPARE(f.form->DocumentName(), QString());
+    }
+
+    void typingChangesOnlyItsOwnLabel()
+    {
+        f.setLineCount(4);
+        f.form->FocusLineEdit(4);
+        QTest::keyClicks(f.edit(4), QStringLiteral("Winner"));
+        QCOMPARE(f.label(4)->Caption(), QStringLiteral("Winner"));
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(f.label(k)->Caption(), QString());
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+    }
+
+    void boldItalicKeepUnderline_data()
+    {
+        QTest::addColumn<bool>("underline");
+        QTest::addColumn<int>("styleIndex");
+        QTest::addColumn<int>("expectedStyle");
+        const int u = fsUnderline, b = fsBold, i = fsItalic;
+        QTest::newRow("underlined, Bold") << true << 2 << (b | u);
+        QTest::newRow("underlined, Bold Italic") << true << 3 << (b | i | u);
+        QTest::newRow("underlined, Regular") << true << 0 << u;
+        QTest::newRow("plain, Italic") << false << 1 << i;
+        QTest::newRow("plain, Bold") << false << 2 << b;
+    }
+
+    void boldItalicKeepUnderline()
+    {
+        QFETCH(bool, underline);
+        QFETCH(int, styleIndex);
+        QFETCH(int, expectedStyle);
+        underlineBox()->click();
+        if (!underline)
+            underlineBox()->click();
+        MainWindowFixture::pick(styleBox(), 3);
+        MainWindowFixture::pick(styleBox(), styleIndex);
+        TDataObject *line = f.form->CurrentLine();
+        QCOMPARE(int(line->FontStyle), expectedStyle);
+        QCOMPARE(line->Underline, underline);
+        QCOMPARE(underlineBox()->isChecked(), underline);
+        verifyCurrentLineMatchesLabel();
+    }
+
+    void underlineTogglesOnlyUnderline()
+    {
+        MainWindowFixture::pick(styleBox(), 3);
+        underlineBox()->click();
+        QCOMPARE(int(f.line(1)->FontStyle), fsBold | fsItalic | fsUnderline);
+        underlineBox()->click();
+        QCOMPARE(int(f.line(1)->FontStyle), fsBold | fsItalic);
+        QVERIFY(!f.line(1)->Underline);
+        QCOMPARE(f.label(2)->FontStyle(), TFontStyles()); // other lines untouched
+    }
+
+    void masterFontGoesToEveryLine()
+    {
+        QVERIFY(masterFont()->count() >= 2);
+        const int other = masterFont()->count() - 1;
+        MainWindowFixture::pick(masterFont(), other);
+        for (int k = 1; k <= 3; ++k) {
+            QCOMPARE(f.line(k)->FontName, masterFont()->itemText(other));
+            QCOMPARE(f.label(k)->FontName(), masterFont()->itemText(other));
+        }
+        QCOMPARE(singleFont()->currentIndex(), other);
+
+        masterFontBox()->click(); // off: no line changes, the pickers swap
+        QVERIFY(singleFont()->isEnabled());
+        QVERIFY(!masterFont()->isEnabled());
+        QCOMPARE(singleFont()->BackgroundColor(), clWindow);
+        QCOMPARE(masterFont()->BackgroundColor(), clBtnFace);
+        MainWindowFixture::pick(singleFont(), 0);
+        QCOMPARE(f.line(1)->FontName, singleFont()->itemText(0));
+        QCOMPARE(f.line(2)->FontName, masterFont()->itemText(other));
+        verifyCurrentLineMatchesLabel();
+
+        masterFontBox()->click(); // on again: the master font goes to every line
+        QCOMPARE(f.line(1)->FontName, masterFont()->itemText(other));
+        QCOMPARE(masterFont()->BackgroundColor(), clWindow);
+        QCOMPARE(singleFont()->BackgroundColor(), clBtnFace);
+    }
+
+    void masterColorGoesToEveryLine()
+    {
+        MainWindowFixture::pick(masterColor(), 9); // red
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(f.label(k)->FontColor(), ColorTable[9].Value);
+        QCOMPARE(singleColor()->currentIndex(), 9);
+
+        masterColorBox()->click(); // off
+        QVERIFY(singleColor()->isEnabled());
+        QVERIFY(!masterColor()->isEnabled());
+        MainWindowFixture::pick(singleColor(), 12); // blue on line 1 only
+        QCOMPARE(f.line(1)->FontColor, ColorTable[12].Value);
+        QCOMPARE(f.line(2)->FontColor, ColorTable[9].Value);
+        f.form->SelectLine(2);
+        QCOMPARE(singleColor()->currentIndex(), 9);
+
+        masterColorBox()->click(); // on: every line takes the master colour
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(f.line(k)->FontColor, ColorTable[9].Value);
+    }
+
+    void uncheckingMasterColorColoursCurrentLineOnly()
+    {
+        f.line(2)->FontColor = ColorTable[4].Value;
+        f.label(2)->SetFontColor(ColorTable[4].Value);
+        singleColor()->SetItemIndex(10);
+        masterColorBox()->click();
+        QCOMPARE(f.line(1)->FontColor, ColorTable[10].Value);
+        QCOMPARE(f.label(1)->FontColor(), ColorTable[10].Value);
+        QCOMPARE(f.line(2)->FontColor, ColorTable[4].Value);
+        QCOMPARE(f.line(3)->FontColor, ColorTable[0].Value);
+    }
+
+    void wheel_data()
+    {
+        QTest::addColumn<int>("lineUnder");
+        QTest::addColumn<int>("startSize");
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<int>("expectedSize");
+        QTest::newRow("up over current line") << 1 << 50 << QList<int>{120} << 51;
+        QTest::newRow("small deltas, one step each") << 1 << 50 << QList<int>{1, 1, 1} << 53;
+        QTest::newRow("down") << 1 << 50 << QList<int>{-120, -120} << 48;
+        QTest::newRow("floor at 1") << 1 << 2 << QList<int>{-120, -120, -120} << 1;
+        QTest::newRow("zero stays") << 1 << 0 << QList<int>{-120} << 0;
+        QTest::newRow("zero raised") << 1 << 0 << QList<int>{120} << 1;
+        QTest::newRow("over another line") << 2 << 50 << QList<int>{120} << 51;
+    }
+
+    void wheel()
+    {
+        QFETCH(int, lineUnder);
+        QFETCH(int, startSize);
+        QFETCH(QList<int>, deltas);
+        QFETCH(int, expectedSize);
+        f.label(lineUnder)->SetFontSize(startSize);
+        f.line(lineUnder)->FontSize = startSize;
+        f.form->ShowLineProperties();
+        MainWindowFixture::hover(f.label(lineUnder));
+        for (int delta : deltas)
+            QVERIFY(MainWindowFixture::wheel(f.label(lineUnder), delta));
+        QCOMPARE(f.label(lineUnder)->FontSize(), expectedSize);
+        QCOMPARE(f.line(lineUnder)->FontSize, expectedSize);
+        // The size box follows the current line only.
+        QCOMPARE(sizeBox()->Value(), f.form->CurrentLine()->FontSize);
+        QCOMPARE(sizeBox()->Value(), lineUnder == 1 ? expectedSize : 50);
+        QCOMPARE(f.form->DocumentName(), expectedSize != startSize ? QStringLiteral("*") : QString());
+    }
+
+    void wheelOutsideLabelsIsNotHandled()
+    {
+        MainWindowFixture::hover(f.label(1));
+        MainWindowFixture::unhover(f.label(1));
+        QVERIFY(!MainWindowFixture::wheel(f.form->centralWidget(), 120));
+        QCOMPARE(f.label(1)->FontSize(), 50);
+    }
+
+    void sizeBoxAppliesAnyNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("empty reads as 0") << "" << 0;
+        QTest::newRow("negative") << "-5" << -5;
+        QTest::newRow("huge") << "100000" << 100000;
+        QTest::newRow("ordinary") << "72" << 72;
+    }
+
+    void sizeBoxAppliesAnyNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        MainWindowFixture::typeInto(sizeBox(), typed);
+        QCOMPARE(f.line(1)->FontSize, expected);
+        QCOMPARE(f.label(1)->FontSize(), expected);
+        // Drawing must cope with it.
+        f.label(1)->SetCaption(QStringLiteral("Festival"));
+        QImage image(f.label(1)->size(), QImage::Format_ARGB32);
+        f.label(1)->render(&image);
+    }
+
+    void missingFontFallsBackWithMessage()
+    {
+        f.line(2)->FontName = QStringLiteral("No Such Font Family");
+        QString text;
+        bool done = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &text, &done);
+        f.form->SelectLine(2);
+        QTRY_VERIFY(done);
+        const QString first = singleFont()->itemText(0);
+        QCOMPARE(text, QStringLiteral("The font named \"No Such Font Family\" could not be found.  Resorting to the \"%1\" font.")
+                           .arg(first));
+        QCOMPARE(f.line(2)->FontName, first);
+        QCOMPARE(singleFont()->currentIndex(), 0);
+        // The controls are no longer being filled: a real edit marks the document again.
+        f.edit(2)->setText(QStringLiteral("after"));
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+    }
+
+    void eachRealEditMarks_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("text") << "text";
+        QTest::newRow("size") << "size";
+        QTest::newRow("style") << "style";
+        QTest::newRow("underline") << "underline";
+        QTest::newRow("master font box") << "masterFontBox";
+        QTest::newRow("master colour") << "masterColor";
+        QTest::newRow("wreath style") << "wreath";
+        QTest::newRow("line count") << "count";
+    }
+
+    void eachRealEditMarks()
+    {
+        QFETCH(QString, edit);
+        f.form->SelectLine(2);
+        f.form->SelectLine(1);
+        QCOMPARE(f.form->DocumentName(), QString());
+        if (edit == QLatin1String("text"))
+            f.edit(1)->setText(QStringLiteral("x"));
+        else if (edit == QLatin1String("size"))
+            MainWindowFixture::typeInto(sizeBox(), QStringLiteral("12"));
+        else if (edit == QLatin1String("style"))
+            MainWindowFixture::pick(styleBox(), 2);
+        else if (edit == QLatin1String("underline"))
+            underlineBox()->click();
+        else if (edit == QLatin1String("masterFontBox"))
+            masterFontBox()->click();
+        else if (edit == QLatin1String("masterColor"))
+            MainWindowFixture::pick(masterColor(), 3);
+        else if (edit == QLatin1String("wreath"))
+            MainWindowFixture::pick(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox")), 3);
+        else
+            f.setLineCount(6);
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - Untitled*"));
+    }
+
+    void wreathStyleShowsPicture()
+    {
+        MainWindowFixture::pick(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox")), 3);
+        QVERIFY(f.child<QLabel>(QStringLiteral("LeavesImage4"))->isVisible());
+        QVERIFY(!f.child<QLabel>(QStringLiteral("LeavesImage1"))->isVisible());
+    }
+};
+
+QTEST_MAIN(MainFormattingTest)
+#include "test_main_formatting.moc"

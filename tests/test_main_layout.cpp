@@ -1,0 +1,286 @@
+// The main window's frame and line layout: start-up state, band geometry, Preview, line count, splitter drags and
+// the document caption.
+#include "MainWindowFixture.h"
+
+#include "app/BandLayout.h"
+
+class MainLayoutTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindowFixture f;
+
+    struct Band
+    {
+        int top;
+        int height;
+    };
+    Band band(int k) const { return {f.label(k)->y(), f.label(k)->height()}; }
+
+private Q_SLOTS:
+    void init() { f.open(); }
+    void cleanup() { f.close(); }
+
+    void freshStart()
+    {
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - Untitled"));
+        QCOMPARE(f.form->centralWidget()->size(), QSize(1009, 641));
+        QCOMPARE(int(f.form->Lines().size()), 3);
+        const QString firstFont = f.child<TFontComboBox>(QStringLiteral("MasterFontComboBox"))->itemText(0);
+        for (int k = 1; k <= 3; ++k) {
+            QCOMPARE(f.line(k)->FontSize, 50);
+            QCOMPARE(f.line(k)->FontName, firstFont);
+            QCOMPARE(f.line(k)->FontColor, TColor(0));
+            QCOMPARE(f.label(k)->FontSize(), 50);
+        }
+        QVERIFY(f.child<QLabel>(QStringLiteral("LeavesImage1"))->isVisible());
+        for (int i = 2; i <= 4; ++i)
+            QVERIFY(!f.child<QLabel>(QStringLiteral("LeavesImage%1").arg(i))->isVisible());
+        QVERIFY(f.child<TCheckBox>(QStringLiteral("MasterFontCheckBox"))->isChecked());
+        QVERIFY(f.child<TCheckBox>(QStringLiteral("MasterColorCheckBox"))->isChecked());
+        QVERIFY(!f.child<TFontComboBox>(QStringLiteral("SingleFontComboBox"))->isEnabled());
+        QVERIFY(!f.child<TColorComboBox>(QStringLiteral("SingleColorComboBox"))->isEnabled());
+        for (int k = 1; k <= 10; ++k) {
+            QCOMPARE(f.edit(k)->isEnabled(), k <= 3);
+            QCOMPARE(f.radio(k)->isEnabled(), k <= 3);
+        }
+        QCOMPARE(f.form->CurrentLine(), f.line(1));
+        QVERIFY(f.radio(1)->isChecked());
+        QCOMPARE(f.form->focusWidget(), f.edit(1));
+        QCOMPARE(f.form->DocumentName(), QString());
+    }
+
+    void bandGeometry_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<int>("fillTop");
+        QTest::addColumn<int>("fillHeight");
+        QTest::addColumn<int>("bottomTop");
+        QTest::addColumn<int>("bottomHeight");
+        QTest::newRow("3") << 3 << 146 << 50 << 149 << 147 << 299 << 146;
+        QTest::newRow("4") << 4 << 109 << 45 << 224 << 109 << 336 << 109;
+        QTest::newRow("5") << 5 << 87 << 40 << 270 << 86 << 359 << 86;
+        QTest::newRow("6") << 6 << 72 << 35 << 300 << 71 << 374 << 71;
+        QTest::newRow("7") << 7 << 62 << 30 << 325 << 59 << 387 << 58;
+        QTest::newRow("8") << 8 << 54 << 25 << 342 << 50 << 395 << 50;
+        QTest::newRow("9") << 9 << 48 << 20 << 357 << 43 << 403 << 42;
+        QTest::newRow("10") << 10 << 43 << 15 << 368 << 37 << 408 << 37;
+    }
+
+    void bandGeometry()
+    {
+        QFETCH(int, n);
+        QFETCH(int, h);
+        QFETCH(int, fontSize);
+        QFETCH(int, fillTop);
+        QFETCH(int, fillHeight);
+        QFETCH(int, bottomTop);
+        QFETCH(int, bottomHeight);
+        f.setLineCount(n);
+        QCOMPARE(int(f.form->Lines().size()), n);
+        QCOMPARE(BandHeightForLineCount(n), h);
+
+        auto checkEditing = [&] {
+            for (int k = 1; k <= n - 2; ++k) {
+                QCOMPARE(band(k).top, (k - 1) * (h + 3));
+                QCOMPARE(band(k).height, h);
+                QCOMPARE(f.line(k)->Splitter->y(), (k - 1) * (h + 3) + h);
+                QVERIFY(f.line(k)->Splitter->isVisible());
+            }
+            QCOMPARE(band(n - 1).top, fillTop);
+            QCOMPARE(band(n - 1).height, fillHeight);
+            QVERIFY(!f.line(n - 1)->Splitter);
+            QCOMPARE(band(n).top, bottomTop);
+            QCOMPARE(band(n).height, bottomHeight);
+            QCOMPARE(f.line(n)->Splitter->y(), bottomTop - 3);
+        };
+        checkEditing();
+        for (int k = 1; k <= n; ++k) {
+            QCOMPARE(f.line(k)->FontSize, fontSize);
+            QCOMPARE(f.label(k)->objectName(), QStringLiteral("TextLabel%1").arg(k));
+            QCOMPARE(f.label(k)->width(), 802);
+        }
+
+        // Preview: every top band grows over its hidden splitter, the fill takes the bottom splitter's place.
+        f.action("PreviewAction")->trigger();
+        QVERIFY(f.action("PreviewAction")->isChecked());
+        for (int k = 1; k <= n - 2; ++k) {
+            QCOMPARE(band(k).top, (k - 1) * (h + 3));
+            QCOMPARE(band(k).height, h + 3);
+            QVERIFY(!f.line(k)->Splitter->isVisible());
+        }
+        QCOMPARE(band(n - 1).top, fillTop);
+        QCOMPARE(band(n - 1).height, fillHeight + 3);
+        QCOMPARE(band(n).height, bottomHeight);
+        f.action("PreviewAction")->trigger();
+        QVERIFY(!f.action("PreviewAction")->isChecked());
+        checkEditing();
+    }
+
+    void previewRestoresAfterDrag()
+    {
+        TLineSplitter *splitter = f.line(1)->Splitter;
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 1));
+        QTest::mouseMove(splitter, QPoint(10, 21));
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(10, 21));
+        QCOMPARE(band(1).height, 166);
+        QCOMPARE(band(2).height, 127);
+        f.action("PreviewAction")->trigger();
+        QCOMPARE(band(1).height, 169);
+        QCOMPARE(band(2).height, 130);
+        QCOMPARE(band(3).height, 146);
+        f.action("PreviewAction")->trigger();
+        QCOMPARE(band(1).height, 166);
+        QCOMPARE(band(2).height, 127);
+        QCOMPARE(band(3).height, 146);
+        QCOMPARE(f.form->DocumentName(), QString()); // a drag is not an edit
+    }
+
+    void splitterDragIsClamped_data()
+    {
+        QTest::addColumn<int>("splitterLine");
+        QTest::addColumn<int>("move");
+        QTest::addColumn<int>("expectedLine1");
+        QTest::addColumn<int>("expectedFill");
+        QTest::addColumn<int>("expectedLine3");
+        QTest::newRow("top splitter far down") << 1 << 400 << 283 << 10 << 146;
+        QTest::newRow("top splitter far up") << 1 << -400 << 10 << 283 << 146;
+        QTest::newRow("bottom splitter far up") << 3 << -400 << 146 << 10 << 283;
+        QTest::newRow("bottom splitter far down") << 3 << 400 << 146 << 283 << 10;
+    }
+
+    void splitterDragIsClamped()
+    {
+        QFETCH(int, splitterLine);
+        QFETCH(int, move);
+        QFETCH(int, expectedLine1);
+        QFETCH(int, expectedFill);
+        QFETCH(int, expectedLine3);
+        TLineSplitter *splitter = f.line(splitterLine)->Splitter;
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 1));
+        QTest::mouseMove(splitter, QPoint(10, 1 + move));
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(10, 1 + move));
+        QCOMPARE(band(1).height, expectedLine1);
+        QCOMPARE(band(2).height, expectedFill);
+        QCOMPARE(band(3).height, expectedLine3);
+        QCOMPARE(band(3).top + band(3).height, 445);
+    }
+
+    void escapeCancelsDrag()
+    {
+        TLineSplitter *splitter = f.line(1)->Splitter;
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 1));
+        QTest::mouseMove(splitter, QPoint(10, 60));
+        QTest::keyClick(splitter, Qt::Key_Escape);
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(10, 60));
+        QCOMPARE(band(1).height, 146);
+        QCOMPARE(band(2).height, 147);
+    }
+
+    void countChangeKeepsTextsAndResetsFormatting()
+    {
+        f.setLineCount(5);
+        for (int k = 1; k <= 5; ++k)
+            f.edit(k)->setText(QStringLiteral("text %1").arg(k));
+        f.form->SelectLine(2);
+        f.line(2)->Underline = true;
+        f.setLineCount(3);
+        QCOMPARE(f.edit(4)->text(), QStringLiteral("text 4"));
+        QVERIFY(!f.edit(4)->isEnabled());
+        f.setLineCount(5);
+        for (int k = 1; k <= 5; ++k) {
+            QCOMPARE(f.label(k)->Caption(), QStringLiteral("text %1").arg(k));
+            QCOMPARE(f.line(k)->FontSize, 40);
+            QVERIFY(!f.line(k)->Underline);
+            QCOMPARE(f.line(k)->FontStyle, TFontStyles());
+        }
+        QCOMPARE(f.form->CurrentLine(), f.line(1));
+    }
+
+    void countChangeClearsPreview()
+    {
+        f.action("PreviewAction")->trigger();
+        f.setLineCount(4);
+        QVERIFY(!f.action("PreviewAction")->isChecked());
+        QVERIFY(f.line(1)->Splitter->isVisible());
+        QCOMPARE(band(1).height, 109);
+    }
+
+    void rebuildClearsHoverLabel()
+    {
+        MainWindowFixture::hover(f.label(2));
+        QCOMPARE(f.form->HoverLabel(), f.label(2));
+        f.setLineCount(4);
+        QVERIFY(f.form->HoverLabel() == nullptr);
+    }
+
+    void captionStates()
+    {
+        // Selecting and filling controls never marks; the first edit does, once.
+        f.form->SelectLine(2);
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - Untitled"));
+        f.edit(2)->setText(QStringLiteral("Best Picture"));
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - Untitled*"));
+        f.edit(2)->setText(QStringLiteral("Best Film"));
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+
+        QCOMPARE(TMainForm::StripModifiedMarker(QStringLiteral("*")), QString());
+        QCOMPARE(TMainForm::StripModifiedMarker(QStringLiteral("/a/b.cva*")), QStringLiteral("/a/b.cva"));
+        QCOMPARE(TMainForm::StripModifiedMarker(QStringLiteral("/a/b.cva")), QStringLiteral("/a/b.cva"));
+        f.form->UpdateCaption(QStringLiteral("/a/b.cva*"));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - /a/b.cva*"));
+    }
+
+    void noMarkerBeforeActivation()
+    {
+        f.close();
+        f.open(false);
+        QVERIFY(f.form->Starting());
+        f.edit(1)->setText(QStringLiteral("typed before activation"));
+        QCOMPARE(f.form->DocumentName(), QString());
+    }
+
+    void wreathStyleOutsideRangeHidesAll()
+    {
+        f.form->ShowLeavesStyle(7);
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(!f.child<QLabel>(QStringLiteral("LeavesImage%1").arg(i))->isVisible());
+        f.form->ShowLeavesStyle(2);
+        QVERIFY(f.child<QLabel>(QStringLiteral("LeavesImage3"))->isVisible());
+    }
+
+    void actionsHaveCaptionsShortcutsAndIcons()
+    {
+        struct Expected
+        {
+            const char *name;
+            const char *caption;
+            QKeySequence shortcut;
+        };
+        const Expected expected[] = {
+            {"PreviewAction", "Preview", QKeySequence(Qt::Key_F5)},
+            {"ExportAction", "Export", QKeySequence(Qt::CTRL | Qt::Key_E)},
+            {"SaveAction", "Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {"OpenAction", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"AboutAction", "About Corvanta", QKeySequence()},
+            {"ExitAction", "Exit", QKeySequence(Qt::ALT | Qt::Key_X)},
+            {"SaveAsAction", "Save As...", QKeySequence()},
+            {"OnlineHelpAction", "Online Help", QKeySequence(Qt::Key_F1)},
+            {"OptionsAction", "Options", QKeySequence(Qt::CTRL | Qt::Key_F12)},
+        };
+        for (const Expected &e : expected) {
+            QAction *action = f.action(e.name);
+            QCOMPARE(action->text(), QLatin1String(e.caption));
+            QCOMPARE(action->shortcut(), e.shortcut);
+            QVERIFY2(!action->icon().pixmap(16, 16).isNull(), e.name);
+            QVERIFY(action->isEnabled());
+        }
+    }
+};
+
+QTEST_MAIN(MainLayoutTest)
+#include "test_main_layout.moc"
