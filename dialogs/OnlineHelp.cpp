@@ -31,9 +31,9 @@ void OpenOnlineHelp()
     if (title.isEmpty())
         title = QStringLiteral("Corvanta");
     QMessageBox box(QMessageBox::NoIcon, title,
-                    QStringLiteral("Unable to start web browser. Make sure you have it properly configured on your "
-                                   "system."),
-                    QMessageBox::Ok);
+        QStringLiteral("Unable to start web browser. Make sure you have it properly configured on your "
+                       "system."),
+        QMessageBox::Ok);
     box.setObjectName(QStringLiteral("OnlineHelpMessageBox"));
     box.exec();
 }

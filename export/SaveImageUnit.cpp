@@ -32,8 +32,7 @@ int roundHalfEven(double value)
     const double fraction = value - whole;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
         whole += 1.0;
-    return static_cast<int>(
-        qBound<double>(std::numeric_limits<int>::min(), whole, std::numeric_limits<int>::max()));
+    return static_cast<int>(qBound<double>(std::numeric_limits<int>::min(), whole, std::numeric_limits<int>::max()));
 }
 
 QLabel *makeLabel(const QString &caption, QWidget *parent, const QRect &geometry)
@@ -44,8 +43,8 @@ QLabel *makeLabel(const QString &caption, QWidget *parent, const QRect &geometry
     return label;
 }
 
-TSpinEdit *makeSpinEdit(const QString &name, QWidget *parent, const QRect &geometry, int minValue, int maxValue,
-                        int value)
+TSpinEdit *makeSpinEdit(
+    const QString &name, QWidget *parent, const QRect &geometry, int minValue, int maxValue, int value)
 {
     auto *edit = new TSpinEdit(parent);
     edit->setObjectName(name);
@@ -119,8 +118,8 @@ int WidthForHeight(int height)
 
 TSaveImageForm::TSaveImageForm(QWidget *parent)
     : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SaveImageForm"));
     setWindowTitle(QStringLiteral("Save Image"));
@@ -140,14 +139,14 @@ TSaveImageForm::TSaveImageForm(QWidget *parent)
 
     Label1 = makeLabel(QStringLiteral("Width:"), GroupBox1, QRect(52, 64, 37, 16));
     Label1->setObjectName(QStringLiteral("Label1"));
-    WidthSpinEdit = makeSpinEdit(QStringLiteral("WidthSpinEdit"), GroupBox1, QRect(104, 60, 75, 26), 1, SizeLimit,
-                                 CompositionWidth);
+    WidthSpinEdit = makeSpinEdit(
+        QStringLiteral("WidthSpinEdit"), GroupBox1, QRect(104, 60, 75, 26), 1, SizeLimit, CompositionWidth);
     WidthSpinEdit->Tag = 0;
 
     Label2 = makeLabel(QStringLiteral("Height:"), GroupBox1, QRect(52, 96, 42, 16));
     Label2->setObjectName(QStringLiteral("Label2"));
-    HeightSpinEdit = makeSpinEdit(QStringLiteral("HeightSpinEdit"), GroupBox1, QRect(104, 92, 75, 26), 1, SizeLimit,
-                                  CompositionHeight);
+    HeightSpinEdit = makeSpinEdit(
+        QStringLiteral("HeightSpinEdit"), GroupBox1, QRect(104, 92, 75, 26), 1, SizeLimit, CompositionHeight);
     HeightSpinEdit->Tag = 1;
 
     Label3 = makeLabel(QStringLiteral("Image Type:"), this, QRect(16, 176, 76, 16));
@@ -156,7 +155,7 @@ TSaveImageForm::TSaveImageForm(QWidget *parent)
     ImageTypeComboBox->setObjectName(QStringLiteral("ImageTypeComboBox"));
     ImageTypeComboBox->setGeometry(108, 172, 249, 24);
     ImageTypeComboBox->addItems({QStringLiteral("JPEG (JPG)"), QStringLiteral("Bitmap (BMP)"),
-                                 QStringLiteral("Graphics Interchange Format (GIF )")});
+        QStringLiteral("Graphics Interchange Format (GIF )")});
     ImageTypeComboBox->SetItemIndex(0);
 
     GroupBox2 = new QGroupBox(QStringLiteral(" Image Options "), this);
@@ -178,7 +177,7 @@ TSaveImageForm::TSaveImageForm(QWidget *parent)
     BitmapFormatComboBox->setObjectName(QStringLiteral("BitmapFormatComboBox"));
     BitmapFormatComboBox->setGeometry(112, 8, 125, 24);
     BitmapFormatComboBox->addItems({QStringLiteral("Black & White"), QStringLiteral("16 Color"),
-                                    QStringLiteral("256 Color"), QStringLiteral("24 Bit ")});
+        QStringLiteral("256 Color"), QStringLiteral("24 Bit ")});
     BitmapFormatComboBox->SetItemIndex(3);
 
     GIFPanel = makePanel(QStringLiteral("GIFPanel"), GroupBox2);
@@ -205,6 +204,14 @@ TSaveImageForm::TSaveImageForm(QWidget *parent)
 
     // Neither size field holds the focus at first, so the lock reacts to whichever one the user edits.
     AspectRatioCheckBox->setFocus(Qt::OtherFocusReason);
+}
+
+TSaveImageForm::~TSaveImageForm()
+{
+    // Deleting the children moves the focus, and a size field left out of range corrects itself on leaving: that
+    // change must not reach a half-destroyed dialog.
+    disconnect(WidthSpinEdit, nullptr, this, nullptr);
+    disconnect(HeightSpinEdit, nullptr, this, nullptr);
 }
 
 void TSaveImageForm::showEvent(QShowEvent *event)

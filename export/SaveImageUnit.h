@@ -28,6 +28,7 @@ class TSaveImageForm : public QDialog
 
 public:
     explicit TSaveImageForm(QWidget *parent = nullptr);
+    ~TSaveImageForm() override;
 
     // The captured composition, 800 x 443, lent by the export command; never changed here.
     QImage SourceImage;

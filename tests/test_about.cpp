@@ -23,8 +23,8 @@ void answerNextModal(const std::function<void(QWidget *)> &answer)
 bool anyAboutBoxLeft()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](QWidget *window) { return qobject_cast<TAboutForm *>(window) != nullptr; });
+    return std::any_of(
+        windows.begin(), windows.end(), [](QWidget *window) { return qobject_cast<TAboutForm *>(window) != nullptr; });
 }
 
 } // namespace
@@ -151,9 +151,10 @@ void AboutTest::helpFailureShowsPlainMessage()
     });
     OpenOnlineHelp();
 
-    QCOMPARE(asked, QList<QUrl>{OnlineHelpUrl()});
-    QCOMPARE(text, QStringLiteral("Unable to start web browser. Make sure you have it properly configured on your "
-                                  "system."));
+    QCOMPARE(asked, QList<QUrl> {OnlineHelpUrl()});
+    QCOMPARE(text,
+        QStringLiteral("Unable to start web browser. Make sure you have it properly configured on your "
+                       "system."));
     QCOMPARE(title, QApplication::applicationDisplayName());
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons.size(), 1);

@@ -129,8 +129,8 @@ void OptionsDialogTest::tabOrder()
 {
     showActive();
     QCOMPARE(QApplication::focusWidget(), m_form->LastImateCheckBox);
-    const QList<QWidget *> expected{m_form->DefaultPathEdit, m_form->Button1, m_form->OKButton, m_form->CancelButton,
-                                    m_form->LastImateCheckBox};
+    const QList<QWidget *> expected {
+        m_form->DefaultPathEdit, m_form->Button1, m_form->OKButton, m_form->CancelButton, m_form->LastImateCheckBox};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -322,9 +322,8 @@ void OptionsDialogTest::showOptionsDialogFreesTheDialog()
 
     QVERIFY(shown.isNull());
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QVERIFY(std::none_of(windows.begin(), windows.end(), [this](QWidget *window) {
-        return window != m_form && qobject_cast<TOptionsForm *>(window);
-    }));
+    QVERIFY(std::none_of(windows.begin(), windows.end(),
+        [this](QWidget *window) { return window != m_form && qobject_cast<TOptionsForm *>(window); }));
 }
 
 QTEST_MAIN(OptionsDialogTest)
