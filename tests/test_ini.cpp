@@ -31,7 +31,7 @@ protected:
 
     QString pathWith(const QByteArray &content)
     {
-        const QString path = m_dir.filePath(QStringLiteral("file.ini"));
+        QString path = m_dir.filePath(QStringLiteral("file.ini"));
         writeBytes(path, content);
         return path;
     }
@@ -137,7 +137,7 @@ TEST_F(IniFileTest, SectionCountsOnlyWithKeys)
     EXPECT_TRUE(ini.SectionExists(QStringLiteral("FULL")));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("Missing")));
 
-    TMemIniFile mem{QString()};
+    TMemIniFile mem {QString()};
     mem.SetText(content);
     EXPECT_TRUE(mem.SectionExists(QStringLiteral("Empty")));
 }
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Values, IniQuoteTest, ::testing::Values(
 
 TEST(MemIniFileTest, FlushKeepsSectionsAndKeysAndDropsTheRest)
 {
-    TMemIniFile ini{QString()};
+    TMemIniFile ini {QString()};
     ini.SetText("orphan=1\r\n"
                 "; comment\r\n"
                 "[Extra]\r\n"
@@ -285,7 +285,7 @@ TEST(MemIniFileTest, FlushKeepsSectionsAndKeysAndDropsTheRest)
 
 TEST(MemIniFileTest, ReadsValuesWithoutRemovingQuotes)
 {
-    TMemIniFile ini{QString()};
+    TMemIniFile ini {QString()};
     ini.SetText("[General]\nPath=\"/x\"\nFlag=0x1\nWord=yes\n");
     EXPECT_EQ(ini.ReadString(QStringLiteral("General"), QStringLiteral("Path"), QString()), QStringLiteral("\"/x\""));
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("General"), QStringLiteral("Flag"), false));
@@ -326,12 +326,12 @@ TEST_F(IniFileTest, HugeFilesStayLinear)
         many += "[Line" + QByteArray::number(i) + "]\r\nText=" + QByteArray::number(i) + "\r\n";
     const TIniFile sections(pathWith(many));
     EXPECT_EQ(sections.ReadInteger(QStringLiteral("line99999"), QStringLiteral("text"), -1), 99999);
-    TMemIniFile mem{QString()};
+    TMemIniFile mem {QString()};
     mem.SetText(many);
     EXPECT_EQ(mem.ReadSections().size(), 100000);
 
     QByteArray oneLine = "[General]\r\nText=";
-    oneLine += QByteArray(10 * 1024 * 1024, '\xe9');
+    oneLine += QByteArray(qsizetype(10) * 1024 * 1024, '\xe9');
     TIniFile wide(pathWith(oneLine));
     EXPECT_EQ(wide.ReadString(QStringLiteral("General"), QStringLiteral("Text"), QString()).size(), 2047);
     for (int i = 0; i < 1000; ++i)

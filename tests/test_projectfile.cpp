@@ -402,7 +402,8 @@ TEST_F(ProjectFileTest, SaveKeepsUnknownContentInPlace)
 
 TEST_F(ProjectFileTest, HugeFilesLoadWithoutHanging)
 {
-    QByteArray content = "[General]\r\nNumberOfLines=100000\r\n[Line0]\r\nText=" + QByteArray(10 * 1024 * 1024, 'x')
+    QByteArray content
+        = "[General]\r\nNumberOfLines=100000\r\n[Line0]\r\nText=" + QByteArray(qsizetype(10) * 1024 * 1024, 'x')
         + "\r\nHeight=-99999999\r\nFontSize=2147483647\r\nFontColor=0x7FFFFFFF\r\n";
     for (int i = 1; i < 100000; ++i)
         content += "[Line" + QByteArray::number(i) + "]\r\nHeight=" + QByteArray::number(i) + "\r\n";
