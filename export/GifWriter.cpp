@@ -1,14 +1,12 @@
 #include "export/GifWriter.h"
 
+#include "export/LzwEncoder.h"
 #include "export/OutputBuffer.h"
 #include "model/CorvantaError.h"
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <numeric>
-
-#include <gif_lib.h>
 
 namespace {
 
@@ -16,7 +14,7 @@ namespace {
 const std::array<uchar, 256> &levels()
 {
     static const std::array<uchar, 256> table = [] {
-        std::array<uchar, 256> t{};
+        std::array<uchar, 256> t {};
         for (int v = 0; v < 256; ++v)
             t[size_t(v)] = uchar((v + 3) / 51);
         return t;
@@ -29,48 +27,6 @@ void reduceRow(const uchar *rgb, int width, uchar *indices)
     const std::array<uchar, 256> &level = levels();
     for (int x = 0; x < width; ++x)
         indices[x] = uchar(36 * level[rgb[3 * x]] + 6 * level[rgb[3 * x + 1]] + level[rgb[3 * x + 2]]);
-}
-
-// giflib writes the screen descriptor's table size as 7 whenever there is no global table and never writes the
-// sort flag of a local table, so we write the blocks around the image data ourselves. giflib still has to be
-// walked through its descriptors to set up its compressor; what it writes then is swallowed.
-struct TGifSink
-{
-    TOutputBuffer *output;
-    bool swallow;
-};
-
-int gifWrite(GifFileType *gif, const GifByteType *data, int size)
-{
-    TGifSink *sink = static_cast<TGifSink *>(gif->UserData);
-    if (sink->swallow)
-        return size;
-    return sink->output->append(data, size) ? size : 0;
-}
-
-struct TGifCloser
-{
-    GifFileType *gif;
-    TGifSink *sink;
-    ~TGifCloser()
-    {
-        if (gif) {
-            sink->swallow = true; // only reached on a failure: nothing more may reach the device
-            int error = 0;
-            EGifCloseFile(gif, &error);
-        }
-    }
-};
-
-struct TColourMapDeleter
-{
-    void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
-};
-
-QString gifError(int code)
-{
-    const char *text = GifErrorString(code);
-    return QStringLiteral("GIF encoding failed: %1").arg(text ? QString::fromLatin1(text) : QString::number(code));
 }
 
 } // namespace
@@ -127,7 +83,8 @@ int TransparentIndex(TGifColourTable &table, QRgb colour)
         if (qRgb(qRed(table.colours[i]), qGreen(table.colours[i]), qBlue(table.colours[i])) == colour)
             return int(i);
     if (table.colours.size() >= 256) {
-        const QRgb safe = WebSafeColourTable().colours[size_t(WebSafeIndex(qRed(colour), qGreen(colour), qBlue(colour)))];
+        const QRgb safe
+            = WebSafeColourTable().colours[size_t(WebSafeIndex(qRed(colour), qGreen(colour), qBlue(colour)))];
         return TransparentIndex(table, safe);
     }
     table.colours.push_back(colour);
@@ -170,7 +127,7 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
                 ++counts[out[x]];
         }
         const std::vector<int> remap = OptimiseColourTable(table, counts);
-        std::array<uchar, 256> lookup{};
+        std::array<uchar, 256> lookup {};
         for (size_t i = 0; i < remap.size(); ++i)
             lookup[i] = uchar(std::max(remap[i], 0));
         for (uchar &index : indices)
@@ -182,27 +139,7 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     const int bits = GifTableBits(entries);
     const int tableSize = 1 << bits;
 
-    TOutputBuffer out(device);
-    TGifSink sink{&out, true};
-    int error = 0;
-    GifFileType *gif = EGifOpen(&sink, gifWrite, &error);
-    if (!gif)
-        throw ECorvantaError(gifError(error));
-    TGifCloser closer{gif, &sink};
-
-    std::vector<GifColorType> colours(size_t(tableSize), GifColorType{0, 0, 0});
-    for (int i = 0; i < entries; ++i)
-        colours[size_t(i)] = GifColorType{GifByteType(qRed(table.colours[size_t(i)])),
-                                          GifByteType(qGreen(table.colours[size_t(i)])),
-                                          GifByteType(qBlue(table.colours[size_t(i)]))};
-    std::unique_ptr<ColorMapObject, TColourMapDeleter> map(GifMakeMapObject(tableSize, colours.data()));
-    if (!map)
-        throw std::bad_alloc();
-    if (EGifPutScreenDesc(gif, width, height, bits, 0, nullptr) == GIF_ERROR
-        || EGifPutImageDesc(gif, 0, 0, width, height, false, map.get()) == GIF_ERROR)
-        throw ECorvantaError(gifError(gif->Error));
-    sink.swallow = false;
-
+    TOutputBuffer out(device, 4 * 1024 * 1024);
     const bool gif89 = transparentIndex >= 0 || table.sorted;
     out.append(gif89 ? "GIF89a" : "GIF87a", 6);
     out.appendWord(quint16(width));
@@ -220,28 +157,27 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     out.appendWord(quint16(width));
     out.appendWord(quint16(height));
     out.appendByte(uchar(0x80 | (table.sorted ? 0x20 : 0) | (bits - 1)));
-    for (const GifColorType &colour : colours) {
-        const uchar rgb[3] = {colour.Red, colour.Green, colour.Blue};
+    for (int i = 0; i < tableSize; ++i) {
+        const QRgb colour = i < entries ? table.colours[size_t(i)] : qRgb(0, 0, 0);
+        const uchar rgb[3] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour))};
         out.append(rgb, 3);
     }
-    out.appendByte(uchar(std::max(2, bits))); // giflib's compressor starts from the same code size
+    const int codeSize = std::max(2, bits);
+    out.appendByte(uchar(codeSize));
     out.check();
 
-    for (int y = 0; y < height; ++y) {
-        if (transparent)
-            std::copy_n(indices.data() + size_t(y) * size_t(width), width, line.data());
-        else
+    TLzwEncoder encoder(codeSize, out);
+
+    if (transparent) {
+        encoder.encode(indices.data(), indices.size());
+    } else {
+        for (int y = 0; y < height && !out.failed(); ++y) {
             reduceRow(rows.row(y), width, line.data());
-        if (EGifPutLine(gif, line.data(), width) == GIF_ERROR) {
-            out.check();
-            throw ECorvantaError(gifError(gif->Error));
+            encoder.encode(line.data(), line.size());
         }
     }
-    closer.gif = nullptr;
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-        out.check();
-        throw ECorvantaError(gifError(error));
-    }
+    encoder.finish();
+    out.appendByte(0x3B);
     out.flush();
     out.check();
 }

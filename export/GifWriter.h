@@ -34,5 +34,5 @@ int GifTableBits(int entries);
 
 // Writes a one-frame GIF of the rows reduced to the web-safe colours. With transparent, the table is optimised
 // and the colour of pixel 1, 1 is made transparent. Rows are asked for top down. Throws ECorvantaError when the
-// device or the encoder fails.
+// device fails.
 void WriteGif(TRowSource &rows, bool transparent, QIODevice &device);

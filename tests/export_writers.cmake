@@ -4,3 +4,4 @@ corvanta_add_gtest(test_gif_writer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_wr
 corvanta_add_gtest(test_jpeg_writer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_jpeg_writer.cpp LIBS corvanta_imaging)
 corvanta_add_gtest(test_export_pipeline SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_export_pipeline.cpp
                    LIBS corvanta_imaging)
+corvanta_add_gtest(test_gif_lzw SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_lzw.cpp LIBS corvanta_imaging)
