@@ -5,7 +5,7 @@ TLzwEncoder::TLzwEncoder(int codeSize, TOutputBuffer &output)
     , m_codeSize(codeSize)
     , m_clearCode(1 << codeSize)
     , m_endCode((1 << codeSize) + 1)
-    , m_child(size_t(kMaxCode + 1) << 8, 0)
+    , m_child(size_t(kMaxCode + 1) * 256, 0)
     , m_keyOfCode(size_t(kMaxCode + 1), 0)
 {
     m_nextCode = m_endCode + 1;
@@ -35,7 +35,7 @@ void TLzwEncoder::encode(const uchar *pixels, size_t count)
     quint16 *child = m_child.data();
     for (; i < count; ++i) {
         const int pixel = pixels[i];
-        const quint32 key = (quint32(current) << 8) | quint32(pixel);
+        const quint32 key = (quint32(pixel) << 12) | quint32(current);
         const int next = child[key];
         if (next != 0) {
             current = next;

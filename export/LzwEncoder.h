@@ -9,7 +9,7 @@
 // GIF's variable-length LZW for one image, written as data sub-blocks into an output buffer: the clear code
 // first, a clear whenever the last code (4095) would be taken, the end code, then the empty block. Codes grow
 // a bit at the same moments as giflib's compressor, so the bytes are those giflib writes for the same pixels.
-// The dictionary is a table indexed by (code, pixel): one load per pixel, no hashing.
+// The dictionary is a table indexed by (pixel, code): one load per pixel, no hashing.
 class TLzwEncoder
 {
 public:
@@ -57,6 +57,8 @@ private:
     quint64 m_bits = 0;
     int m_bitCount = 0;
     uchar m_block[256] = {}; // [0] holds the count
-    std::vector<quint16> m_child; // (code << 8 | pixel) -> code of that string, 0 when not yet made
+    // (pixel << 12 | code) -> code of that string, 0 when not yet made. Pixel-major, so that a run of one colour
+    // walks one 8 KB slice that stays in the first-level cache.
+    std::vector<quint16> m_child;
     std::vector<quint32> m_keyOfCode; // which m_child entry each made code occupies, to clear it again
 };
