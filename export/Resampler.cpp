@@ -20,8 +20,7 @@ inline uchar toByte(double v)
 
 // Splits count items into one contiguous share per thread. An exception in any share is passed on once all
 // threads have ended; a thread that cannot be started leaves its share to the calling thread.
-template<typename Work>
-void runInParallel(int count, const Work &work)
+template <typename Work> void runInParallel(int count, const Work &work)
 {
     const int threads = std::min(THermiteResampler::threadCount(), std::max(count, 1));
     const int chunk = (count + threads - 1) / threads;
@@ -34,7 +33,7 @@ void runInParallel(int count, const Work &work)
         }
     };
     std::vector<std::thread> pool;
-    std::vector<int> leftOver{0};
+    std::vector<int> leftOver {0};
     for (int t = 1; t < threads; ++t) {
         try {
             pool.emplace_back(share, t);
@@ -65,8 +64,8 @@ TContributorTable HermiteContributors(int srcSize, int dstSize)
 {
     // The (dst - 1) / (src - 1) rule gives 0 for a one-pixel destination; such an axis takes the one-pixel
     // source's rule, dst / src, instead: the pixel is a wide Hermite blend around the first source pixel.
-    const double scale = (srcSize == 1 || dstSize == 1) ? double(dstSize) / srcSize
-                                                         : double(dstSize - 1) / double(srcSize - 1);
+    const double scale
+        = (srcSize == 1 || dstSize == 1) ? double(dstSize) / srcSize : double(dstSize - 1) / double(srcSize - 1);
     const double support = scale >= 1.0 ? 1.0 : 1.0 / scale;
 
     TContributorTable table;
@@ -80,8 +79,8 @@ TContributorTable HermiteContributors(int srcSize, int dstSize)
         const int lo = int(std::floor(centre - support));
         const int hi = int(std::ceil(centre + support));
         for (int j = lo; j <= hi; ++j) {
-            const double weight =
-                scale >= 1.0 ? HermiteFilter(centre - j) : HermiteFilter((centre - j) * scale) * scale;
+            const double weight
+                = scale >= 1.0 ? HermiteFilter(centre - j) : HermiteFilter((centre - j) * scale) * scale;
             if (weight == 0.0)
                 continue;
             int p = j < 0 ? -j : j;
@@ -112,8 +111,8 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
     if (width < 1 || height < 1)
         throw ECorvantaError(QStringLiteral("Destination bitmap too small"));
 
-    const QImage rgb =
-        source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb
+        = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull())
         throw std::bad_alloc();
     const int srcHeight = rgb.height();
@@ -143,19 +142,61 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
     });
 }
 
+namespace {
+
+// One destination row from up to three intermediate rows, without a scratch row: each value is summed in the
+// same order as the general loop below ((w0 a + w1 b) + w2 c; adding the first product to 0.0 changes nothing),
+// so the bytes are the same, but the loop reads and writes each value once and vectorises.
+void blend1(const uchar *__restrict a, double wa, size_t n, uchar *__restrict out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = toByte(wa * a[i]);
+}
+
+void blend2(const uchar *__restrict a, double wa, const uchar *__restrict b, double wb, size_t n, uchar *__restrict out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = toByte(wa * a[i] + wb * b[i]);
+}
+
+void blend3(const uchar *__restrict a, double wa, const uchar *__restrict b, double wb, const uchar *__restrict c,
+    double wc, size_t n, uchar *__restrict out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = toByte(wa * a[i] + wb * b[i] + wc * c[i]);
+}
+
+} // namespace
+
 void THermiteResampler::resampleRow(int y, uchar *rgb, double *scratch) const
 {
     const size_t n = size_t(m_width) * 3;
     const int begin = m_rows.first[size_t(y)];
     const int end = m_rows.first[size_t(y) + 1];
+    auto in = [&](int k) { return m_intermediate.data() + size_t(m_rows.pixel[size_t(k)]) * n; };
+    auto weight = [&](int k) { return m_rows.weight[size_t(k)]; };
+    // An enlargement, the common case, takes one or two rows per destination row.
+    switch (end - begin) {
+    case 1:
+        blend1(in(begin), weight(begin), n, rgb);
+        return;
+    case 2:
+        blend2(in(begin), weight(begin), in(begin + 1), weight(begin + 1), n, rgb);
+        return;
+    case 3:
+        blend3(in(begin), weight(begin), in(begin + 1), weight(begin + 1), in(begin + 2), weight(begin + 2), n, rgb);
+        return;
+    default:
+        break;
+    }
     // Tap by tap over the whole row keeps the inner loops contiguous; the sum still runs over the
     // source positions in the same order for every channel, so the result does not depend on it.
     std::fill(scratch, scratch + n, 0.0);
     for (int k = begin; k < end; ++k) {
-        const uchar *in = m_intermediate.data() + size_t(m_rows.pixel[size_t(k)]) * n;
-        const double w = m_rows.weight[size_t(k)];
+        const uchar *row = in(k);
+        const double w = weight(k);
         for (size_t i = 0; i < n; ++i)
-            scratch[i] += w * in[i];
+            scratch[i] += w * row[i];
     }
     for (size_t i = 0; i < n; ++i)
         rgb[i] = toByte(scratch[i]);
