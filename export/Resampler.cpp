@@ -9,13 +9,17 @@
 
 namespace {
 
-// Clamp to 0..255, then round halves to even. Adding 1.5 * 2^52 leaves no fraction bits, so the FPU's default
-// rounding does the work; unlike nearbyint() this lets the compiler vectorise the loops.
+// Round halves to even, then clamp to 0..255: the same as clamping first, as the bounds are whole numbers.
+// Adding 1.5 * 2^52 leaves no fraction bits, so the FPU's default rounding does the work; unlike nearbyint()
+// this, and clamping in integers rather than doubles, lets the compiler vectorise the loops. The sums stay far
+// inside int's range: the weights are not negative and add up to about 1.
 inline uchar toByte(double v)
 {
     constexpr double magic = 6755399441055744.0;
-    v = v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v);
-    return uchar(int((v + magic) - magic));
+    int i = int((v + magic) - magic);
+    i = i < 0 ? 0 : i;
+    i = i > 255 ? 255 : i;
+    return uchar(i);
 }
 
 // Splits count items into one contiguous share per thread. An exception in any share is passed on once all
@@ -144,23 +148,32 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
 
 namespace {
 
+// AVX2 where the processor has it (about twice the values per instruction). Not FMA: a fused multiply-add
+// rounds once where the plain code rounds twice, and the bytes must not depend on the processor.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define CORVANTA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVANTA_VECTOR_CLONES
+#endif
+
 // One destination row from up to three intermediate rows, without a scratch row: each value is summed in the
 // same order as the general loop below ((w0 a + w1 b) + w2 c; adding the first product to 0.0 changes nothing),
 // so the bytes are the same, but the loop reads and writes each value once and vectorises.
-void blend1(const uchar *__restrict a, double wa, size_t n, uchar *__restrict out)
+CORVANTA_VECTOR_CLONES void blend1(const uchar *__restrict a, double wa, size_t n, uchar *__restrict out)
 {
     for (size_t i = 0; i < n; ++i)
         out[i] = toByte(wa * a[i]);
 }
 
-void blend2(const uchar *__restrict a, double wa, const uchar *__restrict b, double wb, size_t n, uchar *__restrict out)
+CORVANTA_VECTOR_CLONES void blend2(
+    const uchar *__restrict a, double wa, const uchar *__restrict b, double wb, size_t n, uchar *__restrict out)
 {
     for (size_t i = 0; i < n; ++i)
         out[i] = toByte(wa * a[i] + wb * b[i]);
 }
 
-void blend3(const uchar *__restrict a, double wa, const uchar *__restrict b, double wb, const uchar *__restrict c,
-    double wc, size_t n, uchar *__restrict out)
+CORVANTA_VECTOR_CLONES void blend3(const uchar *__restrict a, double wa, const uchar *__restrict b, double wb,
+    const uchar *__restrict c, double wc, size_t n, uchar *__restrict out)
 {
     for (size_t i = 0; i < n; ++i)
         out[i] = toByte(wa * a[i] + wb * b[i] + wc * c[i]);
