@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -17,6 +18,10 @@ void ShowError(const QString &message);
 bool AskYesNo(const QString &message);
 // The application's default error report: a modal box with the failure's text and the application title.
 void ShowErrorReport(const QString &message);
+// Without a window to show boxes in (the headless renderer): while a sink is set, ShowError and ShowErrorReport
+// hand their text to it and return as if OK had been pressed, and AskYesNo answers No without asking. An empty
+// sink restores the boxes.
+void SetHeadlessMessageSink(std::function<void(const QString &)> sink);
 // Turns an exception that abandoned a command into the default error report.
 void ReportException(const std::exception &error);
 

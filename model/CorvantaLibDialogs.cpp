@@ -1,14 +1,34 @@
-#include "model/CorvantaLib.h"
 #include "model/CorvantaError.h"
+#include "model/CorvantaLib.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <new>
+#include <utility>
+
+namespace {
+
+std::function<void(const QString &)> &headlessSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+
+} // namespace
+
+void SetHeadlessMessageSink(std::function<void(const QString &)> sink)
+{
+    headlessSink() = std::move(sink);
+}
 
 void ShowError(const QString &message)
 {
+    if (headlessSink()) {
+        headlessSink()(message);
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorMessageBox"));
     box.setDefaultButton(QMessageBox::Ok);
@@ -17,6 +37,8 @@ void ShowError(const QString &message)
 
 bool AskYesNo(const QString &message)
 {
+    if (headlessSink())
+        return false;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message, QMessageBox::Yes | QMessageBox::No);
     box.setObjectName(QStringLiteral("ConfirmMessageBox"));
     box.setDefaultButton(QMessageBox::Yes);
@@ -26,6 +48,10 @@ bool AskYesNo(const QString &message)
 
 void ShowErrorReport(const QString &message)
 {
+    if (headlessSink()) {
+        headlessSink()(message);
+        return;
+    }
     QString title = QApplication::applicationDisplayName();
     if (title.isEmpty())
         title = QStringLiteral("Corvanta");
