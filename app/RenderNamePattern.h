@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The output name of a batch: a path whose file name may hold placeholders, "{row}" for the 1-based row number and
+// "{N}" for the text of column N of that row. Placeholders may appear only in the file name, and each one expands
+// to a single safe name part, so an expanded name always lies in the pattern's folder.
+class RenderNamePattern
+{
+public:
+    // The longest text a placeholder expands to, in UTF-16 code units.
+    static constexpr int MaxPartLength = 60;
+
+    // Parses the pattern; false with errorString for an unknown or unclosed placeholder, or a placeholder in the
+    // folder part.
+    bool setPattern(const QString &pattern);
+    bool hasPlaceholders() const { return m_placeholders > 0; }
+    const QString &errorString() const { return m_errorString; }
+
+    // The output path for a row; cells are the row's columns, column 1 first (a missing column counts as empty).
+    QString expand(int row, const QStringList &cells) const;
+
+    // A cell text as one file name part: path separators, characters that some systems refuse in names and control
+    // characters become "_", blanks and dots are stripped from both ends (no hidden files, no "." or ".."), the
+    // length is capped at MaxPartLength without splitting a character, and an empty result becomes "_".
+    static QString safeNamePart(const QString &text);
+
+private:
+    struct Piece
+    {
+        QString literal;
+        int column = -1; // 0 for {row}, N for {N}, -1 for literal text
+    };
+
+    QString m_folder; // the pattern up to and including its last separator
+    QList<Piece> m_pieces;
+    int m_placeholders = 0;
+    QString m_errorString;
+};

@@ -1,0 +1,250 @@
+#include "app/CsvReader.h"
+#include "app/RenderCommandLine.h"
+#include "app/RenderNamePattern.h"
+
+#include <QtTest>
+
+using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+class TestRenderUnits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void csvReads_data();
+    void csvReads();
+    void csvRefuses_data();
+    void csvRefuses();
+    void safeNamePart_data();
+    void safeNamePart();
+    void patternExpands_data();
+    void patternExpands();
+    void patternRefuses_data();
+    void patternRefuses();
+    void commandLineOptions_data();
+    void commandLineOptions();
+    void commandLineRefuses_data();
+    void commandLineRefuses();
+};
+
+void TestRenderUnits::csvReads_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<Rows>("rows");
+
+    QTest::newRow("plain, LF") << QByteArray("a,b\nc,d\n") << Rows {{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CRLF, no final break") << QByteArray("a,b\r\nc,d") << Rows {{"a", "b"}, {"c", "d"}};
+    QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBFx,y\n") << Rows {{"x", "y"}};
+    QTest::newRow("quoted comma and doubled quote")
+        << QByteArray("\"Smith, \"\"Jo\"\"\",Gold\n") << Rows {{"Smith, \"Jo\"", "Gold"}};
+    QTest::newRow("line breaks inside quotes kept as written")
+        << QByteArray("\"one\r\ntwo\",\"a\nb\"\r\nz\r\n") << Rows {{"one\r\ntwo", "a\nb"}, {"z"}};
+    QTest::newRow("empty cells") << QByteArray(",,x,\n\"\",y\n") << Rows {{"", "", "x", ""}, {"", "y"}};
+    QTest::newRow("blank lines skipped") << QByteArray("a\n\n\r\nb\n\n") << Rows {{"a"}, {"b"}};
+    QTest::newRow("blanks are content") << QByteArray(" a , b \n") << Rows {{" a ", " b "}};
+    QTest::newRow("UTF-8 text") << QByteArray("G\xC3\xBCnther,\xE2\x82\xAC\n")
+                                << Rows {{QStringLiteral("Günther"), QStringLiteral("€")}};
+    QTest::newRow("empty text") << QByteArray() << Rows {};
+}
+
+void TestRenderUnits::csvReads()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(Rows, rows);
+    CsvReader reader;
+    QVERIFY2(reader.parse(data), qPrintable(reader.errorString()));
+    QCOMPARE(reader.rows(), rows);
+}
+
+void TestRenderUnits::csvRefuses_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unclosed quote, reported where the row began")
+        << QByteArray("a\n\"open,\nstill open\n") << QStringLiteral("line 2: a quoted field is never closed");
+    QTest::newRow("text after closing quote")
+        << QByteArray("\"a\"b,c\n") << QStringLiteral("line 1: unexpected text after a closing quote");
+    QTest::newRow("stray quote") << QByteArray("x\nab\"c\n")
+                                 << QStringLiteral("line 2: a quote inside an unquoted field");
+    QTest::newRow("not UTF-8") << QByteArray("caf\xE9\n") << QStringLiteral("not UTF-8");
+}
+
+void TestRenderUnits::csvRefuses()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    CsvReader reader;
+    QVERIFY(!reader.parse(data));
+    QVERIFY2(reader.errorString().contains(message), qPrintable(reader.errorString()));
+    QVERIFY(reader.rows().isEmpty());
+}
+
+void TestRenderUnits::safeNamePart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("part");
+
+    QTest::newRow("plain") << QStringLiteral("Best Picture") << QStringLiteral("Best Picture");
+    QTest::newRow("parent folder") << QStringLiteral("../x") << QStringLiteral("_x");
+    QTest::newRow("only dots") << QStringLiteral("..") << QStringLiteral("_");
+    QTest::newRow("separators") << QStringLiteral("a/b\\c") << QStringLiteral("a_b_c");
+    QTest::newRow("hidden") << QStringLiteral(".hidden") << QStringLiteral("hidden");
+    QTest::newRow("blanks and dots at the ends") << QStringLiteral("  . x .  ") << QStringLiteral("x");
+    QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x01\x7f") << QStringLiteral("a_b_c__");
+    QTest::newRow("reserved on some systems") << QStringLiteral("a:b*c?\"<>|") << QStringLiteral("a_b_c_____");
+    QTest::newRow("direction override") << QStringLiteral("abc\u202Etxt") << QStringLiteral("abc_txt");
+    QTest::newRow("empty") << QString() << QStringLiteral("_");
+    QTest::newRow("blank") << QStringLiteral(" \t ") << QStringLiteral("_");
+    QTest::newRow("long") << QString(100, QLatin1Char('x'))
+                          << QString(RenderNamePattern::MaxPartLength, QLatin1Char('x'));
+    // 59 letters and a character outside the BMP, which must not be cut in half.
+    QTest::newRow("surrogate pair at the cut")
+        << QString(59, QLatin1Char('y')) + QString::fromUcs4(U"\U0001F3C6z") << QString(59, QLatin1Char('y'));
+}
+
+void TestRenderUnits::safeNamePart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, part);
+    QCOMPARE(RenderNamePattern::safeNamePart(text), part);
+}
+
+void TestRenderUnits::patternExpands_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("row and column") << QStringLiteral("out/{row}-{1}.jpg") << 7 << QStringList {"Gold", "x"}
+                                    << QStringLiteral("out/7-Gold.jpg");
+    QTest::newRow("missing column") << QStringLiteral("{2}.gif") << 1 << QStringList {"a"} << QStringLiteral("_.gif");
+    QTest::newRow("unsafe cell stays in the folder")
+        << QStringLiteral("out/{1}.bmp") << 1 << QStringList {"../../etc/passwd"}
+        << QStringLiteral("out/_.._etc_passwd.bmp");
+    QTest::newRow("backslash folder") << QStringLiteral("a\\b\\{row}.jpg") << 3 << QStringList {}
+                                      << QStringLiteral("a\\b\\3.jpg");
+    QTest::newRow("columns above 9") << QStringLiteral("{10}.jpg") << 1
+                                     << QStringList {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}
+                                     << QStringLiteral("ten.jpg");
+    QTest::newRow("lone closing brace is text")
+        << QStringLiteral("a}{row}.jpg") << 2 << QStringList {} << QStringLiteral("a}2.jpg");
+}
+
+void TestRenderUnits::patternExpands()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, name);
+    RenderNamePattern names;
+    QVERIFY2(names.setPattern(pattern), qPrintable(names.errorString()));
+    QVERIFY(names.hasPlaceholders());
+    QCOMPARE(names.expand(row, cells), name);
+}
+
+void TestRenderUnits::patternRefuses_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("placeholder in folder") << QStringLiteral("{1}/x.jpg");
+    QTest::newRow("unknown name") << QStringLiteral("{name}.jpg");
+    QTest::newRow("column 0") << QStringLiteral("{0}.jpg");
+    QTest::newRow("negative column") << QStringLiteral("{-1}.jpg");
+    QTest::newRow("unclosed") << QStringLiteral("{row.jpg");
+    QTest::newRow("empty") << QStringLiteral("{}.jpg");
+}
+
+void TestRenderUnits::patternRefuses()
+{
+    QFETCH(QString, pattern);
+    RenderNamePattern names;
+    QVERIFY(!names.setPattern(pattern));
+    QVERIFY(!names.errorString().isEmpty());
+}
+
+void TestRenderUnits::commandLineOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("transparent");
+
+    QTest::newRow("defaults") << QStringList {"p.cva", "-o", "x.JPG"} << int(TExportOptions::Jpeg) << 800 << 443 << 100
+                              << 24 << false;
+    QTest::newRow("width keeps 800:443, halves to even")
+        << QStringList {"p.cva", "-o", "x.jpeg", "--width", "1200", "--quality=85"} << int(TExportOptions::Jpeg) << 1200
+        << 664 << 85 << 24 << false;
+    QTest::newRow("height keeps 800:443") << QStringList {"p.cva", "--height", "886", "-o", "x.bmp", "--bmp-depth", "4"}
+                                          << int(TExportOptions::Bmp) << 1600 << 886 << 100 << 4 << false;
+    QTest::newRow("width and height together")
+        << QStringList {"--width", "10", "--height", "20", "-o", "x.gif", "p.cva"} << int(TExportOptions::Gif) << 10
+        << 20 << 100 << 24 << false;
+    QTest::newRow("size and transparency")
+        << QStringList {"p.cva", "--output=x.Gif", "--size", "1x9999", "--transparent"} << int(TExportOptions::Gif) << 1
+        << 9999 << 100 << 24 << true;
+}
+
+void TestRenderUnits::commandLineOptions()
+{
+    QFETCH(QStringList, arguments);
+    RenderCommandLine commandLine;
+    QVERIFY2(commandLine.parse(arguments), qPrintable(commandLine.errorString));
+    QCOMPARE(commandLine.projectFile, QStringLiteral("p.cva"));
+    QFETCH(int, format);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, quality);
+    QFETCH(int, bits);
+    QFETCH(bool, transparent);
+    QCOMPARE(int(commandLine.options.format), format);
+    QCOMPARE(commandLine.options.width, width);
+    QCOMPARE(commandLine.options.height, height);
+    QCOMPARE(commandLine.options.jpegQuality, quality);
+    QCOMPARE(commandLine.options.bmpBits, bits);
+    QCOMPARE(commandLine.options.gifTransparent, transparent);
+}
+
+void TestRenderUnits::commandLineRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("unknown option") << QStringList {"p.cva", "-o", "x.jpg", "--colour"};
+    QTest::newRow("missing value") << QStringList {"p.cva", "-o"};
+    QTest::newRow("no project") << QStringList {"-o", "x.jpg"};
+    QTest::newRow("two projects") << QStringList {"p.cva", "q.cva", "-o", "x.jpg"};
+    QTest::newRow("no output") << QStringList {"p.cva"};
+    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.png"};
+    QTest::newRow("no extension") << QStringList {"p.cva", "-o", "x"};
+    QTest::newRow("size 0") << QStringList {"p.cva", "-o", "x.jpg", "--size", "0x10"};
+    QTest::newRow("size too large") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10000x10"};
+    QTest::newRow("size malformed") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10*10"};
+    QTest::newRow("size and width") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10x10", "--width", "5"};
+    QTest::newRow("kept height beyond the limit") << QStringList {"p.cva", "-o", "x.jpg", "--height", "9999"};
+    QTest::newRow("width not a number") << QStringList {"p.cva", "-o", "x.jpg", "--width", "wide"};
+    QTest::newRow("quality 0") << QStringList {"p.cva", "-o", "x.jpg", "--quality", "0"};
+    QTest::newRow("quality 101") << QStringList {"p.cva", "-o", "x.jpg", "--quality", "101"};
+    QTest::newRow("quality for BMP") << QStringList {"p.cva", "-o", "x.bmp", "--quality", "50"};
+    QTest::newRow("depth 16") << QStringList {"p.cva", "-o", "x.bmp", "--bmp-depth", "16"};
+    QTest::newRow("transparent JPEG") << QStringList {"p.cva", "-o", "x.jpg", "--transparent"};
+    QTest::newRow("placeholder without table") << QStringList {"p.cva", "-o", "{row}.jpg"};
+    QTest::newRow("table without placeholder") << QStringList {"p.cva", "-o", "x.jpg", "--rows", "t.csv"};
+    QTest::newRow("header without table") << QStringList {"p.cva", "-o", "x.jpg", "--header"};
+    QTest::newRow("option twice") << QStringList {"p.cva", "-o", "x.jpg", "-o", "y.jpg"};
+    QTest::newRow("value for a flag") << QStringList {"p.cva", "-o", "x.gif", "--transparent=1"};
+}
+
+void TestRenderUnits::commandLineRefuses()
+{
+    QFETCH(QStringList, arguments);
+    RenderCommandLine commandLine;
+    QVERIFY(!commandLine.parse(arguments));
+    QVERIFY(!commandLine.errorString.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRenderUnits)
+#include "test_render_units.moc"
