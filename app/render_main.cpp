@@ -1,0 +1,100 @@
+#include "app/RenderCommandLine.h"
+#include "app/RenderRunner.h"
+#include "model/CorvantaLib.h"
+#include "model/CorvantaType.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+void printLine(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Qt's own remarks about the platform (no runtime folder, window hints the offscreen platform ignores) are noise
+// in a script's error stream; only its critical messages get through.
+void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        printLine(QStringLiteral("warning: %1").arg(message));
+}
+
+// A settings document bound to no file: rendering neither reads the user's settings nor records a last project.
+struct SettingsStoreScope
+{
+    SettingsStoreScope() { InitializeSettingsStore(QString()); }
+    ~SettingsStoreScope() { FinalizeSettingsStore(); }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Never a window, with or without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(qtMessage);
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    QApplication::setApplicationName(QStringLiteral("Corvanta"));
+
+    RenderCommandLine commandLine;
+    if (!commandLine.parse(QApplication::arguments().mid(1))) {
+        printLine(QStringLiteral("corvanta-render: %1").arg(commandLine.errorString));
+        printLine(QStringLiteral("Try 'corvanta-render --help' for more information."));
+        return 2;
+    }
+    if (commandLine.helpRequested) {
+        std::fputs(RenderCommandLine::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    const SettingsStoreScope settings;
+    const bool terminal = stderrIsTerminal();
+    bool progressShown = false;
+    // The progress line is rewritten in place; a message first clears it.
+    const auto clearProgress = [&] {
+        if (progressShown)
+            std::fputs("\r\033[K", stderr);
+        progressShown = false;
+    };
+    SetHeadlessMessageSink([&](const QString &message) {
+        clearProgress();
+        printLine(QStringLiteral("warning: %1").arg(message));
+    });
+
+    RenderRunner runner(commandLine);
+    runner.reportFailure = [&](const QString &message) {
+        clearProgress();
+        printLine(message);
+    };
+    if (terminal) {
+        runner.reportProgress = [&](int row, int rows) {
+            std::fprintf(stderr, "\rrendering row %d of %d", row, rows);
+            std::fflush(stderr);
+            progressShown = true;
+        };
+    }
+    const int result = runner.run();
+    clearProgress();
+    SetHeadlessMessageSink({});
+    return result;
+}

@@ -1,0 +1,13 @@
+corvanta_add_qtest(test_render_units SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_units.cpp LIBS corvanta_gui)
+
+if(TARGET corvanta-render)
+  corvanta_add_qtest(test_render_cli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_cli.cpp LIBS corvanta_gui)
+  target_include_directories(test_render_cli PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_compile_definitions(test_render_cli PRIVATE
+    CORVANTA_RENDER_EXE="$<TARGET_FILE:corvanta-render>"
+    RENDER_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data/render"
+    LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+  add_dependencies(test_render_cli corvanta-render)
+  # Each case starts the renderer, a sanitized build among them; a hung child must fail the test, not the run.
+  set_tests_properties(test_render_cli PROPERTIES TIMEOUT 600)
+endif()

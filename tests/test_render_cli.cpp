@@ -1,0 +1,360 @@
+#include "MainWindowFixture.h"
+
+#include "controls/FileDialogs.h"
+#include "export/SaveImageUnit.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString dataFile(const char *name)
+{
+    return QStringLiteral(RENDER_TEST_DATA "/") + QLatin1String(name);
+}
+
+// Runs the renderer as a script would, with no display and a platform that would need one: the renderer must choose
+// the offscreen platform itself.
+RunResult render(const QStringList &arguments, const QString &workDir = QString(),
+    const QString &program = QStringLiteral(CORVANTA_RENDER_EXE))
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" LSAN_SUPPRESSIONS));
+    process.setProcessEnvironment(environment);
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    process.start(program, arguments);
+    RunResult result;
+    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), data.size());
+}
+
+// Acts on the export dialog once the Export command has opened it.
+void onExportDialog(const std::function<void(TSaveImageForm *)> &act, int attempts = 300)
+{
+    QTimer::singleShot(attempts == 300 ? 0 : 10, [=] {
+        if (auto *dialog = qobject_cast<TSaveImageForm *>(QApplication::activeModalWidget()))
+            act(dialog);
+        else if (attempts > 0)
+            onExportDialog(act, attempts - 1);
+    });
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestRenderCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void matchesExportDialog_data();
+    void matchesExportDialog();
+    void batchWritesOneFilePerRow();
+    void headerRowIsSkipped();
+    void extraColumnFailsOnlyItsRow();
+    void unsafeCellsStayInFolder();
+    void refusedInputs_data();
+    void refusedInputs();
+    void badUsage_data();
+    void badUsage();
+    void helpListsEveryOption();
+    void missingMasterFontWarnsAndRenders();
+    void settingsFileUntouched();
+
+private:
+    MainWindowFixture m_fixture;
+};
+
+void TestRenderCli::cleanup()
+{
+    FileDialogs::ClearAnswers();
+    if (m_fixture.form)
+        m_fixture.close();
+}
+
+void TestRenderCli::matchesExportDialog_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("imageType");
+    QTest::addColumn<bool>("aspectLock");
+    QTest::addColumn<QString>("width"); // typed into the field; empty: left alone
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("bmpIndex");
+    QTest::addColumn<bool>("transparent");
+
+    QTest::newRow("JPEG, width 1200 locked, quality 85")
+        << QStringList {"--width", "1200", "--quality", "85"} << "jpg" << 0 << true << "1200"
+        << "" << 85 << 3 << false;
+    QTest::newRow("JPEG at the capture's size") << QStringList {} << "JPEG" << 0 << true << ""
+                                                << "" << 100 << 3 << false;
+    QTest::newRow("BMP 8 bits, height 300 locked")
+        << QStringList {"--height", "300", "--bmp-depth", "8"} << "bmp" << 1 << true << ""
+        << "300" << 100 << 2 << false;
+    QTest::newRow("BMP 1 bit") << QStringList {"--bmp-depth", "1"} << "bmp" << 1 << true << ""
+                               << "" << 100 << 0 << false;
+    QTest::newRow("GIF transparent, 640 x 300 unlocked")
+        << QStringList {"--size", "640x300", "--transparent"} << "gif" << 2 << false << "640"
+        << "300" << 100 << 3 << true;
+}
+
+// The dialog is used as a user would: through the Export command of a window that opened the project, typing into
+// its fields and answering its file chooser.
+void TestRenderCli::matchesExportDialog()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, suffix);
+    QFETCH(int, imageType);
+    QFETCH(bool, aspectLock);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(int, quality);
+    QFETCH(int, bmpIndex);
+    QFETCH(bool, transparent);
+
+    QTemporaryDir dir;
+    const QString project = dataFile("award.cva");
+    const QString fromDialog = dir.filePath(QStringLiteral("dialog.") + suffix);
+    const QString fromRenderer = dir.filePath(QStringLiteral("renderer.") + suffix);
+
+    m_fixture.open();
+    m_fixture.form->OpenDocument(project);
+    bool answered = false;
+    QSize chosen;
+    onExportDialog([&](TSaveImageForm *dialog) {
+        dialog->ImageTypeComboBox->SetItemIndex(imageType);
+        dialog->UpdateOptionPanels();
+        dialog->AspectRatioCheckBox->SetChecked(aspectLock);
+        for (auto [field, text] :
+            {std::pair {dialog->WidthSpinEdit, width}, std::pair {dialog->HeightSpinEdit, height}}) {
+            if (text.isEmpty())
+                continue;
+            field->setFocus();
+            MainWindowFixture::typeInto(field, text);
+        }
+        dialog->JpegQualitySpinEdit->SetValue(quality);
+        dialog->BitmapFormatComboBox->SetItemIndex(bmpIndex);
+        dialog->TransparentCheckBox->SetChecked(transparent);
+        chosen = QSize(dialog->WidthSpinEdit->Value(), dialog->HeightSpinEdit->Value());
+        FileDialogs::SetNextAnswer(fromDialog);
+        dialog->SaveButton->click();
+        answered = true;
+    });
+    m_fixture.form->ExportActionExecute();
+    QVERIFY(answered);
+    QVERIFY(QFile::exists(fromDialog));
+
+    const RunResult run = render(QStringList {project, QStringLiteral("-o"), fromRenderer} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(QImageReader(fromRenderer).size(), chosen);
+    QVERIFY(contents(fromRenderer) == contents(fromDialog));
+}
+
+void TestRenderCli::batchWritesOneFilePerRow()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString single = dir.filePath(QStringLiteral("single.bmp"));
+    QCOMPARE(render({dataFile("award.cva"), QStringLiteral("-o"), single}).exitCode, 0);
+
+    // Row 1 changes lines 1 and 2; row 2 changes nothing, so it must show the project's own texts again.
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    writeFile(table, "\xEF\xBB\xBF\"Smith, \"\"Jo\"\"\",\"Gold\r\nmedal\"\r\n,,\r\n\"two\nlines\",,2025\r\n");
+    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("-o"),
+                                     QStringLiteral("out/{row}-{1}-{2}.bmp")},
+        dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString()); // not a terminal: no progress line either
+    QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
+        (QStringList {"1-Smith, _Jo_-Gold__medal.bmp", "2-_-_.bmp", "3-two_lines-_.bmp"}));
+
+    const QByteArray first = contents(dir.filePath(QStringLiteral("out/1-Smith, _Jo_-Gold__medal.bmp")));
+    const QByteArray restored = contents(dir.filePath(QStringLiteral("out/2-_-_.bmp")));
+    const QByteArray third = contents(dir.filePath(QStringLiteral("out/3-two_lines-_.bmp")));
+    QVERIFY(restored == contents(single));
+    QVERIFY(first != restored);
+    QVERIFY(third != restored && third != first);
+}
+
+void TestRenderCli::headerRowIsSkipped()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    writeFile(table, "Title,Festival\nGold,\nSilver,\n");
+    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--header"), QStringLiteral("--rows"), table,
+        QStringLiteral("-o"), dir.filePath(QStringLiteral("{row}-{1}.gif"))});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(filesUnder(dir.path()), (QStringList {"1-Gold.gif", "2-Silver.gif", "rows.csv"}));
+}
+
+void TestRenderCli::extraColumnFailsOnlyItsRow()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    // Empty cells beyond the project's three lines are harmless; text there is not.
+    writeFile(table, "a,,,,\nb,,,extra\nc\n");
+    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("-o"),
+        dir.filePath(QStringLiteral("{row}{1}.jpg"))});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.trimmed().split(QLatin1Char('\n')).size(), 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("row 2: column 4")), qPrintable(run.err));
+    QCOMPARE(filesUnder(dir.path()), (QStringList {"1a.jpg", "3c.jpg", "rows.csv"}));
+}
+
+void TestRenderCli::unsafeCellsStayInFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("work/out")));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    writeFile(table, "../x\na/b\n.hidden\n\"\x01tab\there\x7f\"\n..\\y\n\"..\"\n/etc/passwd\n");
+    const RunResult run = render(
+        {dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("-o"), QStringLiteral("out/{1}.gif")},
+        work);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(filesUnder(work),
+        (QStringList {"out/_.gif", "out/_etc_passwd.gif", "out/_tab_here_.gif", "out/_x.gif", "out/_y.gif",
+            "out/a_b.gif", "out/hidden.gif"}));
+    QCOMPARE(filesUnder(dir.path()).size(), 8); // the seven pictures and the table
+}
+
+void TestRenderCli::refusedInputs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString out = QStringLiteral("OUT/x.jpg");
+    QTest::newRow("missing project") << QStringList {dataFile("nothing.cva"), "-o", out} << "error: cannot open";
+    QTest::newRow("eleven lines") << QStringList {dataFile("eleven-lines.cva"), "-o", out} << "has 11 lines";
+    QTest::newRow("missing table") << QStringList {dataFile("award.cva"), "--rows", dataFile("nothing.csv"), "-o",
+        "OUT/{row}.jpg"} << "error: cannot read";
+    QTest::newRow("folder that does not exist")
+        << QStringList {dataFile("award.cva"), "-o", "OUT/missing/x.jpg"} << "error: Cannot create file";
+}
+
+void TestRenderCli::refusedInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    arguments.replaceInStrings(QStringLiteral("OUT"), dir.path());
+    const RunResult run = render(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(filesUnder(dir.path()).isEmpty());
+}
+
+void TestRenderCli::badUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList {};
+    QTest::newRow("unknown option") << QStringList {"p.cva", "-o", "x.jpg", "--fast"};
+    QTest::newRow("missing argument") << QStringList {"p.cva", "-o", "x.jpg", "--width"};
+    QTest::newRow("bad size") << QStringList {"p.cva", "-o", "x.jpg", "--size", "800x0"};
+    QTest::newRow("bad quality") << QStringList {"p.cva", "-o", "x.jpg", "--quality", "0"};
+    QTest::newRow("bad depth") << QStringList {"p.cva", "-o", "x.bmp", "--bmp-depth", "2"};
+    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.png"};
+    QTest::newRow("placeholder without rows") << QStringList {"p.cva", "-o", "{1}.jpg"};
+}
+
+void TestRenderCli::badUsage()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const RunResult run = render(arguments, dir.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith(QStringLiteral("corvanta-render: ")), qPrintable(run.err));
+    QVERIFY(filesUnder(dir.path()).isEmpty());
+}
+
+void TestRenderCli::helpListsEveryOption()
+{
+    const RunResult run = render({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    for (const char *option : {"-o", "--size", "--width", "--height", "--quality", "--bmp-depth", "--transparent",
+             "--rows", "--header", "--help", "{row}", "Example"})
+        QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+void TestRenderCli::missingMasterFontWarnsAndRenders()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("x.jpg"));
+    const RunResult run = render({dataFile("missing-font.cva"), QStringLiteral("-o"), out});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(
+        run.err.startsWith(QStringLiteral("warning: The font named \"No Such Typeface Anywhere\" could not be found.")),
+        qPrintable(run.err));
+    QCOMPARE(QImageReader(out).size(), QSize(800, 443));
+}
+
+// The settings file belongs to the program beside which the renderer sits; rendering neither reads it (it would
+// reopen its last project) nor records the rendered project in it.
+void TestRenderCli::settingsFileUntouched()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("corvanta-render"));
+    QVERIFY(QFile::copy(QStringLiteral(CORVANTA_RENDER_EXE), program));
+    const QByteArray settings
+        = "[General]\r\nOpenLastImage=1\r\nLastImage=" + dataFile("missing-font.cva").toUtf8() + "\r\nDefaultPath=\r\n";
+    writeFile(dir.filePath(QStringLiteral("corvanta-render.ini")), settings);
+
+    const QString out = dir.filePath(QStringLiteral("x.bmp"));
+    const RunResult run = render({dataFile("award.cva"), QStringLiteral("-o"), out}, dir.path(), program);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString()); // the last project, with its missing font, was not reopened
+    QCOMPARE(contents(dir.filePath(QStringLiteral("corvanta-render.ini"))), settings);
+    QCOMPARE(filesUnder(dir.path()), (QStringList {"corvanta-render", "corvanta-render.ini", "x.bmp"}));
+}
+
+QTEST_MAIN(TestRenderCli)
+#include "test_render_cli.moc"
