@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -28,6 +33,102 @@ void reduceRow(const uchar *rgb, int width, uchar *indices)
     for (int x = 0; x < width; ++x)
         indices[x] = uchar(36 * level[rgb[3 * x]] + 6 * level[rgb[3 * x + 1]] + level[rgb[3 * x + 2]]);
 }
+
+// Compresses blocks of index rows on a thread of its own while the caller makes the next ones: LZW is one
+// long chain of dependent steps and the slowest single part of a large GIF. Without a thread, each block is
+// compressed when it is handed over.
+class TBackgroundLzw
+{
+public:
+    TBackgroundLzw(TLzwEncoder &encoder, const TOutputBuffer &output, size_t blockSize)
+        : m_encoder(encoder)
+        , m_output(output)
+        , m_blocks(kBlocks, std::vector<uchar>(blockSize))
+    {
+        try {
+            m_thread = std::thread(&TBackgroundLzw::run, this);
+        } catch (const std::system_error &) {
+        }
+    }
+    ~TBackgroundLzw() { finish(); }
+    TBackgroundLzw(const TBackgroundLzw &) = delete;
+    TBackgroundLzw &operator=(const TBackgroundLzw &) = delete;
+
+    // The block to fill next; waits until the compressor has finished with it.
+    uchar *block()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_handedOver - m_compressed < kBlocks; });
+        return m_blocks[m_handedOver % kBlocks].data();
+    }
+    void handOver(size_t size)
+    {
+        const size_t index = m_handedOver % kBlocks;
+        m_sizes[index] = size;
+        if (!m_thread.joinable()) {
+            m_encoder.encode(m_blocks[index].data(), size);
+            m_failed = m_output.failed();
+            ++m_handedOver;
+            ++m_compressed;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_handedOver;
+        }
+        m_changed.notify_all();
+    }
+    // Waits until every block handed over is compressed.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finishing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    // A write failed: there is no point in making more rows.
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr size_t kBlocks = 4;
+
+    void run()
+    {
+        for (;;) {
+            size_t index;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_compressed < m_handedOver || m_finishing; });
+                if (m_compressed == m_handedOver)
+                    return;
+                index = m_compressed % kBlocks;
+            }
+            m_encoder.encode(m_blocks[index].data(), m_sizes[index]);
+            m_failed = m_output.failed();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_compressed;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    TLzwEncoder &m_encoder;
+    const TOutputBuffer &m_output;
+    std::vector<std::vector<uchar>> m_blocks;
+    std::array<size_t, kBlocks> m_sizes {};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_handedOver = 0;
+    size_t m_compressed = 0;
+    bool m_finishing = false;
+    std::atomic<bool> m_failed {false};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -107,7 +208,6 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     TGifColourTable table = WebSafeColourTable();
     int transparentIndex = -1;
     std::vector<uchar> indices; // the whole reduced picture, only when the table depends on it
-    std::vector<uchar> line(static_cast<size_t>(width));
 
     if (transparent) {
         indices.resize(size_t(width) * size_t(height));
@@ -139,7 +239,7 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     const int bits = GifTableBits(entries);
     const int tableSize = 1 << bits;
 
-    TOutputBuffer out(device, 4 * 1024 * 1024);
+    TOutputBuffer out(device);
     const bool gif89 = transparentIndex >= 0 || table.sorted;
     out.append(gif89 ? "GIF89a" : "GIF87a", 6);
     out.appendWord(quint16(width));
@@ -171,10 +271,16 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     if (transparent) {
         encoder.encode(indices.data(), indices.size());
     } else {
-        for (int y = 0; y < height && !out.failed(); ++y) {
-            reduceRow(rows.row(y), width, line.data());
-            encoder.encode(line.data(), line.size());
+        const int blockRows = int(std::clamp<size_t>((512 * 1024) / size_t(width), 1, size_t(height)));
+        TBackgroundLzw background(encoder, out, size_t(blockRows) * size_t(width));
+        for (int first = 0; first < height && !background.failed(); first += blockRows) {
+            const int last = std::min(height, first + blockRows);
+            uchar *block = background.block();
+            for (int y = first; y < last; ++y)
+                reduceRow(rows.row(y), width, block + size_t(y - first) * size_t(width));
+            background.handOver(size_t(last - first) * size_t(width));
         }
+        background.finish();
     }
     encoder.finish();
     out.appendByte(0x3B);
