@@ -1,6 +1,8 @@
 #include "app/CsvReader.h"
 #include "app/RenderCommandLine.h"
 #include "app/RenderNamePattern.h"
+#include "model/CorvantaError.h"
+#include "model/CorvantaLib.h"
 
 #include <QtTest>
 
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void commandLineOptions();
     void commandLineRefuses_data();
     void commandLineRefuses();
+    void headlessSinkTakesTheBoxes();
 };
 
 void TestRenderUnits::csvReads_data()
@@ -244,6 +247,18 @@ void TestRenderUnits::commandLineRefuses()
     RenderCommandLine commandLine;
     QVERIFY(!commandLine.parse(arguments));
     QVERIFY(!commandLine.errorString.isEmpty());
+}
+
+// With a sink set no box may open: this program has no QApplication, so a box would not even be possible.
+void TestRenderUnits::headlessSinkTakesTheBoxes()
+{
+    QStringList printed;
+    SetHeadlessMessageSink([&printed](const QString &message) { printed << message; });
+    ShowError(QStringLiteral("font missing"));
+    QVERIFY(!AskYesNo(QStringLiteral("save changes?")));
+    QVERIFY(!RunGuarded([] { throw ECorvantaError(QStringLiteral("cannot write")); }));
+    SetHeadlessMessageSink({});
+    QCOMPARE(printed, (QStringList {"font missing", "cannot write"}));
 }
 
 QTEST_GUILESS_MAIN(TestRenderUnits)
