@@ -67,6 +67,9 @@ int RenderRunner::runBatch()
     if (m_commandLine.header && !rows.isEmpty())
         rows.removeFirst();
 
+    if (rows.isEmpty() && reportFailure)
+        reportFailure(QStringLiteral("warning: %1 has no rows; nothing to render").arg(m_commandLine.rowsFile));
+
     RenderNamePattern pattern;
     pattern.setPattern(m_commandLine.output); // checked with the command line
 
