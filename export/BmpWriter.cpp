@@ -6,16 +6,33 @@
 #include <climits>
 #include <cstring>
 
+namespace {
+
+// With SSSE3's or AVX2's byte shuffles the compiler vectorises this; plain x86-64 has no fitting instruction, so
+// the loader picks the clone the processor can run.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "ssse3", "default")))
+#endif
+void rgbToBgr(const uchar *__restrict src, int width, uchar *__restrict dst)
+{
+    for (int x = 0; x < width; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+    }
+}
+
+} // namespace
+
 std::vector<QRgb> BmpColourTable(int bits)
 {
     switch (bits) {
     case 1:
         return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
     case 4:
-        return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
-                qRgb(192, 192, 192), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-                qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+        return {qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128), qRgb(128, 0, 128),
+            qRgb(0, 128, 128), qRgb(128, 128, 128), qRgb(192, 192, 192), qRgb(255, 0, 0), qRgb(0, 255, 0),
+            qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
     case 8: {
         // The 6 x 6 x 6 cube of levels 0, 51, ..., 255 (index 36 r + 6 g + b, as on the web), then 40 greys,
         // eight evenly spaced in each gap between the cube's grey levels, so that the anti-aliased edges of
@@ -79,7 +96,8 @@ void WriteBmp(TRowSource &rows, int bits, QIODevice &device)
     const quint32 imageSize = stride * quint32(height);
     const quint32 offset = 14 + 40 + 4 * quint32(table.size());
 
-    TOutputBuffer out(device);
+    // Large writes: a 24-bit picture of 9999 x 9999 is 300 MB.
+    TOutputBuffer out(device, 4 * 1024 * 1024);
     out.append("BM", 2);
     out.appendDWord(offset + imageSize);
     out.appendDWord(0); // two reserved words
@@ -87,7 +105,7 @@ void WriteBmp(TRowSource &rows, int bits, QIODevice &device)
     out.appendDWord(40);
     out.appendDWord(quint32(width));
     out.appendDWord(quint32(height)); // positive: rows run bottom up
-    out.appendWord(1);                // planes
+    out.appendWord(1); // planes
     out.appendWord(quint16(bits));
     out.appendDWord(0); // BI_RGB
     out.appendDWord(imageSize);
@@ -103,15 +121,18 @@ void WriteBmp(TRowSource &rows, int bits, QIODevice &device)
 
     TNearestColour nearest(table);
     QByteArray line(qsizetype(stride), '\0');
-    uchar *dst = reinterpret_cast<uchar *>(line.data());
     for (int y = height - 1; y >= 0; --y) {
         const uchar *src = rows.row(y);
+        uchar *dst = out.appendInPlace(qsizetype(stride));
+        const bool inPlace = dst != nullptr;
+        if (!inPlace) {
+            if (out.failed())
+                break;
+            dst = reinterpret_cast<uchar *>(line.data());
+        }
         if (bits == 24) {
-            for (int x = 0; x < width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
+            rgbToBgr(src, width, dst);
+            std::memset(dst + 3 * size_t(width), 0, stride - 3 * quint32(width));
         } else {
             std::memset(dst, 0, stride);
             const int perByte = 8 / bits;
@@ -121,7 +142,7 @@ void WriteBmp(TRowSource &rows, int bits, QIODevice &device)
                 dst[x / perByte] |= uchar(i << shift);
             }
         }
-        if (!out.append(dst, qsizetype(stride)))
+        if (!inPlace && !out.append(dst, qsizetype(stride)))
             break;
     }
     out.flush();

@@ -27,6 +27,17 @@ bool TOutputBuffer::append(const void *data, qsizetype size)
     return true;
 }
 
+uchar *TOutputBuffer::appendInPlace(qsizetype size)
+{
+    if (m_failed || size > m_buffer.size())
+        return nullptr;
+    if (m_used + size > m_buffer.size() && !flush())
+        return nullptr;
+    uchar *room = reinterpret_cast<uchar *>(m_buffer.data()) + m_used;
+    m_used += size;
+    return room;
+}
+
 bool TOutputBuffer::appendWord(quint16 value)
 {
     const uchar bytes[2] = {uchar(value), uchar(value >> 8)};

@@ -16,9 +16,13 @@ public:
 
     bool append(const void *data, qsizetype size);
     bool appendByte(uchar value) { return append(&value, 1); }
-    bool appendWord(quint16 value);  // little-endian
+    bool appendWord(quint16 value); // little-endian
     bool appendDWord(quint32 value); // little-endian
     bool flush();
+    // Room for size bytes at the end of the buffer, flushing it first when they do not fit; the bytes count as
+    // appended, and the caller fills them before the next call. Saves a copy for data made row by row. nullptr
+    // when a write failed or size exceeds the capacity.
+    uchar *appendInPlace(qsizetype size);
 
     bool failed() const { return m_failed; }
     QString errorString() const { return m_errorString; }

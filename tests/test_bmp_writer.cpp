@@ -1,10 +1,13 @@
 #include "export/BmpWriter.h"
 #include "export/RowSource.h"
+#include "model/CorvantaError.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
+
+#include <random>
 
 namespace {
 
@@ -146,6 +149,93 @@ TEST(BmpNearestColour, TiesGoToTheFirstEntryAndTheCacheAgreesWithASearch)
     for (int i = 0; i < 20000; ++i) {
         const int r = (i * 37) % 256, g = (i * 91) % 256, b = (i * 13 + i / 256) % 256;
         ASSERT_EQ(halftone.index(uchar(r), uchar(g), uchar(b)), nearest(table, qRgb(r, g, b))) << r << "," << g << "," << b;
+    }
+}
+
+// Noise of an odd width, so that rows are padded and the data spans several of the writer's output buffers.
+QImage noise(int width, int height)
+{
+    std::mt19937 random(11);
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < 3 * width; ++x)
+            line[x] = uchar(random());
+    }
+    return image;
+}
+
+TEST(BmpWriter, LargePicture24BitByteForByte)
+{
+    const QImage image = noise(1501, 1003);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    TImageRowSource rows(image);
+    WriteBmp(rows, 24, buffer);
+
+    const quint32 stride = (1501 * 3 + 3) / 4 * 4;
+    ASSERT_EQ(quint32(data.size()), 54 + stride * 1003);
+    EXPECT_EQ(dword(data, 2), quint32(data.size()));
+    EXPECT_EQ(dword(data, 10), 54u);
+    QByteArray expected(qsizetype(stride) * 1003, '\0');
+    for (int y = 0; y < 1003; ++y) {
+        const uchar *rgb = image.constScanLine(1002 - y);
+        char *out = expected.data() + qsizetype(y) * stride;
+        for (int x = 0; x < 1501; ++x) {
+            out[3 * x] = char(rgb[3 * x + 2]);
+            out[3 * x + 1] = char(rgb[3 * x + 1]);
+            out[3 * x + 2] = char(rgb[3 * x]);
+        }
+    }
+    EXPECT_TRUE(data.mid(54) == expected);
+}
+
+// Accepts limit bytes, then fails every write.
+class FailDevice : public QIODevice
+{
+public:
+    explicit FailDevice(qint64 limit)
+        : m_limit(limit)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (m_written + size > m_limit) {
+            setErrorString(QStringLiteral("Disk full"));
+            return -1;
+        }
+        m_written += size;
+        return size;
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_written = 0;
+};
+
+TEST(BmpWriter, DeviceFailingMidWayStopsWithItsMessage)
+{
+    struct Case
+    {
+        int bits, height;
+        qint64 limit;
+    } cases[] = {{24, 1003, 0}, {24, 1003, 100}, {24, 1003, qint64(3) << 20}, {24, 1003, qint64(4) << 20},
+                 {8, 100, 0},   {8, 100, 100000}};
+    const QImage image = noise(1501, 1003);
+    for (const Case &c : cases) {
+        FailDevice device(c.limit);
+        TImageRowSource rows(image.copy(0, 0, 1501, c.height));
+        try {
+            WriteBmp(rows, c.bits, device);
+            ADD_FAILURE() << c.bits << " bits, limit " << c.limit << ": no error";
+        } catch (const ECorvantaError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Disk full")) << c.bits << " bits, limit " << c.limit;
+        }
     }
 }
 
