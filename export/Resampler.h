@@ -2,13 +2,14 @@
 
 #include <QImage>
 
+#include <memory>
 #include <vector>
 
 // Source positions and weights that make up each destination pixel along one axis.
 struct TContributorTable
 {
-    std::vector<int> first;     // destination i uses entries first[i] .. first[i + 1] - 1
-    std::vector<int> pixel;     // source position, already mirrored into the picture
+    std::vector<int> first; // destination i uses entries first[i] .. first[i + 1] - 1
+    std::vector<int> pixel; // source position, already mirrored into the picture
     std::vector<double> weight; // not normalised
 
     int count(int i) const { return first[size_t(i) + 1] - first[size_t(i)]; }
@@ -46,5 +47,7 @@ private:
     int m_height;
     TContributorTable m_columns;
     TContributorTable m_rows;
-    std::vector<uchar> m_intermediate; // m_width x source height, RGB
+    // m_width x source height, RGB. Left uninitialised: the horizontal pass writes every byte, and the threads
+    // that do so then also take the first-touch page faults, in parallel.
+    std::unique_ptr<uchar[]> m_intermediate;
 };
