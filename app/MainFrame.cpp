@@ -242,6 +242,8 @@ void TMainForm::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - frameGeometry().center() + pos());
     FormShow();
 }
 

@@ -1,0 +1,149 @@
+// The export command: Preview around the capture, what the capture holds, and the folder of the last export.
+#include "MainWindowFixture.h"
+
+#include "app/ImagePanel.h"
+#include "controls/FileDialogs.h"
+#include "export/SaveImageUnit.h"
+
+#include <QPushButton>
+
+class MainExportTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindowFixture f;
+
+    // Runs the export command; `whileOpen` acts on the export dialog once it is up and must close it.
+    void exportWith(const std::function<void(TSaveImageForm *)> &whileOpen)
+    {
+        bool seen = false;
+        std::function<void()> poll;
+        poll = [&] {
+            auto *dialog = qobject_cast<TSaveImageForm *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, poll);
+                return;
+            }
+            seen = true;
+            whileOpen(dialog);
+        };
+        QTimer::singleShot(0, poll);
+        f.form->ExportImage();
+        QVERIFY(seen);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FileDialogs::ClearAnswers();
+        f.open();
+    }
+    void cleanup()
+    {
+        f.close();
+        FileDialogs::ClearAnswers();
+    }
+
+    void previewIsRestoredAroundTheCapture_data()
+    {
+        QTest::addColumn<bool>("previewBefore");
+        QTest::newRow("preview off") << false;
+        QTest::newRow("preview on") << true;
+    }
+
+    void previewIsRestoredAroundTheCapture()
+    {
+        QFETCH(bool, previewBefore);
+        if (previewBefore)
+            f.action("PreviewAction")->trigger();
+        const int line1 = f.label(1)->height();
+        bool splitterShown = false;
+        bool previewShown = false;
+        QImage source;
+        exportWith([&](TSaveImageForm *dialog) {
+            // While the dialog is open the window shows the layout it had before.
+            splitterShown = f.line(1)->Splitter->isVisible();
+            previewShown = f.action("PreviewAction")->isChecked();
+            source = dialog->SourceImage;
+            dialog->reject();
+        });
+        QCOMPARE(previewShown, previewBefore);
+        QCOMPARE(splitterShown, !previewBefore);
+        QCOMPARE(f.action("PreviewAction")->isChecked(), previewBefore);
+        QCOMPARE(f.label(1)->height(), line1);
+        QCOMPARE(source.size(), QSize(800, 443));
+        QCOMPARE(f.form->DocumentName(), QString());
+    }
+
+    void captureShowsThePreviewWithoutSplitters()
+    {
+        f.edit(1)->setText(QStringLiteral("BEST FILM"));
+        f.action("PreviewAction")->trigger();
+        auto *panel = f.child<TImagePanel>(QStringLiteral("ImagePanel"));
+        QImage panelImage(panel->size(), QImage::Format_RGB32);
+        panel->render(&panelImage);
+        const QImage capture = f.form->CaptureComposition();
+        f.action("PreviewAction")->trigger();
+
+        QCOMPARE(capture.size(), QSize(800, 443));
+        // The capture starts at the wreath's second column and row (panel pixel 2, 2).
+        QCOMPARE(capture.pixel(0, 0), panelImage.pixel(2, 2));
+        // Everywhere else it is the preview, shifted by at most the one duplicated column and row.
+        int mismatches = 0;
+        for (int y = 0; y < 443; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                const QRgb pixel = capture.pixel(x, y);
+                const int px = x + 2, py = y + 2;
+                bool found = false;
+                for (int dy = -1; dy <= 0 && !found; ++dy)
+                    for (int dx = -1; dx <= 0 && !found; ++dx)
+                        found = panelImage.pixel(qMin(px + dx, 801), qMin(py + dy, 444)) == pixel;
+                mismatches += !found;
+            }
+        }
+        QCOMPARE(mismatches, 0);
+        // No grey splitter bar: where the first splitter lies while editing, the capture shows the white wreath.
+        const int splitterTop = f.line(1)->Splitter->y();
+        for (int row = splitterTop; row < splitterTop + 3; ++row)
+            QCOMPARE(QColor(capture.pixel(400, row - 2)), QColor(Qt::white));
+    }
+
+    void captureIsTheWreathPicture()
+    {
+        const QImage capture = f.form->CaptureComposition();
+        const QImage wreath = QImage(QStringLiteral(":/wreath/wreath1.jpg")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(capture.pixel(0, 0), wreath.pixel(1, 1));
+        QCOMPARE(capture.pixel(799, 442), wreath.pixel(799, 442));
+    }
+
+    void lastExportFolder()
+    {
+        QCOMPARE(f.form->LastExportDir(), QString());
+        QString handedIn = QStringLiteral("unset");
+        exportWith([&](TSaveImageForm *dialog) {
+            handedIn = dialog->LastDir;
+            dialog->reject();
+        });
+        QCOMPARE(handedIn, QString());
+        QCOMPARE(f.form->LastExportDir(), QString());
+
+        const QString target = f.dir->filePath(QStringLiteral("out/laurel.jpg"));
+        QVERIFY(QDir().mkpath(f.dir->filePath(QStringLiteral("out"))));
+        FileDialogs::SetNextAnswer(target);
+        exportWith([&](TSaveImageForm *dialog) { dialog->SaveButton->click(); });
+        QVERIFY(QFile::exists(target));
+        const QString folder = f.dir->filePath(QStringLiteral("out")) + QLatin1Char('/');
+        QCOMPARE(f.form->LastExportDir(), folder);
+
+        exportWith([&](TSaveImageForm *dialog) {
+            handedIn = dialog->LastDir;
+            dialog->reject();
+        });
+        QCOMPARE(handedIn, folder);
+        QCOMPARE(f.form->LastExportDir(), folder);
+    }
+};
+
+QTEST_MAIN(MainExportTest)
+#include "test_main_export.moc"

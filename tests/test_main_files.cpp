@@ -1,0 +1,371 @@
+// The main window's file commands: saving and opening projects, the document states, the save question, start-up
+// reopening, failures and hostile project files.
+#include "MainWindowFixture.h"
+
+#include "controls/FileDialogs.h"
+#include "model/ColorTable.h"
+#include "model/CorvantaLib.h"
+
+#include <QFile>
+
+class MainFilesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindowFixture f;
+
+    QString path(const char *name) const { return f.dir->filePath(QLatin1String(name)); }
+    TComboBox *styleBox() const { return f.child<TComboBox>(QStringLiteral("SingleFontStyleComboBox")); }
+    TCheckBox *underlineBox() const { return f.child<TCheckBox>(QStringLiteral("SingleUnderlineCheckBox")); }
+    TSpinEdit *sizeBox() const { return f.child<TSpinEdit>(QStringLiteral("SingleFontSizeSpinEdit")); }
+    TColorComboBox *singleColor() const { return f.child<TColorComboBox>(QStringLiteral("SingleColorComboBox")); }
+    TColorComboBox *masterColor() const { return f.child<TColorComboBox>(QStringLiteral("MasterColorComboBox")); }
+    TFontComboBox *singleFont() const { return f.child<TFontComboBox>(QStringLiteral("SingleFontComboBox")); }
+    TFontComboBox *masterFont() const { return f.child<TFontComboBox>(QStringLiteral("MasterFontComboBox")); }
+    TCheckBox *masterFontBox() const { return f.child<TCheckBox>(QStringLiteral("MasterFontCheckBox")); }
+    TCheckBox *masterColorBox() const { return f.child<TCheckBox>(QStringLiteral("MasterColorCheckBox")); }
+
+    static void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    void saveAs(const QString &name)
+    {
+        FileDialogs::SetNextAnswer(name);
+        QVERIFY(f.form->SaveAsActionExecute());
+    }
+
+    // Everything of a line that a project must bring back.
+    struct LineState
+    {
+        QString text, font;
+        int size, height;
+        TColor color;
+        int style;
+        bool underline;
+        bool operator==(const LineState &o) const
+        {
+            return text == o.text && font == o.font && size == o.size && height == o.height && color == o.color
+                && style == o.style && underline == o.underline;
+        }
+    };
+    LineState lineState(int k) const
+    {
+        const TDataObject *line = f.line(k);
+        return {line->TextLabel->Caption(), line->TextLabel->FontName(), line->TextLabel->FontSize(),
+                line->TextLabel->height(),  line->TextLabel->FontColor(), int(line->TextLabel->FontStyle()),
+                line->Underline};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FileDialogs::ClearAnswers();
+        f.open();
+    }
+    void cleanup()
+    {
+        f.close();
+        FileDialogs::ClearAnswers();
+    }
+
+    void roundTripRestoresTheComposition_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("masterFontOn");
+        QTest::addColumn<bool>("masterColorOn");
+        QTest::addColumn<int>("wreath");
+        QTest::newRow("3 lines, masters on") << 3 << true << true << 0;
+        QTest::newRow("5 lines, individual fonts and colours") << 5 << false << false << 2;
+        QTest::newRow("10 lines, individual colours") << 10 << true << false << 3;
+    }
+
+    void roundTripRestoresTheComposition()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, masterFontOn);
+        QFETCH(bool, masterColorOn);
+        QFETCH(int, wreath);
+        f.setLineCount(count);
+        MainWindowFixture::pick(masterColor(), 4);
+        MainWindowFixture::pick(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox")), wreath);
+        if (!masterFontOn)
+            masterFontBox()->click();
+        if (!masterColorOn)
+            masterColorBox()->click();
+        for (int k = 1; k <= count; ++k) {
+            f.form->FocusLineEdit(k);
+            f.edit(k)->setText(k == 2 ? QStringLiteral("  \"quoted and padded\"  ") : QStringLiteral("Line %1 é").arg(k));
+            MainWindowFixture::typeInto(sizeBox(), QString::number(10 + k));
+            MainWindowFixture::pick(styleBox(), k % 4);
+            if (k % 2)
+                underlineBox()->click();
+            if (!masterColorOn)
+                MainWindowFixture::pick(singleColor(), (k * 5) % 42);
+            if (!masterFontOn)
+                MainWindowFixture::pick(singleFont(), k % singleFont()->count());
+        }
+        f.line(1)->SetLabelHeight(60);
+        QList<LineState> before;
+        for (int k = 1; k <= count; ++k)
+            before << lineState(k);
+
+        const QString file = path("laurel.cva");
+        saveAs(file);
+        QCOMPARE(f.form->DocumentName(), file);
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - ") + file);
+
+        f.form.reset();
+        f.openWindow();
+        f.form->OpenDocument(file);
+        QCOMPARE(int(f.form->Lines().size()), count);
+        for (int k = 1; k <= count; ++k) {
+            QCOMPARE(lineState(k).text, before[k - 1].text);
+            QVERIFY2(lineState(k) == before[k - 1], qPrintable(QStringLiteral("line %1").arg(k)));
+            QCOMPARE(f.edit(k)->text(), before[k - 1].text);
+        }
+        QCOMPARE(masterFontBox()->isChecked(), masterFontOn);
+        QCOMPARE(masterColorBox()->isChecked(), masterColorOn);
+        QCOMPARE(singleFont()->isEnabled(), !masterFontOn);
+        QCOMPARE(masterColor()->currentIndex(), 4);
+        QCOMPARE(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox"))->currentIndex(), wreath);
+        QVERIFY(f.child<QLabel>(QStringLiteral("LeavesImage%1").arg(wreath + 1))->isVisible());
+        QCOMPARE(f.form->DocumentName(), file);
+        QCOMPARE(f.form->CurrentLine(), f.line(1));
+        QCOMPARE(sizeBox()->Value(), 11);
+        QCOMPARE(EnvOptions.LastImage, file);
+    }
+
+    void documentStatesThroughSaveAndSaveAs()
+    {
+        f.edit(1)->setText(QStringLiteral("changed"));
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+        const QString first = path("first.cva");
+        FileDialogs::SetNextAnswer(first);
+        QVERIFY(f.form->SaveActionExecute());
+        QCOMPARE(FileDialogs::Requests().last().title, QStringLiteral("Save"));
+        QCOMPARE(FileDialogs::Requests().last().filter, QStringLiteral("Corvanta File|*.cva"));
+        QCOMPARE(FileDialogs::Requests().last().defaultExt, QStringLiteral("cva"));
+        QCOMPARE(f.form->DocumentName(), first);
+
+        f.edit(1)->setText(QStringLiteral("changed again"));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1*").arg(first));
+        const int requests = FileDialogs::Requests().size();
+        QVERIFY(f.form->SaveActionExecute()); // named: no dialog
+        QCOMPARE(FileDialogs::Requests().size(), requests);
+        QCOMPARE(f.form->DocumentName(), first);
+
+        const QString second = path("second.cva");
+        saveAs(second);
+        QCOMPARE(FileDialogs::Requests().last().title, QStringLiteral("Save As"));
+        QCOMPARE(f.form->DocumentName(), second);
+        QVERIFY(QFile::exists(first) && QFile::exists(second));
+        // Saving does not make the file the one reopened at start.
+        QCOMPARE(EnvOptions.LastImage, QString());
+    }
+
+    void saveQuestion_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("cancelSaveAs");
+        QTest::addColumn<bool>("openDialogRuns");
+        QTest::addColumn<bool>("fileSaved");
+        QTest::newRow("yes") << "yes" << false << true << true;
+        QTest::newRow("no") << "no" << false << true << false;
+        QTest::newRow("yes then cancel") << "yes" << true << false << false;
+    }
+
+    void saveQuestion()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, cancelSaveAs);
+        QFETCH(bool, openDialogRuns);
+        QFETCH(bool, fileSaved);
+        f.edit(1)->setText(QStringLiteral("unsaved work"));
+        const QString saved = path("saved.cva");
+        if (answer == QLatin1String("yes"))
+            FileDialogs::SetNextAnswer(cancelSaveAs ? QString() : saved);
+        FileDialogs::SetNextAnswer(QString()); // the open dialog, cancelled
+        QString question;
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No,
+                                                &question, &asked);
+        f.form->OpenActionExecute();
+        QTRY_VERIFY(asked);
+        QCOMPARE(question, QStringLiteral("The current image (Untitled) has been modified.  Would you like to save "
+                                          "your changes?"));
+        int openRequests = 0;
+        for (const TFileDialogRequest &request : FileDialogs::Requests())
+            openRequests += request.kind == TFileDialogRequest::Open;
+        QCOMPARE(openRequests > 0, openDialogRuns);
+        QCOMPARE(QFile::exists(saved), fileSaved);
+        if (!fileSaved)
+            QCOMPARE(f.label(1)->Caption(), QStringLiteral("unsaved work"));
+    }
+
+    void closingAsksAndCanStayOpen()
+    {
+        f.edit(1)->setText(QStringLiteral("unsaved"));
+        FileDialogs::SetNextAnswer(QString()); // Save As cancelled
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Yes, nullptr, &asked);
+        QVERIFY(!f.form->close());
+        QTRY_VERIFY(asked);
+        QVERIFY(f.form->isVisible());
+
+        asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::No, nullptr, &asked);
+        QVERIFY(f.form->close());
+        QTRY_VERIFY(asked);
+    }
+
+    void failedSaveKeepsOldFileAndName()
+    {
+        const QString file = path("keep.cva");
+        saveAs(file);
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        f.edit(1)->setText(QStringLiteral("new text"));
+
+        const QString folderAsFile = path("folder.cva");
+        QVERIFY(QDir().mkdir(folderAsFile));
+        QString message;
+        bool reported = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
+        FileDialogs::SetNextAnswer(folderAsFile);
+        QVERIFY(!f.form->SaveAsActionExecute());
+        QTRY_VERIFY(reported);
+        QCOMPARE(message, QStringLiteral("Unable to write to %1").arg(folderAsFile));
+        QCOMPARE(f.form->DocumentName(), file + QLatin1Char('*'));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), bytes);
+        QCOMPARE(QDir(f.dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.cva")});
+    }
+
+    void startupReopen_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("expectOpened");
+        QTest::newRow("on, present") << true << true << true;
+        QTest::newRow("on, missing") << true << false << false;
+        QTest::newRow("off") << false << true << false;
+    }
+
+    void startupReopen()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(bool, fileExists);
+        QFETCH(bool, expectOpened);
+        const QString file = path("last.cva");
+        const QByteArray font = TFontComboBox::ScreenFontNames().value(0).toUtf8();
+        writeFile(file, "[General]\r\nNumberOfLines=4\r\nMasterFontName=" + font + "\r\n[Line0]\r\nText=Reopened\r\n");
+        if (!fileExists)
+            QFile::remove(file);
+        EnvOptions.OpenLastImage = reopen;
+        EnvOptions.LastImage = file;
+        SaveEnvOptions();
+        f.form.reset();
+        f.openWindow(false);
+        QCOMPARE(f.form->DocumentName(), expectOpened ? file : QString());
+        QCOMPARE(int(f.form->Lines().size()), expectOpened ? 4 : 3);
+        if (expectOpened) {
+            QCOMPARE(f.label(1)->Caption(), QStringLiteral("Reopened"));
+            QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - ") + file);
+        }
+    }
+
+    void lineCountOutsideRangeIsRefusedSilently()
+    {
+        f.edit(1)->setText(QStringLiteral("kept"));
+        const QString file = path("eleven.cva");
+        writeFile(file, "[General]\r\nNumberOfLines=11\r\n");
+        f.form->OpenDocument(file);
+        QCOMPARE(int(f.form->Lines().size()), 3);
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+        QCOMPARE(EnvOptions.LastImage, QString());
+    }
+
+    void savedColoursWinOverMasterOnOpen()
+    {
+        const QString file = path("colours.cva");
+        const QByteArray font = TFontComboBox::ScreenFontNames().value(0).toUtf8();
+        writeFile(file, "[General]\r\nNumberOfLines=3\r\nUseMasterColor=0\r\nMasterColor=0\r\nMasterFontName=" + font + "\r\n"
+                        "[Line0]\r\nFontColor=255\r\nFontSize=30\r\nUnderline=1\r\nFontStyle=2\r\n"
+                        "[Line1]\r\nFontColor=65280\r\nFontSize=30\r\nUnderline=1\r\n"
+                        "[Line2]\r\nFontColor=16711680\r\n");
+        f.form->OpenDocument(file);
+        QCOMPARE(f.label(1)->FontColor(), TColor(255));
+        QCOMPARE(f.label(2)->FontColor(), TColor(65280));
+        QCOMPARE(f.label(3)->FontColor(), TColor(16711680));
+        QCOMPARE(int(f.label(1)->FontStyle()), fsBold | fsUnderline);
+        QCOMPARE(int(f.label(2)->FontStyle()), int(fsUnderline));
+        QVERIFY(underlineBox()->isChecked());
+        QCOMPARE(f.label(2)->FontSize(), 30);
+        QVERIFY(!masterColorBox()->isChecked());
+        QVERIFY(singleColor()->isEnabled());
+    }
+
+    void missingMasterFontIsReported()
+    {
+        const QString file = path("font.cva");
+        writeFile(file, "[General]\r\nMasterFontName=No Such Family\r\n[Line0]\r\nFontName=Another Missing\r\n");
+        QString message;
+        bool reported = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
+        f.form->OpenDocument(file);
+        QTRY_VERIFY(reported);
+        const QString first = masterFont()->itemText(0);
+        QCOMPARE(message, QStringLiteral("The font named \"No Such Family\" could not be found.  Resorting to the "
+                                         "\"%1\" font.")
+                              .arg(first));
+        QCOMPARE(masterFont()->currentIndex(), 0);
+        QCOMPARE(f.line(1)->FontName, first); // a line font falls back silently
+    }
+
+    void hostileFilesLeaveAWorkingEditor_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01]\x00=\x02\n\x80\x81", 12);
+        QTest::newRow("absurd values")
+            << QByteArray("[General]\nNumberOfLines=4\nMasterColor=123456789\nLaurelLeavesStyle=99\n"
+                          "[Line0]\nHeight=2000000000\nFontSize=2147483647\nFontColor=-5\nFontStyle=77\n"
+                          "[Line1]\nHeight=-500\nFontSize=-40\n[Line3]\nHeight=999999\n");
+        QByteArray many("[General]\nNumberOfLines=10\n");
+        for (int i = 0; i < 100000; ++i)
+            many += "[Line" + QByteArray::number(i) + "]\nText=x\n";
+        QTest::newRow("100000 line sections") << many;
+        QTest::newRow("10 MB of text") << QByteArray("[General]\n[Line0]\nText=") + QByteArray(10 << 20, 'a');
+    }
+
+    void hostileFilesLeaveAWorkingEditor()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = path("hostile.cva");
+        writeFile(file, content);
+        for (int i = 0; i < 3; ++i) // a missing master font reports itself: answer any box
+            MainWindowFixture::answerNextMessageBox(QMessageBox::Ok);
+        f.form->OpenDocument(file);
+        QVERIFY(f.form->Lines().size() >= 3);
+        for (const auto &line : f.form->Lines()) {
+            QVERIFY(line->TextLabel->height() >= 0);
+            QVERIFY(line->TextLabel->y() + line->TextLabel->height() >= 0);
+        }
+        // The editor still works.
+        f.form->FocusLineEdit(1);
+        f.edit(1)->setText(QStringLiteral("still editable"));
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("still editable"));
+        QImage image(f.form->centralWidget()->size(), QImage::Format_RGB32);
+        f.form->centralWidget()->render(&image);
+    }
+};
+
+QTEST_MAIN(MainFilesTest)
+#include "test_main_files.moc"
