@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCORVANTA_TESTS=OFF -DCORVANTA_BENCH=OFF \
       -DCORVANTA_TOOLS=OFF >/dev/null
-cmake --build build/release --target corvanta -j"$(nproc)" -- --no-print-directory >/dev/null
+cmake --build build/release --target corvanta corvanta-render -j"$(nproc)" -- --no-print-directory >/dev/null
 exec ./build/release/corvanta "$@"
