@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the export benchmark in release, makes the 800x443 source and times our export next to ImageMagick's
 # on the same source, one process per case.
-# Usage: bench/run_export_bench.sh [SIZES...]   (default: 1600x886 4000x2215 9999x9999)
+# Usage: [REPEAT=n] bench/run_export_bench.sh [SIZES...]   (default: 1600x886 4000x2215 9999x9999)
+# With REPEAT, every case (ours and ImageMagick's) runs n times: the best wall time and the largest peak count.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
 WORK=${WORK:-/tmp/corvanta-bench}
 SIZES=("$@")
+REPEAT=${REPEAT:-1}
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1600x886 4000x2215 9999x9999)
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCORVANTA_SANITIZE=OFF -DCORVANTA_TESTS=OFF \
@@ -18,21 +20,30 @@ mkdir -p "$WORK"
 /work/shared/bench-anchors/make_src.sh "$WORK" >/dev/null 2>&1 || [ -s "$WORK/src.ppm" ]
 
 declare -A wall peak
+keep() {  # key, wall, peak: the smallest wall and the largest peak seen for key
+  local key=$1 w=$2 p=$3
+  if [ -z "${wall[$key]:-}" ] || [ "$(echo "$w < ${wall[$key]}" | bc -l)" = 1 ]; then wall[$key]=$w; fi
+  if [ -z "${peak[$key]:-}" ] || [ "$p" -gt "${peak[$key]}" ]; then peak[$key]=$p; fi
+}
 for size in "${SIZES[@]}"; do
   w=${size%x*} h=${size#*x}
-  for kind in jpg bmp gif; do
-    line=$("$BUILD/bench/export_bench" "$WORK/src.ppm" "$w" "$h" "$kind" "$WORK/ours.$kind")
-    echo "$line"
-    wall[ours-$kind-$size]=$(sed -E 's/.*wall=([0-9.]+).*/\1/' <<<"$line")
-    peak[ours-$kind-$size]=$(sed -E 's/.*peak=([0-9]+).*/\1/' <<<"$line")
+  for ((run = 1; run <= REPEAT; ++run)); do
+    uptime
+    for kind in jpg bmp gif; do
+      line=$("$BUILD/bench/export_bench" "$WORK/src.ppm" "$w" "$h" "$kind" "$WORK/ours.$kind")
+      echo "$line"
+      keep "ours-$kind-$size" "$(sed -E 's/.*wall=([0-9.]+).*/\1/' <<<"$line")" \
+           "$(sed -E 's/.*peak=([0-9]+).*/\1/' <<<"$line")"
+    done
+    while read -r line; do
+      echo "$line"
+      kind=$(sed -E 's/^im-([a-z]+) .*/\1/' <<<"$line")
+      keep "im-$kind-$size" "$(sed -E 's/.*wall=([0-9.]+).*/\1/' <<<"$line")" \
+           "$(sed -E 's/.*peak=([0-9]+).*/\1/' <<<"$line")"
+    done < <(/work/shared/bench-anchors/imagemagick_export.sh "$WORK/src.ppm" "$size" "$WORK/im" 2>&1 | grep wall=)
   done
-  while read -r line; do
-    echo "$line"
-    kind=$(sed -E 's/^im-([a-z]+) .*/\1/' <<<"$line")
-    wall[im-$kind-$size]=$(sed -E 's/.*wall=([0-9.]+).*/\1/' <<<"$line")
-    peak[im-$kind-$size]=$(sed -E 's/.*peak=([0-9]+).*/\1/' <<<"$line")
-  done < <(/work/shared/bench-anchors/imagemagick_export.sh "$WORK/src.ppm" "$size" "$WORK/im" 2>&1 | grep wall=)
 done
+uptime
 
 echo
 printf '%-10s %-5s %10s %10s %8s %12s %12s %8s\n' size fmt ours_s im_s time% ours_KB im_KB mem%
