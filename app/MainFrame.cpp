@@ -15,9 +15,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWheelEvent>
@@ -46,7 +48,7 @@ Control *place(Control *control, const QString &name, const QRect &geometry)
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                               | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -56,6 +58,8 @@ TMainForm::TMainForm(QWidget *parent)
     setFont(WindowFont(14));
     createControls();
     createActions();
+    // Fixed size: the client area is exactly the layout's, the menu bar above it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     setTabOrders();
     FormCreate();
@@ -256,6 +260,18 @@ void TMainForm::changeEvent(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window's commands win over an edit's own key bindings (a line edit takes Ctrl+E on X11 desktops).
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *action : actions()) {
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
     // The window sees every wheel event over its controls before they do, and keeps those it handles.
     if (event->type() == QEvent::Wheel && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {

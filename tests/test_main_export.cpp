@@ -76,6 +76,23 @@ private Q_SLOTS:
         QCOMPARE(f.form->DocumentName(), QString());
     }
 
+    void ctrlEWorksFromALineEdit()
+    {
+        f.form->FocusLineEdit(1);
+        bool opened = false;
+        std::function<void()> poll = [&] {
+            if (auto *dialog = qobject_cast<TSaveImageForm *>(QApplication::activeModalWidget())) {
+                opened = true;
+                dialog->reject();
+                return;
+            }
+            QTimer::singleShot(10, poll);
+        };
+        QTimer::singleShot(0, poll);
+        QTest::keyClick(f.edit(1), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(opened);
+    }
+
     void captureShowsThePreviewWithoutSplitters()
     {
         f.edit(1)->setText(QStringLiteral("BEST FILM"));

@@ -81,6 +81,24 @@ private Q_SLOTS:
         verifyCurrentLineMatchesLabel();
     }
 
+    void typingAndTabbingThroughTheLines()
+    {
+        QTest::keyClicks(f.form->focusWidget(), QStringLiteral("FESTIVAL"));
+        for (int k = 2; k <= 3; ++k) {
+            while (f.form->focusWidget() != f.edit(k)) {
+                QWidget *before = f.form->focusWidget();
+                QTest::keyClick(before, Qt::Key_Tab);
+                QVERIFY2(f.form->focusWidget() != before, "Tab moved nowhere");
+            }
+            QTest::keyClicks(f.edit(k), QStringLiteral("Line %1").arg(k));
+        }
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("FESTIVAL"));
+        QCOMPARE(f.label(2)->Caption(), QStringLiteral("Line 2"));
+        QCOMPARE(f.label(3)->Caption(), QStringLiteral("Line 3"));
+        QCOMPARE(f.form->CurrentLine(), f.line(3));
+        QVERIFY(f.radio(3)->isChecked());
+    }
+
     void clickingLabelOfFocusedLineChangesNothing()
     {
         f.form->FocusLineEdit(2);
