@@ -10,5 +10,6 @@ cmake --build "$build" -j"$(nproc)" -- --no-print-directory
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+# The bounded fuzz run of the file readers comes first, so that CTest's summary closes the output.
 bash tests/fuzz/run.sh
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
