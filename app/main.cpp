@@ -34,6 +34,9 @@ int main(int argc, char *argv[])
                    stderr);
         return EXIT_FAILURE;
     }
+    // The window is laid out in pixels and exported pixel for pixel: no scaling to the screen's density.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
