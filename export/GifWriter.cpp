@@ -1,5 +1,6 @@
 #include "export/GifWriter.h"
 
+#include "export/LargeBuffer.h"
 #include "export/LzwEncoder.h"
 #include "export/OutputBuffer.h"
 #include "model/CorvantaError.h"
@@ -43,7 +44,8 @@ public:
     TBackgroundLzw(TLzwEncoder &encoder, const TOutputBuffer &output, size_t blockSize)
         : m_encoder(encoder)
         , m_output(output)
-        , m_blocks(kBlocks, std::vector<uchar>(blockSize))
+        , m_blockSize(blockSize)
+        , m_blocks(blockSize * kBlocks)
     {
         try {
             m_thread = std::thread(&TBackgroundLzw::run, this);
@@ -59,14 +61,14 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_handedOver - m_compressed < kBlocks; });
-        return m_blocks[m_handedOver % kBlocks].data();
+        return m_blocks.data() + (m_handedOver % kBlocks) * m_blockSize;
     }
     void handOver(size_t size)
     {
         const size_t index = m_handedOver % kBlocks;
         m_sizes[index] = size;
         if (!m_thread.joinable()) {
-            m_encoder.encode(m_blocks[index].data(), size);
+            m_encoder.encode(m_blocks.data() + index * m_blockSize, size);
             m_failed = m_output.failed();
             ++m_handedOver;
             ++m_compressed;
@@ -107,7 +109,7 @@ private:
                     return;
                 index = m_compressed % kBlocks;
             }
-            m_encoder.encode(m_blocks[index].data(), m_sizes[index]);
+            m_encoder.encode(m_blocks.data() + index * m_blockSize, m_sizes[index]);
             m_failed = m_output.failed();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,7 +121,8 @@ private:
 
     TLzwEncoder &m_encoder;
     const TOutputBuffer &m_output;
-    std::vector<std::vector<uchar>> m_blocks;
+    const size_t m_blockSize;
+    TLargeBuffer m_blocks;
     std::array<size_t, kBlocks> m_sizes {};
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -207,10 +210,10 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     const int height = rows.height();
     TGifColourTable table = WebSafeColourTable();
     int transparentIndex = -1;
-    std::vector<uchar> indices; // the whole reduced picture, only when the table depends on it
+    TLargeBuffer indices; // the whole reduced picture, only when the table depends on it
 
     if (transparent) {
-        indices.resize(size_t(width) * size_t(height));
+        indices = TLargeBuffer(size_t(width) * size_t(height));
         std::vector<quint64> counts(256, 0);
         // The transparent colour is that of pixel 1, 1; a picture one pixel wide or high uses its last column
         // or row instead.
@@ -230,8 +233,8 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
         std::array<uchar, 256> lookup {};
         for (size_t i = 0; i < remap.size(); ++i)
             lookup[i] = uchar(std::max(remap[i], 0));
-        for (uchar &index : indices)
-            index = lookup[index];
+        std::transform(indices.data(), indices.data() + indices.size(), indices.data(),
+            [&](uchar index) { return lookup[index]; });
         transparentIndex = TransparentIndex(table, key);
     }
 

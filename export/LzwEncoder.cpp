@@ -1,13 +1,17 @@
 #include "export/LzwEncoder.h"
 
+#include <algorithm>
+
 TLzwEncoder::TLzwEncoder(int codeSize, TOutputBuffer &output)
     : m_output(output)
     , m_codeSize(codeSize)
     , m_clearCode(1 << codeSize)
     , m_endCode((1 << codeSize) + 1)
-    , m_child(size_t(kMaxCode + 1) * 256, 0)
+    , m_childTable(size_t(kMaxCode + 1) * 256 * sizeof(quint16))
+    , m_child(reinterpret_cast<quint16 *>(m_childTable.data()))
     , m_keyOfCode(size_t(kMaxCode + 1), 0)
 {
+    std::fill_n(m_child, size_t(kMaxCode + 1) * 256, quint16(0));
     m_nextCode = m_endCode + 1;
     m_codeBits = m_codeSize + 1;
     m_codeLimit = 1 << m_codeBits;
@@ -32,7 +36,7 @@ void TLzwEncoder::encode(const uchar *pixels, size_t count)
         m_current = pixels[i++];
     }
     int current = m_current;
-    quint16 *child = m_child.data();
+    quint16 *child = m_child;
     for (; i < count; ++i) {
         const int pixel = pixels[i];
         const quint32 key = (quint32(pixel) << 12) | quint32(current);

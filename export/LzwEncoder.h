@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/LargeBuffer.h"
 #include "export/OutputBuffer.h"
 
 #include <QtGlobal>
@@ -59,6 +60,7 @@ private:
     uchar m_block[256] = {}; // [0] holds the count
     // (pixel << 12 | code) -> code of that string, 0 when not yet made. Pixel-major, so that a run of one colour
     // walks one 8 KB slice that stays in the first-level cache.
-    std::vector<quint16> m_child;
+    TLargeBuffer m_childTable;
+    quint16 *m_child;
     std::vector<quint32> m_keyOfCode; // which m_child entry each made code occupies, to clear it again
 };

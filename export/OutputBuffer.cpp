@@ -6,7 +6,8 @@
 
 TOutputBuffer::TOutputBuffer(QIODevice &device, qsizetype capacity)
     : m_device(device)
-    , m_buffer(capacity, Qt::Uninitialized)
+    , m_buffer(size_t(capacity))
+    , m_capacity(capacity)
 {
 }
 
@@ -16,9 +17,9 @@ bool TOutputBuffer::append(const void *data, qsizetype size)
         return false;
     const char *bytes = static_cast<const char *>(data);
     while (size > 0) {
-        if (m_used == m_buffer.size() && !flush())
+        if (m_used == m_capacity && !flush())
             return false;
-        const qsizetype chunk = qMin(size, m_buffer.size() - m_used);
+        const qsizetype chunk = qMin(size, m_capacity - m_used);
         std::memcpy(m_buffer.data() + m_used, bytes, size_t(chunk));
         m_used += chunk;
         bytes += chunk;
@@ -29,11 +30,11 @@ bool TOutputBuffer::append(const void *data, qsizetype size)
 
 uchar *TOutputBuffer::appendInPlace(qsizetype size)
 {
-    if (m_failed || size > m_buffer.size())
+    if (m_failed || size > m_capacity)
         return nullptr;
-    if (m_used + size > m_buffer.size() && !flush())
+    if (m_used + size > m_capacity && !flush())
         return nullptr;
-    uchar *room = reinterpret_cast<uchar *>(m_buffer.data()) + m_used;
+    uchar *room = m_buffer.data() + m_used;
     m_used += size;
     return room;
 }
@@ -54,7 +55,7 @@ bool TOutputBuffer::flush()
 {
     if (m_failed)
         return false;
-    if (m_used > 0 && m_device.write(m_buffer.constData(), m_used) != m_used) {
+    if (m_used > 0 && m_device.write(reinterpret_cast<const char *>(m_buffer.data()), m_used) != m_used) {
         m_failed = true;
         m_errorString = m_device.errorString();
         if (m_errorString.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "export/LargeBuffer.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -31,7 +32,8 @@ public:
 
 private:
     QIODevice &m_device;
-    QByteArray m_buffer;
+    TLargeBuffer m_buffer;
+    const qsizetype m_capacity;
     qsizetype m_used = 0;
     bool m_failed = false;
     QString m_errorString;

@@ -13,9 +13,12 @@ TResampledRowSource::TResampledRowSource(const THermiteResampler &resampler, boo
 
     const int workers = std::max(1, THermiteResampler::threadCount());
     m_slots.resize(size_t(2 * workers + 2));
-    for (Slot &slot : m_slots)
-        slot.pixels.resize(rowBytes * size_t(m_blockRows));
-    m_scratch.resize(size_t(workers), std::vector<double>(rowBytes));
+    const size_t slotBytes = rowBytes * size_t(m_blockRows);
+    m_pixels = TLargeBuffer(slotBytes * m_slots.size());
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        m_slots[i].pixels = m_pixels.data() + i * slotBytes;
+    for (int w = 0; w < workers; ++w)
+        m_scratch.emplace_back(rowBytes * sizeof(double));
 
     for (int w = 0; w < workers; ++w) {
         try {
@@ -25,7 +28,7 @@ TResampledRowSource::TResampledRowSource(const THermiteResampler &resampler, boo
         }
     }
     if (m_workers.empty())
-        m_ownScratch.resize(rowBytes);
+        m_ownScratch = TLargeBuffer(rowBytes * sizeof(double));
 }
 
 TResampledRowSource::~TResampledRowSource()
@@ -42,14 +45,13 @@ TResampledRowSource::~TResampledRowSource()
 void TResampledRowSource::work(int worker)
 {
     const size_t rowBytes = size_t(width()) * 3;
-    double *scratch = m_scratch[size_t(worker)].data();
+    double *scratch = reinterpret_cast<double *>(m_scratch[size_t(worker)].data());
     for (;;) {
         int block;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [&] {
-                return m_stopping || m_nextBlock >= m_blockCount
-                       || m_nextBlock < m_consumerBlock + int(m_slots.size());
+                return m_stopping || m_nextBlock >= m_blockCount || m_nextBlock < m_consumerBlock + int(m_slots.size());
             });
             if (m_stopping || m_nextBlock >= m_blockCount)
                 return;
@@ -59,8 +61,8 @@ void TResampledRowSource::work(int worker)
         const int first = block * m_blockRows;
         const int last = std::min(height(), first + m_blockRows);
         for (int position = first; position < last; ++position)
-            m_resampler.resampleRow(rowOfPosition(position), slot.pixels.data() + size_t(position - first) * rowBytes,
-                                    scratch);
+            m_resampler.resampleRow(
+                rowOfPosition(position), slot.pixels + size_t(position - first) * rowBytes, scratch);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             slot.block = block;
@@ -77,8 +79,8 @@ const uchar *TResampledRowSource::row(int y)
     Slot &slot = m_slots[size_t(block) % m_slots.size()];
 
     if (m_workers.empty()) {
-        m_resampler.resampleRow(y, slot.pixels.data() + offset, m_ownScratch.data());
-        return slot.pixels.data() + offset;
+        m_resampler.resampleRow(y, slot.pixels + offset, reinterpret_cast<double *>(m_ownScratch.data()));
+        return slot.pixels + offset;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     if (block != m_consumerBlock) {
@@ -86,5 +88,5 @@ const uchar *TResampledRowSource::row(int y)
         m_changed.notify_all();
     }
     m_changed.wait(lock, [&] { return slot.block == block; });
-    return slot.pixels.data() + offset;
+    return slot.pixels + offset;
 }

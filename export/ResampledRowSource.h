@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/LargeBuffer.h"
 #include "export/Resampler.h"
 #include "export/RowSource.h"
 
@@ -26,7 +27,7 @@ public:
 private:
     struct Slot
     {
-        std::vector<uchar> pixels;
+        uchar *pixels = nullptr; // inside m_pixels
         int block = -1; // the block whose rows the slot holds once ready
     };
 
@@ -38,14 +39,16 @@ private:
     int m_blockRows = 1;
     int m_blockCount = 0;
     std::vector<Slot> m_slots;
-    std::vector<std::vector<double>> m_scratch;
+    TLargeBuffer m_pixels;
+    // Only rows of more than three taps (shrinking) use it: left uninitialised, it costs nothing otherwise.
+    std::vector<TLargeBuffer> m_scratch;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_nextBlock = 0;     // next block a worker takes
+    int m_nextBlock = 0; // next block a worker takes
     int m_consumerBlock = 0; // block the writer reads; its slot and the following ones stay busy
     bool m_stopping = false;
 
     std::vector<std::thread> m_workers;
-    std::vector<double> m_ownScratch; // used when no worker could be started
+    TLargeBuffer m_ownScratch; // used when no worker could be started
 };

@@ -122,13 +122,13 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
     const int srcHeight = rgb.height();
     m_columns = HermiteContributors(rgb.width(), width);
     m_rows = HermiteContributors(srcHeight, height);
-    m_intermediate.reset(new uchar[size_t(width) * 3 * size_t(srcHeight)]);
+    m_intermediate = TLargeBuffer(size_t(width) * 3 * size_t(srcHeight));
 
     const size_t stride = size_t(width) * 3;
     runInParallel(srcHeight, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const uchar *in = rgb.constScanLine(y);
-            uchar *out = m_intermediate.get() + size_t(y) * stride;
+            uchar *out = m_intermediate.data() + size_t(y) * stride;
             for (int x = 0; x < width; ++x) {
                 double r = 0.0, g = 0.0, b = 0.0;
                 for (int k = m_columns.first[size_t(x)]; k < m_columns.first[size_t(x) + 1]; ++k) {
@@ -186,7 +186,7 @@ void THermiteResampler::resampleRow(int y, uchar *rgb, double *scratch) const
     const size_t n = size_t(m_width) * 3;
     const int begin = m_rows.first[size_t(y)];
     const int end = m_rows.first[size_t(y) + 1];
-    auto in = [&](int k) { return m_intermediate.get() + size_t(m_rows.pixel[size_t(k)]) * n; };
+    auto in = [&](int k) { return m_intermediate.data() + size_t(m_rows.pixel[size_t(k)]) * n; };
     auto weight = [&](int k) { return m_rows.weight[size_t(k)]; };
     // An enlargement, the common case, takes one or two rows per destination row.
     switch (end - begin) {

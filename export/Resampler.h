@@ -1,8 +1,9 @@
 #pragma once
 
+#include "export/LargeBuffer.h"
+
 #include <QImage>
 
-#include <memory>
 #include <vector>
 
 // Source positions and weights that make up each destination pixel along one axis.
@@ -47,7 +48,6 @@ private:
     int m_height;
     TContributorTable m_columns;
     TContributorTable m_rows;
-    // m_width x source height, RGB. Left uninitialised: the horizontal pass writes every byte, and the threads
-    // that do so then also take the first-touch page faults, in parallel.
-    std::unique_ptr<uchar[]> m_intermediate;
+    // m_width x source height, RGB. Left uninitialised: the horizontal pass writes every byte.
+    TLargeBuffer m_intermediate;
 };
