@@ -73,16 +73,6 @@ int TColorComboBox::IndexOfColor(TColor color) const
     return -1;
 }
 
-void TColorComboBox::SetBackgroundColor(TColor color)
-{
-    m_backgroundColor = color;
-    QPalette pal = palette();
-    const QColor resolved = ColorToQColor(color, QGuiApplication::palette());
-    pal.setColor(QPalette::Base, resolved);
-    pal.setColor(QPalette::Button, resolved);
-    setPalette(pal);
-}
-
 void TColorComboBox::DrawItem(QPainter &painter, int index, const QRect &rect, bool selected) const
 {
     // System colours stand for the desktop's, not for this control's palette, which the owner may have recoloured.

@@ -23,10 +23,6 @@ public:
     // The first item whose colour equals the value, or -1.
     int IndexOfColor(TColor color) const;
 
-    // Colour around the drawn items (the owner's choice of background).
-    void SetBackgroundColor(TColor color);
-    TColor BackgroundColor() const { return m_backgroundColor; }
-
     // Paints item `index` into `rect` of the painter's device, in both the open list and the closed field.
     void DrawItem(QPainter &painter, int index, const QRect &rect, bool selected) const;
 
@@ -34,7 +30,4 @@ protected:
     // Fills the list with the table and selects "Black"; runs once at construction.
     void CreateWnd();
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    TColor m_backgroundColor = clWindow;
 };

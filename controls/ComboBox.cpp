@@ -1,5 +1,9 @@
 #include "controls/ComboBox.h"
 
+#include "model/ColorTable.h"
+
+#include <QGuiApplication>
+
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
 {
@@ -20,4 +24,14 @@ void TComboBox::onActivated(int index)
         return;
     m_previousIndex = index;
     Q_EMIT Change();
+}
+
+void TComboBox::SetBackgroundColor(TColor color)
+{
+    m_backgroundColor = color;
+    QPalette pal = palette();
+    const QColor resolved = ColorToQColor(color, QGuiApplication::palette());
+    pal.setColor(QPalette::Base, resolved);
+    pal.setColor(QPalette::Button, resolved);
+    setPalette(pal);
 }

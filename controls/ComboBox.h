@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CorvantaType.h"
+
 #include <QComboBox>
 
 // A drop-down list with the editor's event rule: choosing an entry by hand raises Change; selecting an entry from
@@ -15,6 +17,10 @@ public:
     void SetItemIndex(int index) { setCurrentIndex(index); }
     QString Text() const { return currentText(); }
 
+    // Colour of the field and of the list behind the items (the owner's choice of background).
+    void SetBackgroundColor(TColor color);
+    TColor BackgroundColor() const { return m_backgroundColor; }
+
 Q_SIGNALS:
     void Change();
 
@@ -24,4 +30,5 @@ private:
 
     int m_previousIndex = -1;
     int m_currentIndex = -1;
+    TColor m_backgroundColor = clWindow;
 };

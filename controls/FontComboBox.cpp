@@ -1,10 +1,7 @@
 #include "controls/FontComboBox.h"
 
-#include "model/ColorTable.h"
-
 #include <QCollator>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -65,14 +62,4 @@ int TFontComboBox::IndexOfFont(const QString &name) const
             return i;
     }
     return -1;
-}
-
-void TFontComboBox::SetBackgroundColor(TColor color)
-{
-    m_backgroundColor = color;
-    QPalette pal = palette();
-    const QColor resolved = ColorToQColor(color, QGuiApplication::palette());
-    pal.setColor(QPalette::Base, resolved);
-    pal.setColor(QPalette::Button, resolved);
-    setPalette(pal);
 }

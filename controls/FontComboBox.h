@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/ComboBox.h"
-#include "model/CorvantaType.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -24,13 +23,7 @@ public:
     // The first item equal to the whole name, case ignored, or -1.
     int IndexOfFont(const QString &name) const;
 
-    void SetBackgroundColor(TColor color);
-    TColor BackgroundColor() const { return m_backgroundColor; }
-
 protected:
     // Refills the list from the installed fonts and selects the first name; runs once at construction.
     void CreateWnd();
-
-private:
-    TColor m_backgroundColor = clWindow;
 };
