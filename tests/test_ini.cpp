@@ -1,3 +1,5 @@
+#include "ModelTestSupport.h"
+
 #include "model/CorvantaError.h"
 #include "model/IniFiles.h"
 
@@ -10,19 +12,6 @@
 #include <optional>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(data), data.size());
-}
 
 class IniFileTest : public ::testing::Test
 {

@@ -1,3 +1,6 @@
+#include "ModelTestSupport.h"
+#include "PlainLine.h"
+
 #include "model/CorvantaError.h"
 #include "model/CorvantaImageUnit.h"
 
@@ -14,18 +17,6 @@
 #include <vector>
 
 namespace {
-
-class PlainLine : public TLineRecord
-{
-public:
-    int LabelHeight() const override { return height; }
-    void SetLabelHeight(int value) override { height = value; }
-    QString LabelCaption() const override { return caption; }
-    void SetLabelCaption(const QString &value) override { caption = value; }
-
-    int height = 0;
-    QString caption;
-};
 
 // Lines as rebuilding them leaves them, with values a load must not touch unless the file says so.
 class Lines
@@ -53,19 +44,6 @@ private:
     std::vector<std::unique_ptr<PlainLine>> m_owned;
     QList<TLineRecord *> m_list;
 };
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(data), data.size());
-}
 
 class ProjectFileTest : public ::testing::Test
 {

@@ -1,3 +1,5 @@
+#include "ModelTestSupport.h"
+
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
@@ -11,19 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(data), data.size());
-}
 
 class SettingsTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "model/CorvantaError.h"
 #include "model/CorvantaImageUnit.h"
 #include "model/IniFiles.h"
+#include "tests/PlainLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,18 +19,6 @@
 #include <vector>
 
 namespace {
-
-class PlainLine : public TLineRecord
-{
-public:
-    int LabelHeight() const override { return height; }
-    void SetLabelHeight(int value) override { height = value; }
-    QString LabelCaption() const override { return caption; }
-    void SetLabelCaption(const QString &value) override { caption = value; }
-
-    int height = 0;
-    QString caption;
-};
 
 constexpr int kLineCount = 10;
 
