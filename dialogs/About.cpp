@@ -1,12 +1,12 @@
 #include "dialogs/About.h"
 
+#include "controls/FixedDialog.h"
 #include "controls/WindowFont.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 #include <memory>
 
@@ -17,19 +17,13 @@ static void initResources()
 }
 
 TAboutForm::TAboutForm(QWidget *parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, fixedDialogFlags())
 {
     initResources();
-    setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About Corvanta"));
-    setFixedSize(253, 242);
-    setFont(WindowFont(14));
+    setUpFixedDialog(this, QStringLiteral("AboutForm"), QStringLiteral("About Corvanta"), QSize(253, 242), 14);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    setAutoFillBackground(true);
 
     // A missing picture leaves its frame blank.
     ProgramIcon = new QLabel(this);
@@ -99,11 +93,7 @@ void TAboutForm::keyPressEvent(QKeyEvent *event)
 void TAboutForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *display = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(display->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
 }
 
 void ShowAboutBox(QWidget *parent)

@@ -3,7 +3,7 @@
 #include "controls/CheckBox.h"
 #include "controls/Edit.h"
 #include "controls/FileDialogs.h"
-#include "controls/WindowFont.h"
+#include "controls/FixedDialog.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
 
@@ -11,20 +11,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include <memory>
 
 TOptionsForm::TOptionsForm(QWidget *parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, fixedDialogFlags())
 {
-    setObjectName(QStringLiteral("OptionsForm"));
-    setWindowTitle(QStringLiteral("Options"));
-    setFixedSize(632, 160);
-    setFont(WindowFont(13));
-    setAutoFillBackground(true);
+    setUpFixedDialog(this, QStringLiteral("OptionsForm"), QStringLiteral("Options"), QSize(632, 160));
 
     // Created in tab order: the focus chain follows creation.
     GroupBox1 = new QGroupBox(QStringLiteral(" General "), this);
@@ -68,11 +61,7 @@ TOptionsForm::TOptionsForm(QWidget *parent)
 void TOptionsForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *display = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(display->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     FormShow();
 }
 

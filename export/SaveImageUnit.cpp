@@ -3,8 +3,8 @@
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/FileDialogs.h"
+#include "controls/FixedDialog.h"
 #include "controls/SpinEdit.h"
-#include "controls/WindowFont.h"
 #include "export/ExportPipeline.h"
 #include "export/StatusWindowUnit.h"
 #include "model/CorvantaLib.h"
@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include <cmath>
 #include <limits>
@@ -117,15 +116,9 @@ int WidthForHeight(int height)
 }
 
 TSaveImageForm::TSaveImageForm(QWidget *parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, fixedDialogFlags())
 {
-    setObjectName(QStringLiteral("SaveImageForm"));
-    setWindowTitle(QStringLiteral("Save Image"));
-    setFixedSize(366, 391);
-    setFont(WindowFont(13));
-    setAutoFillBackground(true);
+    setUpFixedDialog(this, QStringLiteral("SaveImageForm"), QStringLiteral("Save Image"), QSize(366, 391));
 
     // Created in tab order: the focus chain follows creation.
     GroupBox1 = new QGroupBox(QStringLiteral(" Image Size "), this);
@@ -217,11 +210,7 @@ TSaveImageForm::~TSaveImageForm()
 void TSaveImageForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *display = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(display->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     FormShow();
 }
 

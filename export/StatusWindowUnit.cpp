@@ -1,20 +1,15 @@
 #include "export/StatusWindowUnit.h"
 
-#include "controls/WindowFont.h"
+#include "controls/FixedDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 
 TStatusWindowForm::TStatusWindowForm(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(parent, fixedDialogFlags(false))
 {
-    setObjectName(QStringLiteral("StatusWindowForm"));
-    setWindowTitle(QStringLiteral("StatusWindowForm"));
-    setFixedSize(312, 85);
-    setFont(WindowFont(13));
-    setAutoFillBackground(true);
+    setUpFixedDialog(this, QStringLiteral("StatusWindowForm"), QStringLiteral("StatusWindowForm"), QSize(312, 85));
 
     // The label sits a little higher than the bar below it, so that both read as one block.
     MessageLabel = new QLabel(QStringLiteral("MessageLabel"), this);
@@ -51,9 +46,5 @@ void TStatusWindowForm::SetProgress(int percent)
 void TStatusWindowForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (const QScreen *display = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(display->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
 }
