@@ -71,6 +71,17 @@ public:
     TTextLabel *label(int k) const { return line(k)->TextLabel; }
     QAction *action(const char *name) const { return child<QAction>(QLatin1String(name)); }
 
+    // The formatting controls of the current line and of all lines.
+    TComboBox *styleBox() const { return child<TComboBox>(QStringLiteral("SingleFontStyleComboBox")); }
+    TCheckBox *underlineBox() const { return child<TCheckBox>(QStringLiteral("SingleUnderlineCheckBox")); }
+    TSpinEdit *sizeBox() const { return child<TSpinEdit>(QStringLiteral("SingleFontSizeSpinEdit")); }
+    TColorComboBox *singleColor() const { return child<TColorComboBox>(QStringLiteral("SingleColorComboBox")); }
+    TColorComboBox *masterColor() const { return child<TColorComboBox>(QStringLiteral("MasterColorComboBox")); }
+    TFontComboBox *singleFont() const { return child<TFontComboBox>(QStringLiteral("SingleFontComboBox")); }
+    TFontComboBox *masterFont() const { return child<TFontComboBox>(QStringLiteral("MasterFontComboBox")); }
+    TCheckBox *masterFontBox() const { return child<TCheckBox>(QStringLiteral("MasterFontCheckBox")); }
+    TCheckBox *masterColorBox() const { return child<TCheckBox>(QStringLiteral("MasterColorCheckBox")); }
+
     // Picks an entry as the user does, which raises the list's change event.
     static void pick(TComboBox *combo, int index)
     {

@@ -16,15 +16,6 @@ private:
     MainWindowFixture f;
 
     QString path(const char *name) const { return f.dir->filePath(QLatin1String(name)); }
-    TComboBox *styleBox() const { return f.child<TComboBox>(QStringLiteral("SingleFontStyleComboBox")); }
-    TCheckBox *underlineBox() const { return f.child<TCheckBox>(QStringLiteral("SingleUnderlineCheckBox")); }
-    TSpinEdit *sizeBox() const { return f.child<TSpinEdit>(QStringLiteral("SingleFontSizeSpinEdit")); }
-    TColorComboBox *singleColor() const { return f.child<TColorComboBox>(QStringLiteral("SingleColorComboBox")); }
-    TColorComboBox *masterColor() const { return f.child<TColorComboBox>(QStringLiteral("MasterColorComboBox")); }
-    TFontComboBox *singleFont() const { return f.child<TFontComboBox>(QStringLiteral("SingleFontComboBox")); }
-    TFontComboBox *masterFont() const { return f.child<TFontComboBox>(QStringLiteral("MasterFontComboBox")); }
-    TCheckBox *masterFontBox() const { return f.child<TCheckBox>(QStringLiteral("MasterFontCheckBox")); }
-    TCheckBox *masterColorBox() const { return f.child<TCheckBox>(QStringLiteral("MasterColorCheckBox")); }
 
     static void writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -91,23 +82,23 @@ private Q_SLOTS:
         QFETCH(bool, masterColorOn);
         QFETCH(int, wreath);
         f.setLineCount(count);
-        MainWindowFixture::pick(masterColor(), 4);
+        MainWindowFixture::pick(f.masterColor(), 4);
         MainWindowFixture::pick(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox")), wreath);
         if (!masterFontOn)
-            masterFontBox()->click();
+            f.masterFontBox()->click();
         if (!masterColorOn)
-            masterColorBox()->click();
+            f.masterColorBox()->click();
         for (int k = 1; k <= count; ++k) {
             f.form->FocusLineEdit(k);
             f.edit(k)->setText(k == 2 ? QStringLiteral("  \"quoted and padded\"  ") : QStringLiteral("Line %1 é").arg(k));
-            MainWindowFixture::typeInto(sizeBox(), QString::number(10 + k));
-            MainWindowFixture::pick(styleBox(), k % 4);
+            MainWindowFixture::typeInto(f.sizeBox(), QString::number(10 + k));
+            MainWindowFixture::pick(f.styleBox(), k % 4);
             if (k % 2)
-                underlineBox()->click();
+                f.underlineBox()->click();
             if (!masterColorOn)
-                MainWindowFixture::pick(singleColor(), (k * 5) % 42);
+                MainWindowFixture::pick(f.singleColor(), (k * 5) % 42);
             if (!masterFontOn)
-                MainWindowFixture::pick(singleFont(), k % singleFont()->count());
+                MainWindowFixture::pick(f.singleFont(), k % f.singleFont()->count());
         }
         f.line(1)->SetLabelHeight(60);
         QList<LineState> before;
@@ -128,15 +119,15 @@ private Q_SLOTS:
             QVERIFY2(lineState(k) == before[k - 1], qPrintable(QStringLiteral("line %1").arg(k)));
             QCOMPARE(f.edit(k)->text(), before[k - 1].text);
         }
-        QCOMPARE(masterFontBox()->isChecked(), masterFontOn);
-        QCOMPARE(masterColorBox()->isChecked(), masterColorOn);
-        QCOMPARE(singleFont()->isEnabled(), !masterFontOn);
-        QCOMPARE(masterColor()->currentIndex(), 4);
+        QCOMPARE(f.masterFontBox()->isChecked(), masterFontOn);
+        QCOMPARE(f.masterColorBox()->isChecked(), masterColorOn);
+        QCOMPARE(f.singleFont()->isEnabled(), !masterFontOn);
+        QCOMPARE(f.masterColor()->currentIndex(), 4);
         QCOMPARE(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox"))->currentIndex(), wreath);
         QVERIFY(f.child<QLabel>(QStringLiteral("LeavesImage%1").arg(wreath + 1))->isVisible());
         QCOMPARE(f.form->DocumentName(), file);
         QCOMPARE(f.form->CurrentLine(), f.line(1));
-        QCOMPARE(sizeBox()->Value(), 11);
+        QCOMPARE(f.sizeBox()->Value(), 11);
         QCOMPARE(EnvOptions.LastImage, file);
     }
 
@@ -306,10 +297,10 @@ private Q_SLOTS:
         QCOMPARE(f.label(3)->FontColor(), TColor(16711680));
         QCOMPARE(int(f.label(1)->FontStyle()), fsBold | fsUnderline);
         QCOMPARE(int(f.label(2)->FontStyle()), int(fsUnderline));
-        QVERIFY(underlineBox()->isChecked());
+        QVERIFY(f.underlineBox()->isChecked());
         QCOMPARE(f.label(2)->FontSize(), 30);
-        QVERIFY(!masterColorBox()->isChecked());
-        QVERIFY(singleColor()->isEnabled());
+        QVERIFY(!f.masterColorBox()->isChecked());
+        QVERIFY(f.singleColor()->isEnabled());
     }
 
     void missingMasterFontIsReported()
@@ -321,11 +312,11 @@ private Q_SLOTS:
         MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
         f.form->OpenDocument(file);
         QTRY_VERIFY(reported);
-        const QString first = masterFont()->itemText(0);
+        const QString first = f.masterFont()->itemText(0);
         QCOMPARE(message, QStringLiteral("The font named \"No Such Family\" could not be found.  Resorting to the "
                                          "\"%1\" font.")
                               .arg(first));
-        QCOMPARE(masterFont()->currentIndex(), 0);
+        QCOMPARE(f.masterFont()->currentIndex(), 0);
         QCOMPARE(f.line(1)->FontName, first); // a line font falls back silently
     }
 

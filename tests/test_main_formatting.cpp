@@ -11,16 +11,6 @@ class MainFormattingTest : public QObject
 private:
     MainWindowFixture f;
 
-    TComboBox *styleBox() const { return f.child<TComboBox>(QStringLiteral("SingleFontStyleComboBox")); }
-    TCheckBox *underlineBox() const { return f.child<TCheckBox>(QStringLiteral("SingleUnderlineCheckBox")); }
-    TSpinEdit *sizeBox() const { return f.child<TSpinEdit>(QStringLiteral("SingleFontSizeSpinEdit")); }
-    TColorComboBox *singleColor() const { return f.child<TColorComboBox>(QStringLiteral("SingleColorComboBox")); }
-    TColorComboBox *masterColor() const { return f.child<TColorComboBox>(QStringLiteral("MasterColorComboBox")); }
-    TFontComboBox *singleFont() const { return f.child<TFontComboBox>(QStringLiteral("SingleFontComboBox")); }
-    TFontComboBox *masterFont() const { return f.child<TFontComboBox>(QStringLiteral("MasterFontComboBox")); }
-    TCheckBox *masterFontBox() const { return f.child<TCheckBox>(QStringLiteral("MasterFontCheckBox")); }
-    TCheckBox *masterColorBox() const { return f.child<TCheckBox>(QStringLiteral("MasterColorCheckBox")); }
-
     // The current line's record equals its label in everything but the underline flag's own key.
     void verifyCurrentLineMatchesLabel()
     {
@@ -74,9 +64,9 @@ private Q_SLOTS:
         QCOMPARE(f.form->CurrentLine(), f.line(3));
         QVERIFY(f.radio(3)->isChecked());
         QCOMPARE(f.form->focusWidget(), f.edit(3));
-        QCOMPARE(sizeBox()->Value(), 33);
-        QCOMPARE(styleBox()->currentText(), QStringLiteral("Italic"));
-        QVERIFY(underlineBox()->isChecked());
+        QCOMPARE(f.sizeBox()->Value(), 33);
+        QCOMPARE(f.styleBox()->currentText(), QStringLiteral("Italic"));
+        QVERIFY(f.underlineBox()->isChecked());
         QCOMPARE(f.form->windowTitle(), before);
         verifyCurrentLineMatchesLabel();
     }
@@ -137,24 +127,24 @@ private Q_SLOTS:
         QFETCH(bool, underline);
         QFETCH(int, styleIndex);
         QFETCH(int, expectedStyle);
-        underlineBox()->click();
+        f.underlineBox()->click();
         if (!underline)
-            underlineBox()->click();
-        MainWindowFixture::pick(styleBox(), 3);
-        MainWindowFixture::pick(styleBox(), styleIndex);
+            f.underlineBox()->click();
+        MainWindowFixture::pick(f.styleBox(), 3);
+        MainWindowFixture::pick(f.styleBox(), styleIndex);
         TDataObject *line = f.form->CurrentLine();
         QCOMPARE(int(line->FontStyle), expectedStyle);
         QCOMPARE(line->Underline, underline);
-        QCOMPARE(underlineBox()->isChecked(), underline);
+        QCOMPARE(f.underlineBox()->isChecked(), underline);
         verifyCurrentLineMatchesLabel();
     }
 
     void underlineTogglesOnlyUnderline()
     {
-        MainWindowFixture::pick(styleBox(), 3);
-        underlineBox()->click();
+        MainWindowFixture::pick(f.styleBox(), 3);
+        f.underlineBox()->click();
         QCOMPARE(int(f.line(1)->FontStyle), fsBold | fsItalic | fsUnderline);
-        underlineBox()->click();
+        f.underlineBox()->click();
         QCOMPARE(int(f.line(1)->FontStyle), fsBold | fsItalic);
         QVERIFY(!f.line(1)->Underline);
         QCOMPARE(f.label(2)->FontStyle(), TFontStyles()); // other lines untouched
@@ -162,48 +152,48 @@ private Q_SLOTS:
 
     void masterFontGoesToEveryLine()
     {
-        QVERIFY(masterFont()->count() >= 2);
-        const int other = masterFont()->count() - 1;
-        MainWindowFixture::pick(masterFont(), other);
+        QVERIFY(f.masterFont()->count() >= 2);
+        const int other = f.masterFont()->count() - 1;
+        MainWindowFixture::pick(f.masterFont(), other);
         for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(f.line(k)->FontName, masterFont()->itemText(other));
-            QCOMPARE(f.label(k)->FontName(), masterFont()->itemText(other));
+            QCOMPARE(f.line(k)->FontName, f.masterFont()->itemText(other));
+            QCOMPARE(f.label(k)->FontName(), f.masterFont()->itemText(other));
         }
-        QCOMPARE(singleFont()->currentIndex(), other);
+        QCOMPARE(f.singleFont()->currentIndex(), other);
 
-        masterFontBox()->click(); // off: no line changes, the pickers swap
-        QVERIFY(singleFont()->isEnabled());
-        QVERIFY(!masterFont()->isEnabled());
-        QCOMPARE(singleFont()->BackgroundColor(), clWindow);
-        QCOMPARE(masterFont()->BackgroundColor(), clBtnFace);
-        MainWindowFixture::pick(singleFont(), 0);
-        QCOMPARE(f.line(1)->FontName, singleFont()->itemText(0));
-        QCOMPARE(f.line(2)->FontName, masterFont()->itemText(other));
+        f.masterFontBox()->click(); // off: no line changes, the pickers swap
+        QVERIFY(f.singleFont()->isEnabled());
+        QVERIFY(!f.masterFont()->isEnabled());
+        QCOMPARE(f.singleFont()->BackgroundColor(), clWindow);
+        QCOMPARE(f.masterFont()->BackgroundColor(), clBtnFace);
+        MainWindowFixture::pick(f.singleFont(), 0);
+        QCOMPARE(f.line(1)->FontName, f.singleFont()->itemText(0));
+        QCOMPARE(f.line(2)->FontName, f.masterFont()->itemText(other));
         verifyCurrentLineMatchesLabel();
 
-        masterFontBox()->click(); // on again: the master font goes to every line
-        QCOMPARE(f.line(1)->FontName, masterFont()->itemText(other));
-        QCOMPARE(masterFont()->BackgroundColor(), clWindow);
-        QCOMPARE(singleFont()->BackgroundColor(), clBtnFace);
+        f.masterFontBox()->click(); // on again: the master font goes to every line
+        QCOMPARE(f.line(1)->FontName, f.masterFont()->itemText(other));
+        QCOMPARE(f.masterFont()->BackgroundColor(), clWindow);
+        QCOMPARE(f.singleFont()->BackgroundColor(), clBtnFace);
     }
 
     void masterColorGoesToEveryLine()
     {
-        MainWindowFixture::pick(masterColor(), 9); // red
+        MainWindowFixture::pick(f.masterColor(), 9); // red
         for (int k = 1; k <= 3; ++k)
             QCOMPARE(f.label(k)->FontColor(), ColorTable[9].Value);
-        QCOMPARE(singleColor()->currentIndex(), 9);
+        QCOMPARE(f.singleColor()->currentIndex(), 9);
 
-        masterColorBox()->click(); // off
-        QVERIFY(singleColor()->isEnabled());
-        QVERIFY(!masterColor()->isEnabled());
-        MainWindowFixture::pick(singleColor(), 12); // blue on line 1 only
+        f.masterColorBox()->click(); // off
+        QVERIFY(f.singleColor()->isEnabled());
+        QVERIFY(!f.masterColor()->isEnabled());
+        MainWindowFixture::pick(f.singleColor(), 12); // blue on line 1 only
         QCOMPARE(f.line(1)->FontColor, ColorTable[12].Value);
         QCOMPARE(f.line(2)->FontColor, ColorTable[9].Value);
         f.form->SelectLine(2);
-        QCOMPARE(singleColor()->currentIndex(), 9);
+        QCOMPARE(f.singleColor()->currentIndex(), 9);
 
-        masterColorBox()->click(); // on: every line takes the master colour
+        f.masterColorBox()->click(); // on: every line takes the master colour
         for (int k = 1; k <= 3; ++k)
             QCOMPARE(f.line(k)->FontColor, ColorTable[9].Value);
     }
@@ -212,8 +202,8 @@ private Q_SLOTS:
     {
         f.line(2)->FontColor = ColorTable[4].Value;
         f.label(2)->SetFontColor(ColorTable[4].Value);
-        singleColor()->SetItemIndex(10);
-        masterColorBox()->click();
+        f.singleColor()->SetItemIndex(10);
+        f.masterColorBox()->click();
         QCOMPARE(f.line(1)->FontColor, ColorTable[10].Value);
         QCOMPARE(f.label(1)->FontColor(), ColorTable[10].Value);
         QCOMPARE(f.line(2)->FontColor, ColorTable[4].Value);
@@ -250,8 +240,8 @@ private Q_SLOTS:
         QCOMPARE(f.label(lineUnder)->FontSize(), expectedSize);
         QCOMPARE(f.line(lineUnder)->FontSize, expectedSize);
         // The size box follows the current line only.
-        QCOMPARE(sizeBox()->Value(), f.form->CurrentLine()->FontSize);
-        QCOMPARE(sizeBox()->Value(), lineUnder == 1 ? expectedSize : 50);
+        QCOMPARE(f.sizeBox()->Value(), f.form->CurrentLine()->FontSize);
+        QCOMPARE(f.sizeBox()->Value(), lineUnder == 1 ? expectedSize : 50);
         QCOMPARE(f.form->DocumentName(), expectedSize != startSize ? QStringLiteral("*") : QString());
     }
 
@@ -277,7 +267,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(int, expected);
-        MainWindowFixture::typeInto(sizeBox(), typed);
+        MainWindowFixture::typeInto(f.sizeBox(), typed);
         QCOMPARE(f.line(1)->FontSize, expected);
         QCOMPARE(f.label(1)->FontSize(), expected);
         // Drawing must cope with it.
@@ -294,11 +284,11 @@ private Q_SLOTS:
         MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &text, &done);
         f.form->SelectLine(2);
         QTRY_VERIFY(done);
-        const QString first = singleFont()->itemText(0);
+        const QString first = f.singleFont()->itemText(0);
         QCOMPARE(text, QStringLiteral("The font named \"No Such Font Family\" could not be found.  Resorting to the \"%1\" font.")
                            .arg(first));
         QCOMPARE(f.line(2)->FontName, first);
-        QCOMPARE(singleFont()->currentIndex(), 0);
+        QCOMPARE(f.singleFont()->currentIndex(), 0);
         // The controls are no longer being filled: a real edit marks the document again.
         f.edit(2)->setText(QStringLiteral("after"));
         QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
@@ -326,15 +316,15 @@ private Q_SLOTS:
         if (edit == QLatin1String("text"))
             f.edit(1)->setText(QStringLiteral("x"));
         else if (edit == QLatin1String("size"))
-            MainWindowFixture::typeInto(sizeBox(), QStringLiteral("12"));
+            MainWindowFixture::typeInto(f.sizeBox(), QStringLiteral("12"));
         else if (edit == QLatin1String("style"))
-            MainWindowFixture::pick(styleBox(), 2);
+            MainWindowFixture::pick(f.styleBox(), 2);
         else if (edit == QLatin1String("underline"))
-            underlineBox()->click();
+            f.underlineBox()->click();
         else if (edit == QLatin1String("masterFontBox"))
-            masterFontBox()->click();
+            f.masterFontBox()->click();
         else if (edit == QLatin1String("masterColor"))
-            MainWindowFixture::pick(masterColor(), 3);
+            MainWindowFixture::pick(f.masterColor(), 3);
         else if (edit == QLatin1String("wreath"))
             MainWindowFixture::pick(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox")), 3);
         else
