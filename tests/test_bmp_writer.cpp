@@ -1,6 +1,7 @@
 #include "export/BmpWriter.h"
 #include "export/RowSource.h"
 #include "model/CorvantaError.h"
+#include "FailDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -190,33 +191,6 @@ TEST(BmpWriter, LargePicture24BitByteForByte)
     }
     EXPECT_TRUE(data.mid(54) == expected);
 }
-
-// Accepts limit bytes, then fails every write.
-class FailDevice : public QIODevice
-{
-public:
-    explicit FailDevice(qint64 limit)
-        : m_limit(limit)
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 size) override
-    {
-        if (m_written + size > m_limit) {
-            setErrorString(QStringLiteral("Disk full"));
-            return -1;
-        }
-        m_written += size;
-        return size;
-    }
-
-private:
-    qint64 m_limit;
-    qint64 m_written = 0;
-};
 
 TEST(BmpWriter, DeviceFailingMidWayStopsWithItsMessage)
 {

@@ -1,6 +1,7 @@
 #include "export/ExportPipeline.h"
 #include "export/Resampler.h"
 #include "model/CorvantaError.h"
+#include "FailDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Accepts limit bytes, then fails every write.
-class FailDevice : public QIODevice
-{
-public:
-    explicit FailDevice(qint64 limit)
-        : m_limit(limit)
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 size) override
-    {
-        if (m_written + size > m_limit) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        m_written += size;
-        return size;
-    }
-
-private:
-    qint64 m_limit;
-    qint64 m_written = 0;
-};
 
 QImage composition()
 {
@@ -154,7 +128,7 @@ TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
                  {TExportOptions::Bmp, false, 800, 443, 0},      {TExportOptions::Bmp, false, 900, 500, 300000},
                  {TExportOptions::Gif, false, 800, 443, 10},     {TExportOptions::Gif, true, 900, 500, 2000}};
     for (const Case &c : cases) {
-        FailDevice device(c.limit);
+        FailDevice device(c.limit, QStringLiteral("No space left on device"));
         TExportOptions o = options(c.format, c.width, c.height);
         o.gifTransparent = c.transparent;
         try {
@@ -169,7 +143,7 @@ TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
 
 TEST(ExportPipelineDevice, EmptySourceIsRefused)
 {
-    FailDevice device(1 << 20);
+    FailDevice device(1 << 20, QStringLiteral("No space left on device"));
     try {
         ExportPictureTo(QImage(), options(TExportOptions::Jpeg, 10, 10), device, "picture");
         FAIL() << "no error";

@@ -1,6 +1,8 @@
 #include "export/LzwEncoder.h"
 #include "export/OutputBuffer.h"
 
+#include "GifDecode.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -99,26 +101,7 @@ std::vector<uchar> decoded(const QByteArray &data, int bits, int width)
     file.append(data);
     file.append(char(0x3B));
 
-    struct Reader
-    {
-        const QByteArray *data;
-        int at;
-    } reader {&file, 0};
-    auto read = [](GifFileType *gif, GifByteType *out, int size) {
-        Reader *r = static_cast<Reader *>(gif->UserData);
-        const int n = std::min(size, int(r->data->size()) - r->at);
-        std::memcpy(out, r->data->constData() + r->at, size_t(n));
-        r->at += n;
-        return n;
-    };
-    int error = 0;
-    GifFileType *gif = DGifOpen(&reader, read, &error);
-    std::vector<uchar> pixels;
-    if (gif && DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1)
-        pixels.assign(gif->SavedImages[0].RasterBits, gif->SavedImages[0].RasterBits + width);
-    if (gif)
-        DGifCloseFile(gif, &error);
-    return pixels;
+    return DecodeGifFrame(file);
 }
 
 struct LzwCase

@@ -1,6 +1,8 @@
 #include "export/GifWriter.h"
 #include "export/RowSource.h"
 #include "model/CorvantaError.h"
+#include "FailDevice.h"
+#include "GifDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -77,27 +79,9 @@ ParsedGif parse(const QByteArray &d)
     g.codeSize = uchar(d[at]);
     g.trailer = uchar(d[d.size() - 1]);
 
-    struct Reader
-    {
-        const QByteArray *data;
-        int at;
-    } reader{&d, 0};
-    auto read = [](GifFileType *gif, GifByteType *out, int size) {
-        Reader *r = static_cast<Reader *>(gif->UserData);
-        const int n = std::min(size, int(r->data->size()) - r->at);
-        std::memcpy(out, r->data->constData() + r->at, size_t(n));
-        r->at += n;
-        return n;
-    };
-    int error = 0;
-    GifFileType *gif = DGifOpen(&reader, read, &error);
-    EXPECT_NE(gif, nullptr);
-    if (gif && DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
-        const SavedImage &image = gif->SavedImages[0];
-        g.indices.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
-    }
-    if (gif)
-        DGifCloseFile(gif, &error);
+    const std::vector<unsigned char> indices = DecodeGifFrame(d);
+    EXPECT_FALSE(indices.empty());
+    g.indices.assign(indices.begin(), indices.end());
     return g;
 }
 
@@ -259,33 +243,6 @@ TEST(GifWriter, PictureOfManyBlocksDecodesBack)
     }
     EXPECT_EQ(g.trailer, 0x3B);
 }
-
-// Accepts limit bytes, then fails every write.
-class FailDevice : public QIODevice
-{
-public:
-    explicit FailDevice(qint64 limit)
-        : m_limit(limit)
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 size) override
-    {
-        if (m_written + size > m_limit) {
-            setErrorString(QStringLiteral("Disk full"));
-            return -1;
-        }
-        m_written += size;
-        return size;
-    }
-
-private:
-    qint64 m_limit;
-    qint64 m_written = 0;
-};
 
 TEST(GifWriter, DeviceFailingMidWayStopsWithItsMessage)
 {
