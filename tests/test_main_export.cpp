@@ -18,17 +18,18 @@ private:
     void exportWith(const std::function<void(TSaveImageForm *)> &whileOpen)
     {
         bool seen = false;
+        QObject guard; // pending polls end with this call
         std::function<void()> poll;
         poll = [&] {
             auto *dialog = qobject_cast<TSaveImageForm *>(QApplication::activeModalWidget());
             if (!dialog) {
-                QTimer::singleShot(10, poll);
+                QTimer::singleShot(10, &guard, poll);
                 return;
             }
             seen = true;
             whileOpen(dialog);
         };
-        QTimer::singleShot(0, poll);
+        QTimer::singleShot(0, &guard, poll);
         f.form->ExportImage();
         QVERIFY(seen);
     }
@@ -80,15 +81,16 @@ private Q_SLOTS:
     {
         f.form->FocusLineEdit(1);
         bool opened = false;
+        QObject guard; // pending polls end with this test
         std::function<void()> poll = [&] {
             if (auto *dialog = qobject_cast<TSaveImageForm *>(QApplication::activeModalWidget())) {
                 opened = true;
                 dialog->reject();
                 return;
             }
-            QTimer::singleShot(10, poll);
+            QTimer::singleShot(10, &guard, poll);
         };
-        QTimer::singleShot(0, poll);
+        QTimer::singleShot(0, &guard, poll);
         QTest::keyClick(f.edit(1), Qt::Key_E, Qt::ControlModifier);
         QVERIFY(opened);
     }

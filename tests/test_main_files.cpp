@@ -341,9 +341,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         const QString file = path("hostile.cva");
         writeFile(file, content);
-        for (int i = 0; i < 3; ++i) // a missing master font reports itself: answer any box
-            MainWindowFixture::answerNextMessageBox(QMessageBox::Ok);
+        // A missing master font reports itself: take the messages without boxes.
+        QStringList messages;
+        SetHeadlessMessageSink([&messages](const QString &message) { messages << message; });
         f.form->OpenDocument(file);
+        SetHeadlessMessageSink({});
         QVERIFY(f.form->Lines().size() >= 3);
         for (const auto &line : f.form->Lines()) {
             QVERIFY(line->TextLabel->height() >= 0);
