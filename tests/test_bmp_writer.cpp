@@ -2,6 +2,7 @@
 #include "export/RowSource.h"
 #include "model/CorvantaError.h"
 #include "FailDevice.h"
+#include "NoiseImage.h"
 
 #include <gtest/gtest.h>
 
@@ -156,14 +157,7 @@ TEST(BmpNearestColour, TiesGoToTheFirstEntryAndTheCacheAgreesWithASearch)
 // Noise of an odd width, so that rows are padded and the data spans several of the writer's output buffers.
 QImage noise(int width, int height)
 {
-    std::mt19937 random(11);
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y) {
-        uchar *line = image.scanLine(y);
-        for (int x = 0; x < 3 * width; ++x)
-            line[x] = uchar(random());
-    }
-    return image;
+    return NoiseImage(width, height, 11);
 }
 
 TEST(BmpWriter, LargePicture24BitByteForByte)

@@ -2,6 +2,7 @@
 #include "export/RowSource.h"
 #include "model/CorvantaError.h"
 #include "FailDevice.h"
+#include "NoiseImage.h"
 #include "GifDecode.h"
 
 #include <gtest/gtest.h>
@@ -218,14 +219,7 @@ TEST(GifColourTable, TableBits)
 // Noise, so that the picture spans several of the writer's blocks and its data several output buffers.
 QImage noise(int width, int height)
 {
-    std::mt19937 random(7);
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y) {
-        uchar *line = image.scanLine(y);
-        for (int x = 0; x < 3 * width; ++x)
-            line[x] = uchar(random());
-    }
-    return image;
+    return NoiseImage(width, height, 7);
 }
 
 TEST(GifWriter, PictureOfManyBlocksDecodesBack)
