@@ -13,6 +13,7 @@
 #include "model/CorvantaLib.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -47,8 +48,10 @@ QString TMainForm::runProjectDialog(bool save, const QString &title)
 
 bool TMainForm::SaveActionExecute(QObject *)
 {
-    if (!FDocumentName.isEmpty() && FDocumentName != QLatin1String("*"))
-        return RunGuarded([this] { SaveDocument(FDocumentName); });
+    if (!FDocumentName.isEmpty()) {
+        const QString fileName = FDocumentName;
+        return RunGuarded([this, &fileName] { SaveDocument(fileName); });
+    }
     const QString fileName = runProjectDialog(true, QStringLiteral("Save"));
     if (fileName.isEmpty())
         return false;
@@ -65,7 +68,6 @@ bool TMainForm::SaveAsActionExecute(QObject *)
 
 void TMainForm::SaveDocument(const QString &fileName)
 {
-    const QString name = StripModifiedMarker(fileName);
     TCorvantaImage image;
     image.UseMasterFont = MasterFontCheckBox->Checked();
     image.MasterFontName = MasterFontComboBox->Text();
@@ -75,9 +77,9 @@ void TMainForm::SaveDocument(const QString &fileName)
     image.LaurelLeavesStyle = LeaveStyleComboBox->ItemIndex();
     for (const auto &record : FLines)
         image.Lines.append(record.get());
-    image.SaveToFile(name);
-    FDocumentName = name;
-    UpdateCaption(FDocumentName);
+    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
+    image.SaveToFile(fileName);
+    setDocument(fileName);
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -92,6 +94,11 @@ void TMainForm::OpenActionExecute(QObject *)
 void TMainForm::OpenDocument(const QString &fileName)
 {
     TCorvantaImage image;
+    const QString failure = image.ReadFile(fileName);
+    if (!failure.isEmpty()) {
+        ShowError(QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), failure));
+        return;
+    }
     const int n = image.ReadLineCount(fileName);
     if (n < 3 || n > 10)
         return;
@@ -161,8 +168,7 @@ void TMainForm::OpenDocument(const QString &fileName)
     FocusLineEdit(1);
     ShowLineProperties();
 
-    FDocumentName = fileName;
-    UpdateCaption(FDocumentName);
+    setDocument(fileName);
 
     EnvOptions.LastImage = fileName;
     RunGuarded([] { SaveEnvOptions(); });
@@ -170,16 +176,16 @@ void TMainForm::OpenDocument(const QString &fileName)
 
 bool TMainForm::QuerySaveChanges()
 {
-    if (!FDocumentName.contains(QLatin1Char('*')))
+    if (!m_modified)
         return true;
-    QString name = StripModifiedMarker(FDocumentName);
+    QString name = FDocumentName;
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     if (!AskYesNo(QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?")
                       .arg(name)))
         return true;
     // A save that fails or is cancelled stops the command that asked, so that nothing is lost.
-    if (name != QLatin1String("Untitled"))
+    if (!FDocumentName.isEmpty())
         return SaveActionExecute(nullptr);
     return SaveAsActionExecute(nullptr);
 }
