@@ -1,3 +1,4 @@
+#include "app/GuardedApplication.h"
 #include "app/MainUnit.h"
 #include "model/CorvantaType.h"
 
@@ -5,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -37,16 +39,21 @@ int main(int argc, char *argv[])
     // The window is laid out in pixels and exported pixel for pixel: no scaling to the screen's density.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvanta.png")));
     const SettingsStoreScope settings;
     int result = EXIT_SUCCESS;
-    {
+    // Errors inside the event loop are reported by the application; this catches what fails while the window is
+    // built or torn down.
+    try {
         TMainForm form;
         form.show();
         result = QApplication::exec();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Corvanta: %s\n", error.what());
+        result = EXIT_FAILURE;
     }
     return result;
 }
