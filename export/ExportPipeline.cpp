@@ -6,6 +6,7 @@
 #include "export/ResampledRowSource.h"
 #include "export/Resampler.h"
 #include "export/RowSource.h"
+#include "export/SyncingDevice.h"
 #include "model/CorvantaError.h"
 
 #include <QDir>
@@ -111,7 +112,8 @@ void ExportPicture(const QImage &source, const TExportOptions &options, const QS
             return ECorvantaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
         };
         try {
-            ExportPictureTo(source, options, file, shown, progress);
+            TSyncingDevice device(file);
+            ExportPictureTo(source, options, device, shown, progress);
         } catch (const ECorvantaError &) {
             // The unfinished temporary file goes with the QSaveFile; the old file stays as it was.
             if (file.error() != QFileDevice::NoError)
