@@ -10,14 +10,16 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
-// Deflate level and row filter, chosen for speed: a laurel is mostly flat colour or empty, where level 3 with the
-// Sub filter alone compresses within a few per cent of libpng's defaults (level 6, adaptive filters) in a fraction
-// of their time. The benchmark in bench/ watches this.
-constexpr int kCompressionLevel = 3;
-constexpr int kFilters = PNG_FILTER_SUB;
+// Row filter and deflate strategy, chosen for speed: a laurel is mostly empty or flat colour with anti-aliased edges,
+// which the Up filter turns into long runs of zeros and run-length deflate (Z_RLE) packs about as tightly as
+// libpng's defaults (level 6, adaptive filters) in a third of their time; at 9999 x 9999 it even came out smaller.
+// The level does not matter to Z_RLE. bench/run_print_bench.sh watches this.
+constexpr int kFilters = PNG_FILTER_UP;
+constexpr int kStrategy = Z_RLE;
 // Size of zlib's output buffer, and so of the IDAT chunks.
 constexpr size_t kChunk = 256 * 1024;
 
@@ -128,7 +130,7 @@ bool encode(TPngJob *job, int width, int height, bool alpha, int dpi, const TRow
         const png_uint_32 ppm = PixelsPerMetre(dpi);
         png_set_pHYs(job->png, job->info, ppm, ppm, PNG_RESOLUTION_METER);
     }
-    png_set_compression_level(job->png, kCompressionLevel);
+    png_set_compression_strategy(job->png, kStrategy);
     png_set_filter(job->png, PNG_FILTER_TYPE_BASE, kFilters);
     png_set_compression_buffer_size(job->png, kChunk);
     png_write_info(job->png, job->info);
