@@ -5,10 +5,14 @@
 // to that export alone.
 // Usage: print_bench svg OUT.svg WIDTH HEIGHT
 //        print_bench png|png-rgb OUT.png WIDTH HEIGHT
+//        print_bench jpg OUT.jpg WIDTH HEIGHT        (quality 100, white background)
+// Strips are painted ahead on a worker thread; PAINT_AHEAD=0 paints them on the writer's thread.
 #include "export/AtomicFile.h"
+#include "export/ImageLibrary.h"
 #include "export/PngWriter.h"
 #include "export/PrintSize.h"
 #include "export/StripRowSource.h"
+#include "model/CorvantaError.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -119,7 +123,7 @@ bool writeSvg(const QString &fileName, int width, int height)
 int main(int argc, char **argv)
 {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s svg|png|png-rgb OUT WIDTH HEIGHT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s svg|png|png-rgb|jpg OUT WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
     QGuiApplication app(argc, argv); // fonts and painting need it, as in the batch tool
@@ -132,27 +136,41 @@ int main(int argc, char **argv)
 
     const auto start = std::chrono::steady_clock::now();
     const bool alpha = kind == "png";
-    TStripRows strips(width, height, [width, height, alpha](QImage &strip, int top) {
+    const auto painter = [width, height, alpha](QImage &strip, int top) {
         QPainter painter(&strip);
         if (!alpha)
             painter.fillRect(strip.rect(), Qt::white);
         painter.translate(0, -top);
         painter.scale(width / 800.0, height / 443.0);
         paint(painter);
-    });
-    TStripRgbaRowSource rgba(strips);
-    TStripRgbRowSource rgb(strips);
+    };
+    // Painted ahead on a second thread unless PAINT_AHEAD=0.
+    const bool ahead = qEnvironmentVariable("PAINT_AHEAD") != QLatin1String("0");
+    TStripRows strips(width, height, alpha ? TStripRows::Rgba : TStripRows::Rgb, painter, 0, ahead);
     const TWriteResult result = WriteFileAtomically(out, [&](QIODevice &device) {
-        return alpha ? WritePng(rgba, PrintDefaultDpi, device) : WritePng(rgb, PrintDefaultDpi, device);
+        if (alpha) {
+            TStripRgbaRowSource rgba(strips);
+            return WritePng(rgba, PrintDefaultDpi, device);
+        }
+        TStripRgbRowSource rgb(strips);
+        if (kind == "jpg") {
+            try {
+                PictureToJPEG(100, rgb, device, PrintDefaultDpi);
+            } catch (const ECorvantaError &error) {
+                return TWriteResult::failure(error.message());
+            }
+            return TWriteResult::success();
+        }
+        return WritePng(rgb, PrintDefaultDpi, device);
     });
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.message()));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("ours-%s %dx%d wall=%.3f s peak=%ld KB strips=%d\n", argv[1], width, height, seconds,
-                usage.ru_maxrss, strips.paintedStrips());
+    std::printf("ours-%s %dx%d wall=%.3f s peak=%ld KB strips=%d\n", argv[1], width, height, seconds, usage.ru_maxrss,
+        strips.paintedStrips());
     return 0;
 }

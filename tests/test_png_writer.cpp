@@ -295,65 +295,99 @@ void paintLaurelish(QPainter &painter)
     painter.drawPath(stem);
 }
 
-TEST(StripRows, StripsPaintTheSamePixelsAsOnePicture)
+void paintStrip(QImage &strip, int top)
+{
+    QPainter p(&strip);
+    p.translate(0, -top);
+    paintLaurelish(p);
+}
+
+TEST(StripRows, StripsHoldThePixelsOfOnePictureOnEveryThread)
 {
     const int width = 97, height = 250;
-    auto painter = [](QImage &strip, int top) {
-        QPainter p(&strip);
-        p.translate(0, -top);
-        paintLaurelish(p);
-    };
-    TStripRows whole(width, height, painter, height);
-    TStripRows strips(width, height, painter, 16);
-    EXPECT_EQ(strips.stripHeight(), 16);
-    std::vector<uchar> expected(size_t(width) * 4);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(expected.data(), whole.rgbaRow(y), expected.size());
-        ASSERT_EQ(std::memcmp(strips.rgbaRow(y), expected.data(), expected.size()), 0) << "row " << y;
-    }
-    EXPECT_EQ(whole.paintedStrips(), 1);
-    EXPECT_EQ(strips.paintedStrips(), (height + 15) / 16);
-
-    // Through the writer, as RGBA and as RGB, the file holds what the one-piece picture holds.
     QImage reference(width, height, QImage::Format_ARGB32_Premultiplied);
     reference.fill(Qt::transparent);
     {
         QPainter p(&reference);
         paintLaurelish(p);
     }
-    TStripRows rgbaStrips(width, height, painter, 16);
-    TStripRgbaRowSource rgbaRows(rgbaStrips);
-    const DecodedPng rgbaPng = DecodePng(encode(rgbaRows, 300));
-    ASSERT_EQ(rgbaPng.error, "");
-    TStripRows rgbStrips(width, height, painter, 16);
-    TStripRgbRowSource rgbRows(rgbStrips);
-    const DecodedPng rgbPng = DecodePng(encode(rgbRows, 300));
-    ASSERT_EQ(rgbPng.error, "");
     QImage overBlack(width, height, QImage::Format_RGB888);
     overBlack.fill(Qt::black);
     QPainter(&overBlack).drawImage(0, 0, reference);
-    int partial = 0;
-    for (int y = 0; y < height; ++y) {
-        ASSERT_EQ(std::memcmp(rgbPng.row(y), overBlack.constScanLine(y), size_t(width) * 3), 0) << "row " << y;
-        // Straight colour is the nearest to the painted premultiplied one: multiplied back it gives that again.
-        const QRgb *painted = reinterpret_cast<const QRgb *>(reference.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const uchar *p = rgbaPng.row(y) + 4 * x;
-            const int a = p[3];
-            const auto premultiply = [a](int c) { return (c * a + 127) / 255; };
-            ASSERT_EQ(qRgba(premultiply(p[0]), premultiply(p[1]), premultiply(p[2]), a), painted[x]) << x << "," << y;
-            partial += a > 0 && a < 255;
+
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "painted ahead" : "painted on request");
+        // Through the writer, 16 rows a strip (the last one short); the file holds what the one-piece picture holds.
+        TStripRows rgbaStrips(width, height, TStripRows::Rgba, paintStrip, 16, ahead);
+        EXPECT_EQ(rgbaStrips.paintsAhead(), ahead);
+        TStripRgbaRowSource rgbaRows(rgbaStrips);
+        const DecodedPng rgbaPng = DecodePng(encode(rgbaRows, 300));
+        ASSERT_EQ(rgbaPng.error, "");
+        EXPECT_EQ(rgbaStrips.paintedStrips(), (height + 15) / 16);
+        TStripRows rgbStrips(width, height, TStripRows::Rgb, paintStrip, 16, ahead);
+        TStripRgbRowSource rgbRows(rgbStrips);
+        const DecodedPng rgbPng = DecodePng(encode(rgbRows, 300));
+        ASSERT_EQ(rgbPng.error, "");
+
+        int partial = 0;
+        for (int y = 0; y < height; ++y) {
+            ASSERT_EQ(std::memcmp(rgbPng.row(y), overBlack.constScanLine(y), size_t(width) * 3), 0) << "row " << y;
+            // Straight colour is the nearest to the painted premultiplied one: multiplied back it gives that again.
+            const QRgb *painted = reinterpret_cast<const QRgb *>(reference.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const uchar *p = rgbaPng.row(y) + 4 * x;
+                const int a = p[3];
+                const auto premultiply = [a](int c) { return (c * a + 127) / 255; };
+                ASSERT_EQ(qRgba(premultiply(p[0]), premultiply(p[1]), premultiply(p[2]), a), painted[x])
+                    << x << "," << y;
+                partial += a > 0 && a < 255;
+            }
+        }
+        EXPECT_GT(partial, 100);
+    }
+
+    // On request, rows may come in any order.
+    TStripRows strips(width, height, TStripRows::Rgba, paintStrip, 16);
+    std::vector<uchar> later(size_t(width) * 4);
+    std::memcpy(later.data(), strips.row(200), later.size());
+    strips.row(3);
+    EXPECT_EQ(std::memcmp(strips.row(200), later.data(), later.size()), 0);
+    EXPECT_EQ(strips.paintedStrips(), 3);
+}
+
+TEST(StripRows, PainterFailuresReachTheWriter)
+{
+    for (bool ahead : {false, true}) {
+        for (bool outOfMemory : {false, true}) {
+            auto painter = [outOfMemory](QImage &strip, int top) {
+                if (top >= 48) {
+                    if (outOfMemory)
+                        throw std::bad_alloc();
+                    throw ECorvantaError(QStringLiteral("The wreath picture is damaged."));
+                }
+                paintStrip(strip, top);
+            };
+            TStripRows strips(97, 250, TStripRows::Rgba, painter, 16, ahead);
+            TStripRgbaRowSource rows(strips);
+            QByteArray data;
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            EXPECT_EQ(WritePng(rows, 0, buffer).message().toStdString(),
+                outOfMemory ? "Out of memory while writing the PNG picture." : "The wreath picture is damaged.")
+                << (ahead ? "ahead" : "on request");
         }
     }
-    EXPECT_GT(partial, 100);
+    // A worker that is ahead stops with the rows source, however far the writer got.
+    TStripRows abandoned(97, 250, TStripRows::Rgb, paintStrip, 16, true);
+    abandoned.row(0);
 }
 
 TEST(StripRows, DefaultStripsStayNearSixteenMegabytes)
 {
     const auto none = [](QImage &, int) {};
-    EXPECT_EQ(TStripRows(9999, 9999, none).stripHeight(), 419);
-    EXPECT_EQ(TStripRows(800, 443, none).stripHeight(), 443);
-    EXPECT_EQ(TStripRows(1, 5, none, 100).stripHeight(), 5);
+    EXPECT_EQ(TStripRows(9999, 9999, TStripRows::Rgba, none).stripHeight(), 419);
+    EXPECT_EQ(TStripRows(800, 443, TStripRows::Rgb, none).stripHeight(), 443);
+    EXPECT_EQ(TStripRows(1, 5, TStripRows::Rgba, none, 100).stripHeight(), 5);
 }
 
 } // namespace
