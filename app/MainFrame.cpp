@@ -287,6 +287,19 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    // Qt's shortcuts work only in the active window; where nothing activates it (no window manager) the keys still
+    // reach its controls, and the commands must follow them there too.
+    if (event->type() == QEvent::KeyPress && !isActiveWindow() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *action : actions()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                action->trigger();
+                return true;
+            }
+        }
+    }
     // The window sees every wheel event over its controls before they do, and keeps those it handles.
     if (event->type() == QEvent::Wheel && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {

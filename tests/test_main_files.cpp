@@ -357,11 +357,18 @@ private Q_SLOTS:
         QVERIFY(!f.form->Starting());
         QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
         QCOMPARE(f.label(1)->Caption(), QStringLiteral("typed"));
+        // The window's shortcuts work as well: Ctrl+S saves.
+        const QString file = path("typed.cva");
+        FileDialogs::SetNextAnswer(file);
+        QTest::keyClick(f.edit(1), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(f.form->DocumentName(), file);
+        QTest::keyClicks(f.edit(1), QStringLiteral("!"));
         // Closing now asks whether to save.
         QString question;
         MainWindowFixture::answerNextMessageBox(QMessageBox::No, &question);
         f.form->close();
-        QVERIFY(question.startsWith(QStringLiteral("The current image (Untitled) has been modified.")));
+        QVERIFY(question.startsWith(QStringLiteral("The current image (%1) has been modified.").arg(file)));
     }
 
     void unreadableProjectsAreRefused_data()
