@@ -371,6 +371,34 @@ private Q_SLOTS:
         QVERIFY(question.startsWith(QStringLiteral("The current image (%1) has been modified.").arg(file)));
     }
 
+    void unreadableSettingsFileIsLeftAlone()
+    {
+        // A settings file the program cannot read (here: larger than any it writes) survives a whole run.
+        f.close();
+        f.dir = std::make_unique<QTemporaryDir>();
+        const QString settings = path("corvanta.ini");
+        const QByteArray content = "[General]\r\nLastImage=/mine.cva\r\n[Mine]\r\n;" + QByteArray(5 << 20, 'x');
+        writeFile(settings, content);
+        InitializeSettingsStore(settings);
+        f.openWindow();
+        const QString project = path("award.cva");
+        saveAs(project);
+        // Opening a project saves the settings: that fails with a message instead of replacing the file.
+        QString message;
+        bool done = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &done);
+        f.form->OpenDocument(project);
+        QTRY_VERIFY(done);
+        QVERIFY2(message.contains(QStringLiteral("could not be read")), qPrintable(message));
+        f.form.reset();
+        FinalizeSettingsStore();
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == content);
+        f.dir.reset();
+        f.open(); // for cleanup()
+    }
+
     void unreadableProjectsAreRefused_data()
     {
         QTest::addColumn<QString>("kind");
