@@ -13,13 +13,45 @@
 #include "model/CorvantaLib.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 
 bool isExistingFolder(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Why a project file cannot be read, or an empty string when it can.
+QString unreadableReason(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    // Opening a FIFO or a device to try it could block the window.
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("It is not a regular file.");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return {};
+}
+
+// The project file a drag carries: its first local file whose name ends in ".cva".
+QString draggedProject(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        const QString fileName = url.toLocalFile();
+        if (!fileName.isEmpty() && fileName.endsWith(QLatin1String(".cva"), Qt::CaseInsensitive))
+            return fileName;
+    }
+    return {};
 }
 
 // The saved master colour of a project stays in force while the master picker shows no entry for it.
@@ -91,6 +123,12 @@ void TMainForm::OpenActionExecute(QObject *)
 
 void TMainForm::OpenDocument(const QString &fileName)
 {
+    // A file that is gone or cannot be read would open as an empty composition under its name.
+    const QString problem = unreadableReason(fileName);
+    if (!problem.isEmpty()) {
+        ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), problem));
+        return;
+    }
     TCorvantaImage image;
     const int n = image.ReadLineCount(fileName);
     if (n < 3 || n > 10)
@@ -182,6 +220,38 @@ bool TMainForm::QuerySaveChanges()
     if (name != QLatin1String("Untitled"))
         return SaveActionExecute(nullptr);
     return SaveAsActionExecute(nullptr);
+}
+
+void TMainForm::SetStartupProject(const QString &fileName)
+{
+    m_startupProject = fileName;
+}
+
+void TMainForm::OpenDroppedProject(const QString &fileName)
+{
+    if (!QuerySaveChanges())
+        return;
+    OpenDocument(fileName);
+}
+
+bool TMainForm::projectDropEvent(QEvent *event)
+{
+    auto *drag = static_cast<QDropEvent *>(event);
+    const QString fileName = draggedProject(drag->mimeData());
+    if (fileName.isEmpty()) {
+        // Other files are refused everywhere, also by the line edits, which would take their names as text.
+        if (!drag->mimeData() || !drag->mimeData()->hasUrls())
+            return false;
+        drag->ignore();
+        return true;
+    }
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    // The question and the open run after the drop has finished, so that the program the file came from is not
+    // kept waiting for them.
+    if (event->type() == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, fileName] { OpenDroppedProject(fileName); });
+    return true;
 }
 
 void TMainForm::ExitActionExecute(QObject *)
