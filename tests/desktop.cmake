@@ -9,3 +9,15 @@ add_test(NAME test_desktop_open
                  --no-such-option notes.txt)
 set_tests_properties(test_desktop_open PROPERTIES ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;QT_SCALE_FACTOR=1.25;QT_SCREEN_SCALE_FACTORS=1.5;QT_AUTO_SCREEN_SCALE_FACTOR=1;QT_ENABLE_HIGHDPI_SCALING=1;QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough")
+
+# The installed files and the Debian package, checked with the desktop's own tools (desktop-file-validate,
+# appstreamcli, update-mime-database with xdg-mime, man). The package comes from a release build of its own.
+if(CORVANTA_PACKAGING)
+  add_test(NAME test_install_files
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  add_test(NAME test_debian_package
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_deb.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR}/package ${PROJECT_VERSION})
+  # The package's release build takes both cores for a few minutes: alone, so that no timed test shares them.
+  set_tests_properties(test_debian_package PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800)
+endif()
