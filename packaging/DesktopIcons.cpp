@@ -82,12 +82,20 @@ bool writeIcon(const QDir &theme, const QString &context, const QString &name, Q
     return writeFile(theme.filePath(QStringLiteral("scalable/%1/%2.svg").arg(context, name)), svg(paint, title));
 }
 
+// Qt's remarks about the build machine (no runtime folder) are noise in a build log; its errors get through.
+void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        err() << message << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(qtMessage);
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() != 3) {

@@ -10,5 +10,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVANTA_SANITIZE=OFF -DCORV
       -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF -DCORVANTA_PACKAGING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
 rm -f "$build"/corvanta_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+# CPack talks on stderr even when all goes well: its output is shown only when it fails.
+if ! log=$(cd "$build" && cpack -G DEB 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
 cd "$build" && ls "$PWD"/corvanta_*.deb
