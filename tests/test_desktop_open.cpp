@@ -192,6 +192,16 @@ private Q_SLOTS:
         QCOMPARE(int(f.form->Lines().size()), lines);
         if (document == QLatin1String("award.cva"))
             QCOMPARE(f.edit(1)->text(), QStringLiteral("From the command line"));
+        if (!message.isEmpty()) {
+            // The Open command says the same of the same file, and leaves the document as it was.
+            FileDialogs::SetNextAnswer(file);
+            QStringList openMessages;
+            SetHeadlessMessageSink([&openMessages](const QString &text) { openMessages << text; });
+            f.form->OpenActionExecute();
+            SetHeadlessMessageSink({});
+            QCOMPARE(openMessages, messages);
+            QCOMPARE(f.form->DocumentName(), documentPath);
+        }
         // The settings name the project opened last, and only an open changes that.
         QCOMPARE(EnvOptions.LastImage, path(document == QLatin1String("award.cva") || document == QLatin1String("notes.cva")
                                                 ? document
