@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
@@ -26,19 +25,6 @@ namespace {
 bool isExistingFolder(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
-// Why a project file cannot be read, or an empty string when it can.
-QString unreadableReason(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    // Opening a FIFO or a device to try it could block the window.
-    if (info.exists() && !info.isFile())
-        return QStringLiteral("It is not a regular file.");
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    return {};
 }
 
 // The project file a drag carries: its first local file whose name ends in ".cva".
@@ -79,8 +65,10 @@ QString TMainForm::runProjectDialog(bool save, const QString &title)
 
 bool TMainForm::SaveActionExecute(QObject *)
 {
-    if (!FDocumentName.isEmpty() && FDocumentName != QLatin1String("*"))
-        return RunGuarded([this] { SaveDocument(FDocumentName); });
+    if (!FDocumentName.isEmpty()) {
+        const QString fileName = FDocumentName;
+        return RunGuarded([this, &fileName] { SaveDocument(fileName); });
+    }
     const QString fileName = runProjectDialog(true, QStringLiteral("Save"));
     if (fileName.isEmpty())
         return false;
@@ -97,7 +85,6 @@ bool TMainForm::SaveAsActionExecute(QObject *)
 
 void TMainForm::SaveDocument(const QString &fileName)
 {
-    const QString name = StripModifiedMarker(fileName);
     TCorvantaImage image;
     image.UseMasterFont = MasterFontCheckBox->Checked();
     image.MasterFontName = MasterFontComboBox->Text();
@@ -107,9 +94,9 @@ void TMainForm::SaveDocument(const QString &fileName)
     image.LaurelLeavesStyle = LeaveStyleComboBox->ItemIndex();
     for (const auto &record : FLines)
         image.Lines.append(record.get());
-    image.SaveToFile(name);
-    FDocumentName = name;
-    UpdateCaption(FDocumentName);
+    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
+    image.SaveToFile(fileName);
+    setDocument(fileName);
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -123,13 +110,12 @@ void TMainForm::OpenActionExecute(QObject *)
 
 void TMainForm::OpenDocument(const QString &fileName)
 {
-    // A file that is gone or cannot be read would open as an empty composition under its name.
-    const QString problem = unreadableReason(fileName);
-    if (!problem.isEmpty()) {
-        ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), problem));
+    TCorvantaImage image;
+    const QString failure = image.ReadFile(fileName);
+    if (!failure.isEmpty()) {
+        ShowError(QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), failure));
         return;
     }
-    TCorvantaImage image;
     const int n = image.ReadLineCount(fileName);
     if (n < 3 || n > 10)
         return;
@@ -199,8 +185,7 @@ void TMainForm::OpenDocument(const QString &fileName)
     FocusLineEdit(1);
     ShowLineProperties();
 
-    FDocumentName = fileName;
-    UpdateCaption(FDocumentName);
+    setDocument(fileName);
 
     EnvOptions.LastImage = fileName;
     RunGuarded([] { SaveEnvOptions(); });
@@ -208,16 +193,16 @@ void TMainForm::OpenDocument(const QString &fileName)
 
 bool TMainForm::QuerySaveChanges()
 {
-    if (!FDocumentName.contains(QLatin1Char('*')))
+    if (!m_modified)
         return true;
-    QString name = StripModifiedMarker(FDocumentName);
+    QString name = FDocumentName;
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     if (!AskYesNo(QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?")
                       .arg(name)))
         return true;
     // A save that fails or is cancelled stops the command that asked, so that nothing is lost.
-    if (name != QLatin1String("Untitled"))
+    if (!FDocumentName.isEmpty())
         return SaveActionExecute(nullptr);
     return SaveAsActionExecute(nullptr);
 }

@@ -223,9 +223,8 @@ void TMainForm::FormCreate()
     FLines.clear();
     FLinesCreated = true;
 
-    FDocumentName.clear();
     FStarting = true;
-    UpdateCaption(FDocumentName);
+    setDocument(QString());
 }
 
 void TMainForm::FormShow()
@@ -264,6 +263,22 @@ void TMainForm::changeEvent(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The start-up guard ends with the first input from the user, also where no window manager ever activates the
+    // window: what is typed then is an edit like any other.
+    if (FStarting && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+            FStarting = false;
+            break;
+        default:
+            break;
+        }
+    }
     // The window's commands win over an edit's own key bindings (a line edit takes Ctrl+E on X11 desktops).
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
@@ -283,6 +298,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Wheel && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
         auto *wheel = static_cast<QWheelEvent *>(event);
+        // A sideways wheel or tilt has no vertical movement: not the window's to handle.
+        if (wheel->angleDelta().y() == 0)
+            return QMainWindow::eventFilter(watched, event);
         bool handled = false;
         FormMouseWheel(this, wheel->modifiers(), wheel->angleDelta().y(), wheel->position().toPoint(), handled);
         if (handled) {
@@ -328,19 +346,22 @@ void TMainForm::MarkModified()
 
 void TMainForm::AppendModifiedMarker()
 {
-    if (FDocumentName.contains(QLatin1Char('*')) || FStarting)
+    if (m_modified || FStarting)
         return;
-    FDocumentName = FDocumentName + QLatin1Char('*');
-    UpdateCaption(FDocumentName);
+    m_modified = true;
+    UpdateCaption(DocumentName());
+}
+
+void TMainForm::setDocument(const QString &fileName)
+{
+    FDocumentName = fileName;
+    m_modified = false;
+    UpdateCaption(DocumentName());
 }
 
 QString TMainForm::StripModifiedMarker(const QString &Name)
 {
-    QString result = Name;
-    const int star = result.indexOf(QLatin1Char('*'));
-    if (star >= 0)
-        result.remove(star, 1);
-    return result;
+    return Name.endsWith(QLatin1Char('*')) ? Name.chopped(1) : Name;
 }
 
 void TMainForm::createActions()

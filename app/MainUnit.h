@@ -38,9 +38,11 @@ public:
 
     // Frame and caption.
     void ShowLeavesStyle(int Style);
+    // Shows the name as given: a trailing "*" marks unsaved changes.
     void UpdateCaption(const QString &Name);
     void MarkModified();
     void AppendModifiedMarker();
+    // Removes a trailing modified marker.
     static QString StripModifiedMarker(const QString &Name);
 
     // Lines and layout.
@@ -107,7 +109,11 @@ public:
     const std::vector<std::unique_ptr<TDataObject>> &Lines() const { return FLines; }
     TDataObject *CurrentLine() const { return FCurrentLine; }
     TTextLabel *HoverLabel() const { return FHoverLabel; }
-    const QString &DocumentName() const { return FDocumentName; }
+    // The document's name as the caption shows it: the file's path ("" when untitled), followed by "*" while
+    // there are unsaved changes. The path itself may hold a "*"; the marker is kept apart from it.
+    QString DocumentName() const { return FDocumentName + (m_modified ? QStringLiteral("*") : QString()); }
+    const QString &DocumentFile() const { return FDocumentName; }
+    bool Modified() const { return m_modified; }
     bool Starting() const { return FStarting; }
     const QString &LastExportDir() const { return FLastExportDir; }
     void SetLastExportDir(const QString &dir) { FLastExportDir = dir; }
@@ -122,6 +128,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormActivate();
+    void setDocument(const QString &fileName);
     void FormCloseQuery(bool &CanClose);
 
     void createControls();
@@ -168,7 +175,8 @@ private:
     bool FLinesCreated = false;
     TDataObject *FCurrentLine = nullptr;
     TTextLabel *FHoverLabel = nullptr;
-    QString FDocumentName;
+    QString FDocumentName; // the file's path, without any marker
+    bool m_modified = false;
     bool FStarting = false;
     bool FUpdatingControls = false;
     QString FLastExportDir;

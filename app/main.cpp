@@ -1,4 +1,5 @@
 #include "app/AppStartup.h"
+#include "app/GuardedApplication.h"
 #include "app/MainUnit.h"
 #include "model/CorvantaType.h"
 
@@ -6,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -38,18 +40,23 @@ int main(int argc, char *argv[])
     // The window is laid out in pixels and exported pixel for pixel: Qt gets neither the command line nor the
     // environment's scaling to the screen's density.
     AppStartup startup(argc, argv);
-    QApplication app(startup.qtArgc(), startup.qtArgv());
+    TGuardedApplication app(startup.qtArgc(), startup.qtArgv());
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.corvanta.Corvanta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvanta.png")));
     const SettingsStoreScope settings;
     int result = EXIT_SUCCESS;
-    {
+    // Errors inside the event loop are reported by the application; this catches what fails while the window is
+    // built or torn down.
+    try {
         TMainForm form;
         form.SetStartupProject(startup.projectFile());
         form.show();
         result = QApplication::exec();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Corvanta: %s\n", error.what());
+        result = EXIT_FAILURE;
     }
     return result;
 }

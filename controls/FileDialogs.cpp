@@ -1,11 +1,38 @@
 #include "controls/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QQueue>
 #include <QRegularExpression>
 
 namespace {
+
+// Refuses a file name whose folder does not exist, as it already asks before overwriting: the dialog stays open.
+class TCheckedFileDialog : public QFileDialog
+{
+public:
+    TCheckedFileDialog(QWidget *parent, const QString &caption)
+        : QFileDialog(parent, caption)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && !files.isEmpty()) {
+            const QFileInfo chosen(files.constFirst());
+            if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                                         .arg(QDir::toNativeSeparators(chosen.absoluteFilePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 QQueue<QString> &answers()
 {
@@ -41,38 +68,49 @@ QStringList QtFilters(const QString &filter)
     return result;
 }
 
+std::unique_ptr<QFileDialog> Create(QWidget *parent, const TFileDialogRequest &request)
+{
+    auto dialog = std::make_unique<TCheckedFileDialog>(parent, request.title);
+    // Qt's own dialog on every desktop: the platform's native ones cannot be told to refuse a missing folder, nor
+    // to hide the path box and the new-folder button of the folder browser.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    if (request.kind == TFileDialogRequest::Folder) {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        // Read-only: no button for making a new folder.
+        dialog->setOption(QFileDialog::ReadOnly, true);
+        for (const char *name : {"fileNameEdit", "fileNameLabel"}) {
+            if (auto *widget = dialog->findChild<QWidget *>(QLatin1String(name)))
+                widget->hide();
+        }
+        // No folder preselected: the browser starts at the top of the file system, not where a dialog was last.
+        dialog->setDirectory(QString());
+        return dialog;
+    }
+    dialog->setNameFilters(QtFilters(request.filter));
+    dialog->setDefaultSuffix(request.defaultExt);
+    if (!request.initialDir.isEmpty())
+        dialog->setDirectory(request.initialDir);
+    if (request.kind == TFileDialogRequest::Save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dialog;
+}
+
 QString Run(QWidget *parent, const TFileDialogRequest &request)
 {
     requests().append(request);
     if (!answers().isEmpty())
         return answers().dequeue();
 
-    if (request.kind == TFileDialogRequest::Folder) {
-        QFileDialog dialog(parent, request.title);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        if (!request.initialDir.isEmpty())
-            dialog.setDirectory(request.initialDir);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
-    }
-
-    QFileDialog dialog(parent, request.title);
-    dialog.setNameFilters(QtFilters(request.filter));
-    dialog.setDefaultSuffix(request.defaultExt);
-    if (!request.initialDir.isEmpty())
-        dialog.setDirectory(request.initialDir);
-    if (request.kind == TFileDialogRequest::Save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = Create(parent, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    return QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath();
 }
 
 void SetNextAnswer(const QString &answer)

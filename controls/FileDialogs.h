@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QFileDialog;
 class QWidget;
 
 // What a file chooser is asked for. The filter is written as the program's file dialogs name it, "Name|pattern"
@@ -20,6 +23,9 @@ struct TFileDialogRequest
 // The one seam in front of the platform's file and folder choosers. Tests queue answers with SetNextAnswer; a
 // queued empty string answers "cancelled". Without a queued answer the real chooser runs.
 namespace FileDialogs {
+
+// The chooser Run shows when no answer is queued, set up for the request (for tests of its set-up and rules).
+std::unique_ptr<QFileDialog> Create(QWidget *parent, const TFileDialogRequest &request);
 
 // Returns the chosen path, or an empty string when the user cancelled.
 QString Run(QWidget *parent, const TFileDialogRequest &request);

@@ -1,5 +1,6 @@
 #include "controls/SpinEdit.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <limits>
@@ -64,6 +65,11 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event)
         QSpinBox::focusOutEvent(event);
         lineEdit()->setText(text);
     }
+    // Only moving to another control of the window corrects the number: when the whole window loses the focus
+    // (a file dialog opening over it, another program) or a popup takes it, the text stays as typed for whoever
+    // reads it next.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (ok && checkValue(value) != value)

@@ -5,7 +5,8 @@
 // An integer spin field with the editor's rules. Any whole number can be typed; Value() reads the text, or
 // MinValue when the text is not a whole number (an empty field included); SetValue() brings the number into
 // MinValue..MaxValue (no limits when both are equal) and shows it; Change follows every change of the text, by the
-// user or from code; leaving the field with a number outside the limits sets it to the nearer limit.
+// user or from code; moving the focus to another control with a number outside the limits sets it to the nearer
+// limit (the window losing the focus as a whole leaves the text alone).
 class TSpinEdit : public QSpinBox
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "export/ResampledRowSource.h"
 #include "export/Resampler.h"
 #include "export/RowSource.h"
+#include "export/SyncingDevice.h"
 #include "model/CorvantaError.h"
 
 #include <QDir>
@@ -102,17 +103,27 @@ void ExportPicture(const QImage &source, const TExportOptions &options, const QS
     const QString shown = QDir::toNativeSeparators(fileName);
     try {
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
+        // Unbuffered: the writers hand over large blocks of their own, and every write's failure shows at once.
+        // A buffered file keeps its last bytes until commit(), whose flush failure Qt 6.4 does not report: a full
+        // disk would then replace the old file with a cut one.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw ECorvantaError(QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
+        const auto writeFailure = [&] {
+            return ECorvantaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
+        };
         try {
-            ExportPictureTo(source, options, file, shown, progress);
-        } catch (const ECorvantaError &error) {
+            TSyncingDevice device(file);
+            ExportPictureTo(source, options, device, shown, progress);
+        } catch (const ECorvantaError &) {
+            // The unfinished temporary file goes with the QSaveFile; the old file stays as it was.
             if (file.error() != QFileDevice::NoError)
-                throw ECorvantaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
+                throw writeFailure();
             throw;
         }
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            throw writeFailure();
         if (!file.commit())
-            throw ECorvantaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
+            throw writeFailure();
     } catch (const std::bad_alloc &) {
         throw ECorvantaError(outOfMemory(shown));
     }

@@ -73,7 +73,7 @@ void termDestination(j_compress_ptr info)
 
 // Returns false when libjpeg gave up; job->message then says why. Exceptions from rows pass through here, but
 // never through libjpeg's frames.
-bool compress(TJpegJob *job, TRowSource *rows, int quality)
+bool compress(TJpegJob *job, TRowSource *rows, int quality, int dpi)
 {
     if (setjmp(job->jump))
         return false;
@@ -87,6 +87,11 @@ bool compress(TJpegJob *job, TRowSource *rows, int quality)
     job->info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&job->info);
     jpeg_set_quality(&job->info, quality, TRUE);
+    if (dpi > 0) {
+        job->info.density_unit = 1; // dots per inch
+        job->info.X_density = UINT16(qMin(dpi, 65535));
+        job->info.Y_density = job->info.X_density;
+    }
     jpeg_start_compress(&job->info, TRUE);
     for (int y = 0; y < rows->height(); ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(rows->row(y));
@@ -115,7 +120,7 @@ int JpegQuality(int quality)
     return q < 1 ? 1 : (q > 100 ? 100 : int(q));
 }
 
-void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device)
+void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
 {
     TOutputBuffer output(device);
     auto job = std::make_unique<TJpegJob>();
@@ -131,7 +136,7 @@ void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device)
     job->message[0] = '\0';
 
     TJpegJobGuard guard{job.get()};
-    if (!compress(job.get(), &rows, JpegQuality(quality))) {
+    if (!compress(job.get(), &rows, JpegQuality(quality), dpi)) {
         output.check(); // a device failure explains itself better than libjpeg's "Output file write error"
         throw ECorvantaError(QStringLiteral("JPEG compression failed: %1").arg(QString::fromLocal8Bit(job->message)));
     }

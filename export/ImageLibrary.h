@@ -9,9 +9,10 @@
 // The libjpeg quality for a requested one: its absolute value, brought into 1..100.
 int JpegQuality(int quality);
 
-// Baseline JFIF compression with libjpeg's defaults at JpegQuality(quality). Rows are taken top down.
+// Baseline JFIF compression with libjpeg's defaults at JpegQuality(quality). Rows are taken top down. With dpi above
+// 0 the JFIF density says dpi dots per inch; with 0 it stays libjpeg's default (no unit, 1:1).
 // Throws ECorvantaError when libjpeg or the device fails; the device may then hold part of the data.
-void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device);
+void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi = 0);
 
 // The compressed picture in memory; image may be of any format.
 QByteArray PictureToJPEG(int quality, const QImage &image);

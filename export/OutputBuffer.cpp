@@ -1,6 +1,7 @@
 #include "export/OutputBuffer.h"
 
 #include "model/CorvantaError.h"
+#include "model/DeviceWrite.h"
 
 #include <cstring>
 
@@ -55,7 +56,7 @@ bool TOutputBuffer::flush()
 {
     if (m_failed)
         return false;
-    if (m_used > 0 && m_device.write(reinterpret_cast<const char *>(m_buffer.data()), m_used) != m_used) {
+    if (m_used > 0 && !writeAll(m_device, reinterpret_cast<const char *>(m_buffer.data()), m_used)) {
         m_failed = true;
         m_errorString = m_device.errorString();
         if (m_errorString.isEmpty())

@@ -42,15 +42,36 @@ bool FontStyleFromCode(int code, TFontStyles *style)
     return true;
 }
 
+TCorvantaImage::TCorvantaImage() = default;
+TCorvantaImage::~TCorvantaImage() = default;
+
+QString TCorvantaImage::ReadFile(const QString &fileName)
+{
+    m_source.reset();
+    IniFileRead read = readIniFile(fileName);
+    if (read.status == IniFileRead::Missing)
+        return QStringLiteral("no such file");
+    if (read.status == IniFileRead::Failed)
+        return read.reason;
+    m_source = std::make_unique<TIniFile>(fileName, read.data);
+    return QString();
+}
+
+const TIniFile &TCorvantaImage::source(const QString &fileName)
+{
+    if (!m_source || m_source->FileName() != fileName)
+        m_source = std::make_unique<TIniFile>(fileName);
+    return *m_source;
+}
+
 int TCorvantaImage::ReadLineCount(const QString &fileName)
 {
-    const TIniFile iniFile(fileName);
-    return iniFile.ReadInteger(kGeneral, kNumberOfLines, 3);
+    return source(fileName).ReadInteger(kGeneral, kNumberOfLines, 3);
 }
 
 void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineRecord *> &lines)
 {
-    const TIniFile iniFile(fileName);
+    const TIniFile &iniFile = source(fileName);
     NumberOfLines = iniFile.ReadInteger(kGeneral, kNumberOfLines, 3);
     UseMasterFont = iniFile.ReadBool(kGeneral, kUseMasterFont, true);
     MasterFontName = iniFile.ReadString(kGeneral, kMasterFontName, kArial);
@@ -75,6 +96,7 @@ void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineReco
 
 void TCorvantaImage::SaveToFile(const QString &fileName)
 {
+    m_source.reset();
     TIniFile iniFile(fileName);
     iniFile.WriteInteger(kGeneral, kNumberOfLines, NumberOfLines);
     iniFile.WriteBool(kGeneral, kUseMasterFont, UseMasterFont);

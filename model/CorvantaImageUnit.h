@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class TIniFile;
+
 // Reads and writes a project file: the document-wide values live here, the values of each line go straight
 // between the file and the caller's line records.
 class TCorvantaImage
@@ -19,6 +23,14 @@ public:
     // The lines SaveToFile writes; not owned.
     QList<TLineRecord *> Lines;
 
+    TCorvantaImage();
+    ~TCorvantaImage();
+
+    // Reads the project's bytes once, for the ReadLineCount and LoadFromFile that follow with the same name.
+    // Returns why the file cannot be opened ("no such file", "it is not a regular file", the system's reason, ...),
+    // or an empty string.
+    QString ReadFile(const QString &fileName);
+
     // "NumberOfLines" of the file, 3 when missing; the range is the caller's to check.
     int ReadLineCount(const QString &fileName);
     // Reads the general values into the fields and the line sections Line0, Line1... into the records, up to the
@@ -27,6 +39,11 @@ public:
     // Writes the fields and one section per record of Lines, keeping everything else the file held. Throws
     // ECorvantaError "Unable to write to <file>" when the file cannot be written; the old file then stays as it was.
     void SaveToFile(const QString &fileName);
+
+private:
+    const TIniFile &source(const QString &fileName);
+
+    std::unique_ptr<TIniFile> m_source;
 };
 
 // The "FontStyle" code of a style set: 1 for italic plus 2 for bold; underline has its own key.

@@ -1,5 +1,6 @@
 #include "model/IniFiles.h"
 #include "model/CorvantaError.h"
+#include "model/DeviceWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,15 +53,10 @@ QString foldName(const QString &name)
     return name.toCaseFolded();
 }
 
-// Reads regular files only: a device or FIFO named by mistake must not block the program.
-QByteArray readWholeFile(const QString &fileName)
+QString sizeLimitText()
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return {};
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return QStringLiteral("it is larger than %1 MB, more than any project or settings file holds")
+        .arg(MaxIniFileSize / (1024 * 1024));
 }
 
 bool writeWholeFile(const QString &fileName, const QByteArray &data, QString *error)
@@ -72,7 +68,7 @@ bool writeWholeFile(const QString &fileName, const QByteArray &data, QString *er
         *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size() || !file.flush()) {
+    if (!writeAll(file, data.constData(), data.size()) || !file.flush()) {
         *error = file.errorString();
         file.cancelWriting();
         return false;
@@ -113,6 +109,48 @@ template <typename Text, typename Emit> void forEachLine(const Text &text, Emit 
 }
 
 } // namespace
+
+IniFileRead readIniFile(const QString &fileName)
+{
+    IniFileRead result;
+    if (fileName.isEmpty())
+        return result;
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return result;
+    result.status = IniFileRead::Failed;
+    // Only regular files are opened: a FIFO or device named by mistake would block or never end.
+    if (info.isDir()) {
+        result.reason = QStringLiteral("it is a folder");
+        return result;
+    }
+    if (!info.isFile()) {
+        result.reason = QStringLiteral("it is not a regular file");
+        return result;
+    }
+    if (info.size() > MaxIniFileSize) {
+        result.reason = sizeLimitText();
+        return result;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.reason = file.errorString();
+        return result;
+    }
+    // One byte more than allowed tells a file that grew after the size was checked.
+    QByteArray data = file.read(MaxIniFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.reason = file.errorString();
+        return result;
+    }
+    if (data.size() > MaxIniFileSize) {
+        result.reason = sizeLimitText();
+        return result;
+    }
+    result.status = IniFileRead::Read;
+    result.data = std::move(data);
+    return result;
+}
 
 bool isIniBlank(QChar c)
 {
@@ -193,23 +231,32 @@ QString decodeIniLine(QByteArrayView bytes)
     return text;
 }
 
-QStringList splitIniLines(const QByteArray &data)
+template <typename OnLine> void forEachIniLine(const QByteArray &data, OnLine onLine)
 {
     QByteArrayView bytes(data);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    // Every BOM at the start goes: a second one kept as text would hide the first line until the file is saved,
+    // whose first bytes are then read as the BOM.
+    while (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
 
-    QStringList lines;
-    // Most files are valid UTF-8 throughout: decode once and split the text.
+    // Most files are valid UTF-8 throughout: decode once and hand out views of the text.
     QStringDecoder whole(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = whole.decode(bytes);
     if (!whole.hasError()) {
-        forEachLine(text, [&](qsizetype start, qsizetype length) { lines.append(text.sliced(start, length)); });
-        return lines;
+        forEachLine(text, [&](qsizetype start, qsizetype length) { onLine(QStringView(text).sliced(start, length)); });
+        return;
     }
-    forEachLine(
-        bytes, [&](qsizetype start, qsizetype length) { lines.append(decodeIniLine(bytes.sliced(start, length))); });
+    forEachLine(bytes, [&](qsizetype start, qsizetype length) {
+        const QString line = decodeIniLine(bytes.sliced(start, length));
+        onLine(QStringView(line));
+    });
+}
+
+QStringList splitIniLines(const QByteArray &data)
+{
+    QStringList lines;
+    forEachIniLine(data, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -236,44 +283,40 @@ QStringView unquoteIniValue(QStringView value)
 void IniDocument::parse(const QByteArray &data)
 {
     m_preamble.clear();
+    m_hasPreamble = false;
     m_sections.clear();
     m_sectionIndex.clear();
 
     const bool preserve = m_layout == Layout::Preserved;
     Section *current = nullptr;
-    const QStringList lines = splitIniLines(data);
-    for (const QString &raw : lines) {
+    forEachIniLine(data, [&](QStringView raw) {
         const QStringView line = iniTrimmed(raw);
         if (line.isEmpty() || line.front() == u';') {
             if (preserve)
-                addLine(current, Line {raw, {}, {}, false});
-            continue;
+                addText(current, raw);
+            return;
         }
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-            current = &openSection(raw, iniTrimmed(line.sliced(1, line.size() - 2)).toString());
-            continue;
+            current = &openSection(raw.toString(), iniTrimmed(line.sliced(1, line.size() - 2)).toString());
+            return;
         }
         const qsizetype equals = line.indexOf(u'=');
         if (!current || equals < 0) {
-            if (preserve)
-                addLine(current, Line {raw, {}, {}, false});
-            continue;
+            // The settings document drops what lies before the first section, but keeps a line without "=" in
+            // its place, so that a flush changes only what the program wrote.
+            if (preserve || current)
+                addText(current, preserve ? raw : line);
+            return;
         }
-        const QString key = iniTrimmed(line.first(equals)).toString();
-        const QString value = iniTrimmed(line.sliced(equals + 1)).toString();
-        addLine(current, Line {preserve ? raw : QString(), key, value, true});
-    }
+        addEntry(*current, raw, iniTrimmed(line.first(equals)), iniTrimmed(line.sliced(equals + 1)));
+    });
 }
 
 IniDocument::Section &IniDocument::openSection(const QString &header, const QString &name)
 {
     const QString folded = foldName(name);
-    const auto found = m_sectionIndex.constFind(folded);
-    // The settings document merges a repeated section into its first occurrence; the project file keeps both,
-    // and like the platform's reader only the first one counts.
-    if (found != m_sectionIndex.constEnd() && m_layout == Layout::Normalised)
-        return m_sections[size_t(*found)];
-    if (found == m_sectionIndex.constEnd())
+    // A repeated section is kept where it stands; only its first occurrence is read or written.
+    if (!m_sectionIndex.contains(folded))
         m_sectionIndex.insert(folded, qsizetype(m_sections.size()));
     Section section;
     section.header = header;
@@ -282,21 +325,60 @@ IniDocument::Section &IniDocument::openSection(const QString &header, const QStr
     return m_sections.back();
 }
 
-void IniDocument::addLine(Section *section, Line line)
+void IniDocument::addText(Section *section, QStringView text)
 {
+    // Lines that are no entries are gathered into one block each run: a file of blank lines costs one string.
     if (!section) {
-        m_preamble.append(line.text);
+        if (m_hasPreamble)
+            m_preamble += QLatin1StringView("\r\n");
+        m_preamble += text;
+        m_hasPreamble = true;
         return;
     }
-    const qsizetype index = qsizetype(section->lines.size());
-    if (line.isEntry) {
-        // A repeated key is kept in the file, but only its first entry is read or written.
-        const QString folded = foldName(line.key);
-        if (!section->keyIndex.contains(folded))
-            section->keyIndex.insert(folded, index);
-        section->lastEntry = index;
+    if (!section->lines.empty() && section->lines.back().isBlock && !section->lines.back().isEntry) {
+        QString &block = section->lines.back().text;
+        block += QLatin1StringView("\r\n");
+        block += text;
+        return;
     }
+    Line line;
+    line.text = text.toString();
+    line.isBlock = true;
     section->lines.push_back(std::move(line));
+}
+
+void IniDocument::addEntry(Section &section, QStringView raw, QStringView key, QStringView value)
+{
+    const QString folded = foldName(key.toString());
+    // A repeated key is kept in the file, but only its first entry is read or written: the others keep just their
+    // text, gathered like the lines that are no entries, so that new keys still go after the last of them.
+    if (section.keyIndex.contains(folded)) {
+        const QString text = m_layout == Layout::Preserved ? raw.toString() : key.toString() + u'=' + value.toString();
+        if (!section.lines.empty() && section.lines.back().isBlock && section.lines.back().isEntry) {
+            QString &block = section.lines.back().text;
+            block += QLatin1StringView("\r\n");
+            block += text;
+        } else {
+            Line line;
+            line.text = text;
+            line.isEntry = true;
+            line.isBlock = true;
+            section.lines.push_back(std::move(line));
+        }
+        section.lastEntry = qsizetype(section.lines.size()) - 1;
+        return;
+    }
+    const qsizetype index = qsizetype(section.lines.size());
+    section.keyIndex.insert(folded, index);
+    Line line;
+    line.isEntry = true;
+    line.indexed = true;
+    line.key = key.toString();
+    line.value = value.toString();
+    if (m_layout == Layout::Preserved)
+        line.text = raw.toString();
+    section.lastEntry = index;
+    section.lines.push_back(std::move(line));
 }
 
 QByteArray IniDocument::serialize() const
@@ -306,15 +388,13 @@ QByteArray IniDocument::serialize() const
     if (m_layout == Layout::Normalised) {
         for (const Section &section : m_sections) {
             text += u'[' + section.name + u']' + eol;
-            for (const Line &line : section.lines) {
-                if (line.isEntry)
-                    text += line.key + u'=' + line.value + eol;
-            }
+            for (const Line &line : section.lines)
+                text += (line.indexed ? line.key + u'=' + line.value : line.text) + eol;
             text += eol;
         }
     } else {
-        for (const QString &line : m_preamble)
-            text += line + eol;
+        if (m_hasPreamble)
+            text += m_preamble + eol;
         for (const Section &section : m_sections) {
             text += section.header + eol;
             for (const Line &line : section.lines)
@@ -363,8 +443,14 @@ QStringList IniDocument::keys(const QString &section) const
     QStringList names;
     if (const Section *found = findSection(section)) {
         for (const Line &line : found->lines) {
-            if (line.isEntry)
+            if (line.indexed) {
                 names.append(line.key);
+            } else if (line.isEntry) {
+                for (const QStringView entry : QStringView(line.text).split(u"\r\n")) {
+                    const QStringView trimmed = iniTrimmed(entry);
+                    names.append(iniTrimmed(trimmed.first(trimmed.indexOf(u'='))).toString());
+                }
+            }
         }
     }
     return names;
@@ -395,7 +481,12 @@ void IniDocument::setValue(const QString &section, const QString &key, const QSt
                 ++*it;
         }
     }
-    Line line {m_layout == Layout::Preserved ? text : QString(), key, value, true};
+    Line line;
+    line.text = m_layout == Layout::Preserved ? text : QString();
+    line.key = key;
+    line.value = value;
+    line.isEntry = true;
+    line.indexed = true;
     target.lines.insert(target.lines.begin() + position, std::move(line));
     target.keyIndex.insert(foldedKey, position);
     target.lastEntry = position;
@@ -405,7 +496,12 @@ TMemIniFile::TMemIniFile(const QString &fileName)
     : m_fileName(fileName)
     , m_document(IniDocument::Layout::Normalised)
 {
-    m_document.parse(readWholeFile(fileName));
+    const IniFileRead read = readIniFile(fileName);
+    if (read.status == IniFileRead::Failed) {
+        m_readFailed = true;
+        m_readFailure = read.reason;
+    }
+    m_document.parse(read.data);
 }
 
 QString TMemIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const
@@ -475,6 +571,10 @@ void TMemIniFile::UpdateFile()
 {
     if (m_fileName.isEmpty())
         return;
+    // Writing the document back would replace whatever the unread file holds with only what the program knows.
+    if (m_readFailed)
+        throw ECorvantaError(QStringLiteral("The file \"%1\" was left as it is: it exists but could not be read (%2).")
+                                 .arg(QDir::toNativeSeparators(m_fileName), m_readFailure));
     QString error;
     if (!writeWholeFile(m_fileName, m_document.serialize(), &error))
         throw ECorvantaError(
@@ -482,10 +582,15 @@ void TMemIniFile::UpdateFile()
 }
 
 TIniFile::TIniFile(const QString &fileName)
+    : TIniFile(fileName, readIniFile(fileName).data)
+{
+}
+
+TIniFile::TIniFile(const QString &fileName, const QByteArray &data)
     : m_fileName(fileName)
     , m_document(IniDocument::Layout::Preserved)
 {
-    m_document.parse(readWholeFile(fileName));
+    m_document.parse(data);
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const

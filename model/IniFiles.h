@@ -22,8 +22,23 @@ bool parseIniInteger(QStringView text, int *value);
 QString decodeWindows1252(QByteArrayView bytes);
 // One line of a file: UTF-8 when it is valid UTF-8, Windows-1252 otherwise. A BOM inside the file is kept.
 QString decodeIniLine(QByteArrayView bytes);
-// The lines of a whole file (CR LF, LF or CR), each decoded by decodeIniLine; a leading UTF-8 BOM is dropped.
+// The lines of a whole file (CR LF, LF or CR), each decoded by decodeIniLine; leading UTF-8 BOMs are dropped.
 QStringList splitIniLines(const QByteArray &data);
+
+// Project and settings files are a few kilobytes; anything larger than this is refused rather than parsed.
+constexpr qint64 MaxIniFileSize = 4 * 1024 * 1024;
+
+// How reading a whole INI file went.
+struct IniFileRead
+{
+    enum Status { Read, Missing, Failed };
+    Status status = Missing;
+    QByteArray data;
+    // Why the file could not be read, for Failed: "it is not a regular file", "Permission denied", ...
+    QString reason;
+};
+// Reads a regular file of at most MaxIniFileSize bytes in one go, without ever blocking on a FIFO or device.
+IniFileRead readIniFile(const QString &fileName);
 
 // Strings that would lose blanks or quotes when read back get one extra pair of double quotes.
 QString quoteIniValue(const QString &value);
@@ -59,10 +74,12 @@ public:
 private:
     struct Line
     {
-        QString text;
+        QString text; // the line as read (preserved layout), or the lines of a block joined by CR LF
         QString key;
-        QString value;
+        QString value; // of an indexed entry
         bool isEntry = false;
+        bool indexed = false; // the first entry of its key: the one read and written
+        bool isBlock = false; // lines that are no entries
     };
     struct Section
     {
@@ -75,16 +92,19 @@ private:
 
     const Section *findSection(const QString &name) const;
     Section &openSection(const QString &header, const QString &name);
-    void addLine(Section *section, Line line);
+    void addText(Section *section, QStringView text);
+    void addEntry(Section &section, QStringView raw, QStringView key, QStringView value);
 
     Layout m_layout;
-    QStringList m_preamble;
+    QString m_preamble;
+    bool m_hasPreamble = false;
     std::vector<Section> m_sections;
     QHash<QString, qsizetype> m_sectionIndex;
 };
 
 // The in-memory settings document: read whole when created (a missing file gives an empty document) and rewritten
-// whole by UpdateFile. Comments, blank lines and lines outside sections are not carried over.
+// whole by UpdateFile. Comments, blank lines and lines outside sections are not carried over; a line inside a
+// section without "=" and a repeated section are kept where they stand.
 class TMemIniFile
 {
 public:
@@ -92,6 +112,10 @@ public:
     explicit TMemIniFile(const QString &fileName);
 
     const QString &FileName() const { return m_fileName; }
+    // Set when the file exists but could not be read (unreadable, not a regular file, too large): the document
+    // then starts empty, and UpdateFile leaves the file alone rather than replace it with that.
+    bool ReadFailed() const { return m_readFailed; }
+    const QString &ReadFailure() const { return m_readFailure; }
 
     QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
     int ReadInteger(const QString &section, const QString &ident, int defaultValue) const;
@@ -109,12 +133,15 @@ public:
     void SetText(const QByteArray &data);
     QByteArray GetText() const;
 
-    // Throws ECorvantaError naming the file when it cannot be written; the old file then stays as it was.
+    // Throws ECorvantaError naming the file when it cannot be written, or when it existed but could not be read
+    // (it is then not written); the old file stays as it was.
     void UpdateFile();
 
 private:
     QString m_fileName;
     IniDocument m_document;
+    bool m_readFailed = false;
+    QString m_readFailure;
 };
 
 // The project file's reader and writer: reads the file when created and answers every read from that parse;
@@ -122,7 +149,10 @@ private:
 class TIniFile
 {
 public:
+    // A file that is missing or cannot be read reads as empty.
     explicit TIniFile(const QString &fileName);
+    // The parse of bytes already read from fileName, which UpdateFile would write.
+    TIniFile(const QString &fileName, const QByteArray &data);
 
     const QString &FileName() const { return m_fileName; }
 

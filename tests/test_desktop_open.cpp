@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/AppStartup.h"
+#include "app/GuardedApplication.h"
 #include "controls/FileDialogs.h"
 #include "model/CorvantaLib.h"
 
@@ -153,9 +154,9 @@ private Q_SLOTS:
         QTest::newRow("a project instead of the last one")
             << "award.cva" << project(4, "From the command line") << "award.cva" << 4 << QString();
         QTest::newRow("a missing file") << "missing.cva" << QByteArray() << QString() << 3
-                                        << "Cannot open file \"%1\". No such file or directory";
+                                        << "Cannot open file \"%1\": no such file.";
         QTest::newRow("a folder") << "folder.cva" << QByteArray() << QString() << 3
-                                  << "Cannot open file \"%1\". It is not a regular file.";
+                                  << "Cannot open file \"%1\": it is a folder.";
         QTest::newRow("not a project's name: ignored")
             << "award.txt" << project(4, "Never opened") << "last.cva" << 5 << QString();
         QTest::newRow("11 lines: refused silently, as Open does")
@@ -313,7 +314,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         g_commandLine << QString::fromLocal8Bit(argv[i]);
     AppStartup startup(argc, argv);
-    QApplication app(startup.qtArgc(), startup.qtArgv());
+    TGuardedApplication app(startup.qtArgc(), startup.qtArgv());
     DesktopOpenTest test;
     // Qt Test gets the program's name too: the options on this command line are for the program.
     return QTest::qExec(&test, startup.qtArgc(), startup.qtArgv());

@@ -2,6 +2,7 @@
 #include "controls/ComboBox.h"
 #include "controls/FileDialogs.h"
 #include "controls/SpinEdit.h"
+#include "export/ExportPipeline.h"
 #include "export/SaveImageUnit.h"
 #include "export/StatusWindowUnit.h"
 #include "model/CorvantaType.h"
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void enterSavesWithSizeBroughtIntoRange();
     void closingWritesNothing_data();
     void closingWritesNothing();
+    void typedQualityOutlivesLosingTheWindow();
     void statusWindowShowsStatusAndProgress();
 
 private:
@@ -580,6 +582,39 @@ void ExportDialogTest::enterSavesWithSizeBroughtIntoRange()
 
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
     QCOMPARE(QImageReader(fileName).size(), QSize(1, 443));
+}
+
+void ExportDialogTest::typedQualityOutlivesLosingTheWindow()
+{
+    // Enter in the Quality field opens the file dialog, which takes the focus from the whole window: the field must
+    // not correct itself then, so that the quality rule reads -50 as 50.
+    showActive();
+    m_form->ImageTypeComboBox->setFocus();
+    QTest::keyClick(m_form->ImageTypeComboBox, Qt::Key_Home);
+    // Moving to another control of the window brings the number into range.
+    typeInto(m_form->JpegQualitySpinEdit, QStringLiteral("-50"));
+    QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(m_form->JpegQualitySpinEdit, &tabbedAway);
+    QCOMPARE(m_form->JpegQualitySpinEdit->Text(), QStringLiteral("1"));
+
+    typeInto(m_form->JpegQualitySpinEdit, QStringLiteral("-50"));
+    QFocusEvent windowLost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(m_form->JpegQualitySpinEdit, &windowLost);
+    QCOMPARE(m_form->JpegQualitySpinEdit->Text(), QStringLiteral("-50"));
+    const QString fileName = m_dir->filePath(QStringLiteral("typed.jpg"));
+    FileDialogs::SetNextAnswer(fileName);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+
+    TExportOptions options;
+    options.jpegQuality = 50;
+    const QString expected = m_dir->filePath(QStringLiteral("expected.jpg"));
+    ExportPicture(composition(), options, expected);
+    QFile written(fileName);
+    QFile reference(expected);
+    QVERIFY(written.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == reference.readAll());
+
 }
 
 void ExportDialogTest::closingWritesNothing_data()

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -114,6 +118,84 @@ TEST_F(ExportPipeline, FailureMidWayKeepsTheOldFile)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("previous"));
     EXPECT_EQ(files(), QStringList{"old.bmp"});
+}
+
+// The file may grow to one byte less than the picture needs: the very last write fails.
+TEST_F(ExportPipeline, FailedLastWriteKeepsTheOldFile)
+{
+    const TExportOptions cases[] = {options(TExportOptions::Jpeg), options(TExportOptions::Bmp, 900, 500),
+                                    options(TExportOptions::Gif, 640, 354)};
+    const QString target = path("award.out");
+    for (const TExportOptions &o : cases) {
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        ExportPictureTo(composition(), o, whole, "picture");
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("previous");
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(whole.size() - 1);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            ExportPicture(composition(), o, target);
+        } catch (const ECorvantaError &error) {
+            message = error.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(target)))
+            << "format " << o.format << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("File too large"))) << message.toStdString();
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("previous"));
+        EXPECT_EQ(files(), QStringList {"award.out"});
+    }
+}
+
+// A device that takes part of a block and then refuses the rest, as a file system does when it fills up.
+class ShortWriteDevice : public QIODevice
+{
+public:
+    explicit ShortWriteDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (m_room == 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        const qint64 taken = qMin(size, m_room);
+        m_room -= taken;
+        return taken;
+    }
+
+private:
+    qint64 m_room;
+};
+
+TEST(ExportPipelineDevice, ShortWriteGoesOnToTheReason)
+{
+    for (const TExportOptions::Format format : {TExportOptions::Jpeg, TExportOptions::Bmp, TExportOptions::Gif}) {
+        ShortWriteDevice device(1000);
+        try {
+            ExportPictureTo(composition(), options(format), device, "picture");
+            ADD_FAILURE() << "format " << format << ": no error";
+        } catch (const ECorvantaError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("No space left on device")) << "format " << format;
+        }
+    }
 }
 
 TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)

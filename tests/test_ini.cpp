@@ -237,35 +237,46 @@ INSTANTIATE_TEST_SUITE_P(Values, IniQuoteTest, ::testing::Values(
 ));
 // clang-format on
 
-TEST(MemIniFileTest, FlushKeepsSectionsAndKeysAndDropsTheRest)
+TEST(MemIniFileTest, FlushChangesOnlyWhatWasWritten)
 {
     TMemIniFile ini {QString()};
     ini.SetText("orphan=1\r\n"
                 "; comment\r\n"
                 "[Extra]\r\n"
                 "  Key  =  Value with \"quotes\"  \r\n"
-                "no equals sign\r\n"
+                "  no equals sign  \r\n"
                 "\r\n"
                 "[ General ]\r\n"
                 "OpenLastImage=0\r\n"
                 "[extra]\n"
-                "Second=2\n");
-    EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("Extra"), QStringLiteral("General")}));
+                "Second=2\n"
+                "Key=shadowed\n");
+    EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("Extra"), QStringLiteral("General"), QStringLiteral("extra")}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("extra"), QStringLiteral("KEY"), QString()),
         QStringLiteral("Value with \"quotes\""));
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("Extra"), QStringLiteral("orphan")));
+    // Only the first of a repeated section is read.
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Extra"), QStringLiteral("Second")));
 
     ini.WriteBool(QStringLiteral("general"), QStringLiteral("OPENLASTIMAGE"), true);
     ini.WriteString(QStringLiteral("General"), QStringLiteral("LastImage"), QStringLiteral(" /a b/c.cva"));
+    ini.WriteString(QStringLiteral("EXTRA"), QStringLiteral("Third"), QStringLiteral("3"));
     ini.WriteInteger(QStringLiteral("Numbers"), QStringLiteral("Colour"), -16777201);
+    // Comments, blank lines and what precedes the first section go; a line without "=" and the repeated section
+    // stay where they stood.
     EXPECT_EQ(ini.GetText(),
         QByteArray("[Extra]\r\n"
                    "Key=Value with \"quotes\"\r\n"
-                   "Second=2\r\n"
+                   "Third=3\r\n"
+                   "no equals sign\r\n"
                    "\r\n"
                    "[General]\r\n"
                    "OPENLASTIMAGE=1\r\n"
                    "LastImage= /a b/c.cva\r\n"
+                   "\r\n"
+                   "[extra]\r\n"
+                   "Second=2\r\n"
+                   "Key=shadowed\r\n"
                    "\r\n"
                    "[Numbers]\r\n"
                    "Colour=-16777201\r\n"
@@ -308,25 +319,36 @@ TEST_F(IniFileTest, UnusualFilesReadAsEmpty)
     }
 }
 
-TEST_F(IniFileTest, HugeFilesStayLinear)
+TEST_F(IniFileTest, LargeFilesReadUpToTheSizeLimitAndNoFurther)
 {
     QByteArray many;
     for (int i = 0; i < 100000; ++i)
         many += "[Line" + QByteArray::number(i) + "]\r\nText=" + QByteArray::number(i) + "\r\n";
+    ASSERT_LE(many.size(), MaxIniFileSize);
     const TIniFile sections(pathWith(many));
     EXPECT_EQ(sections.ReadInteger(QStringLiteral("line99999"), QStringLiteral("text"), -1), 99999);
     TMemIniFile mem {QString()};
     mem.SetText(many);
     EXPECT_EQ(mem.ReadSections().size(), 100000);
 
+    // One long line is read, cut to the longest string, and written back whole (its Windows-1252 bytes as
+    // UTF-8, twice the size, still within the limit).
     QByteArray oneLine = "[General]\r\nText=";
-    oneLine += QByteArray(qsizetype(10) * 1024 * 1024, '\xe9');
+    oneLine += QByteArray(MaxIniFileSize / 2 - 64 * 1024, '\xe9');
     TIniFile wide(pathWith(oneLine));
     EXPECT_EQ(wide.ReadString(QStringLiteral("General"), QStringLiteral("Text"), QString()).size(), 2047);
     for (int i = 0; i < 1000; ++i)
         wide.WriteInteger(QStringLiteral("General"), QStringLiteral("K%1").arg(i), i);
     wide.UpdateFile();
     EXPECT_EQ(TIniFile(wide.FileName()).ReadInteger(QStringLiteral("General"), QStringLiteral("k999"), -1), 999);
+
+    // A byte beyond the limit and the file is refused before anything is parsed.
+    const QString over = pathWith("[General]\r\nText=" + QByteArray(MaxIniFileSize, 'x'));
+    const IniFileRead read = readIniFile(over);
+    EXPECT_EQ(read.status, IniFileRead::Failed);
+    EXPECT_TRUE(read.data.isEmpty());
+    EXPECT_TRUE(read.reason.contains(QStringLiteral("larger than 4 MB"))) << read.reason.toStdString();
+    EXPECT_FALSE(TIniFile(over).SectionExists(QStringLiteral("General")));
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+
+#include <cmath>
 
 namespace {
 
@@ -66,6 +69,37 @@ TEST(PictureToJPEG, BaselineColourJfifThatDecodesBack)
                               std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 6);
+}
+
+TEST(PictureToJPEG, DpiIsWrittenAsTheJfifDensityAndNothingElseChanges)
+{
+    const QImage image = gradient(67, 35);
+    const auto compress = [&image](int dpi) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        TImageRowSource rows(image);
+        PictureToJPEG(90, rows, buffer, dpi);
+        return data;
+    };
+    // APP0 right after SOI: length, "JFIF\0", version, then the unit (offset 13) and both densities.
+    const QByteArray plain = compress(0);
+    EXPECT_EQ(plain, PictureToJPEG(90, image));
+    EXPECT_EQ(plain.mid(13, 5), QByteArray::fromHex("0000010001")) << "no unit, 1:1";
+    EXPECT_EQ(QImage::fromData(plain, "JPG").dotsPerMeterX(), QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX());
+
+    for (int dpi : {72, 300, 1200}) {
+        const QByteArray dense = compress(dpi);
+        ASSERT_EQ(dense.size(), plain.size()) << dpi;
+        EXPECT_EQ(uchar(dense[13]), 1) << "dots per inch";
+        EXPECT_EQ(uchar(dense[14]) << 8 | uchar(dense[15]), dpi);
+        EXPECT_EQ(uchar(dense[16]) << 8 | uchar(dense[17]), dpi);
+        EXPECT_EQ(dense.left(13), plain.left(13));
+        EXPECT_EQ(dense.mid(18), plain.mid(18)) << dpi;
+        const QImage read = QImage::fromData(dense, "JPG");
+        EXPECT_EQ(std::lround(read.dotsPerMeterX() * 0.0254), dpi);
+        EXPECT_EQ(std::lround(read.dotsPerMeterY() * 0.0254), dpi);
+    }
 }
 
 } // namespace

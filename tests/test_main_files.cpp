@@ -6,7 +6,12 @@
 #include "model/ColorTable.h"
 #include "model/CorvantaLib.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 class MainFilesTest : public QObject
 {
@@ -318,6 +323,110 @@ private Q_SLOTS:
                               .arg(first));
         QCOMPARE(f.masterFont()->currentIndex(), 0);
         QCOMPARE(f.line(1)->FontName, first); // a line font falls back silently
+    }
+
+    void starInTheFileNameIsNotTheMarker()
+    {
+        const QString file = path("x*y.cva");
+        saveAs(file);
+        f.form->OpenDocument(file);
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1").arg(file));
+        QVERIFY(!f.form->Modified());
+        f.form->FocusLineEdit(1);
+        QTest::keyClicks(f.edit(1), QStringLiteral("Gala"));
+        QVERIFY(f.form->Modified());
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1*").arg(file));
+        QVERIFY(f.form->SaveActionExecute());
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1").arg(file));
+        QCOMPARE(f.form->DocumentFile(), file);
+        QVERIFY(!QFileInfo::exists(path("xy.cva")));
+        QVERIFY(FileDialogs::Requests().size() == 1); // the Save As above; Save asked for no name
+        QVERIFY(QFile(file).open(QIODevice::ReadOnly));
+        f.form->OpenDocument(file);
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("Gala"));
+    }
+
+    void typingBeforeActivationMarksTheDocument()
+    {
+        // No window manager: the window is never activated, and the first key ends the start-up guard.
+        f.close();
+        f.open(false);
+        QVERIFY(f.form->Starting());
+        f.edit(1)->setFocus();
+        QTest::keyClicks(f.edit(1), QStringLiteral("typed"));
+        QVERIFY(!f.form->Starting());
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("typed"));
+        // Closing now asks whether to save.
+        QString question;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::No, &question);
+        f.form->close();
+        QVERIFY(question.startsWith(QStringLiteral("The current image (Untitled) has been modified.")));
+    }
+
+    void unreadableProjectsAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << "it is a folder";
+        QTest::newRow("FIFO") << "fifo" << "it is not a regular file";
+        QTest::newRow("device") << "device" << "it is not a regular file";
+        QTest::newRow("too large") << "large" << "it is larger than 4 MB, more than any project or settings file holds";
+    }
+
+    void unreadableProjectsAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString file = path("thing.cva");
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(file));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (kind == QLatin1String("device"))
+            file = QStringLiteral("/dev/zero");
+        else
+            writeFile(file, "[General]\nNumberOfLines=5\n" + QByteArray(5 << 20, ';'));
+        f.edit(1)->setText(QStringLiteral("kept"));
+        QString message;
+        bool done = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &done);
+        f.form->OpenDocument(file); // returns at once: nothing blocks
+        QTRY_VERIFY(done);
+        QCOMPARE(message, QStringLiteral("Cannot open file \"%1\": %2.").arg(file, reason));
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
+        QCOMPARE(f.form->Lines().size(), size_t(3));
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("kept"));
+    }
+
+    void oddFilesReopenAsSaved_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("two byte-order marks")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[General]\r\nNumberOfLines=5\r\n[Line0]\r\nText=first\r\n");
+        QTest::newRow("byte-order mark in a later line")
+            << QByteArray("[General]\r\nNumberOfLines=4\r\n\xEF\xBB\xBF[Line0]\r\nText=x\r\n");
+        QTest::newRow("CR line ends") << QByteArray("[General]\rNumberOfLines=6\r[Line1]\rText=two\r");
+    }
+
+    void oddFilesReopenAsSaved()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = path("odd.cva");
+        writeFile(file, content);
+        // The files name no installed master font: take that message without a box.
+        SetHeadlessMessageSink([](const QString &) {});
+        const auto restore = qScopeGuard([] { SetHeadlessMessageSink({}); });
+        f.form->OpenDocument(file);
+        const size_t count = f.form->Lines().size();
+        QList<LineState> before;
+        for (int k = 1; k <= int(count); ++k)
+            before << lineState(k);
+        QVERIFY(f.form->SaveActionExecute());
+        f.form->OpenDocument(file);
+        QCOMPARE(f.form->Lines().size(), count);
+        for (int k = 1; k <= int(count); ++k)
+            QVERIFY2(lineState(k) == before.at(k - 1), qPrintable(QString::number(k)));
     }
 
     void hostileFilesLeaveAWorkingEditor_data()

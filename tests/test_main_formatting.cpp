@@ -245,6 +245,20 @@ private Q_SLOTS:
         QCOMPARE(f.form->DocumentName(), expectedSize != startSize ? QStringLiteral("*") : QString());
     }
 
+    void sidewaysWheelIsPassedOn()
+    {
+        // A horizontal wheel or tilt has no vertical movement: the line under the pointer keeps its size.
+        MainWindowFixture::hover(f.label(1));
+        for (int step = 0; step < 15; ++step) {
+            const QPointF centre(f.label(1)->width() / 2.0, f.label(1)->height() / 2.0);
+            QWheelEvent event(centre, f.label(1)->mapToGlobal(centre), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f.label(1), &event);
+        }
+        QCOMPARE(f.label(1)->FontSize(), 50);
+        QCOMPARE(f.form->DocumentName(), QString());
+    }
+
     void wheelOutsideLabelsIsNotHandled()
     {
         MainWindowFixture::hover(f.label(1));

@@ -4,13 +4,18 @@
 #include "dialogs/OptionsUnit.h"
 #include "model/CorvantaType.h"
 
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void folderChooser();
     void settingsWriteFailureKeepsDialogOpen();
     void showOptionsDialogFreesTheDialog();
+    void folderBrowserOffersNoPathBoxNewFolderOrPreselection();
+    void saveChooserRefusesAMissingFolder();
 
 private:
     void showActive();
@@ -324,6 +331,65 @@ void OptionsDialogTest::showOptionsDialogFreesTheDialog()
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.begin(), windows.end(),
         [this](QWidget *window) { return window != m_form && qobject_cast<TOptionsForm *>(window); }));
+}
+
+void OptionsDialogTest::folderBrowserOffersNoPathBoxNewFolderOrPreselection()
+{
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::Folder;
+    request.title = QStringLiteral("Select default path");
+    // A folder another dialog used last must not be where the browser opens.
+    QFileDialog other(nullptr, QString(), m_dir.filePath(QStringLiteral("folder")));
+    const std::unique_ptr<QFileDialog> dialog = FileDialogs::Create(nullptr, request);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(dialog->testOption(QFileDialog::ReadOnly));
+    for (const char *name : {"fileNameEdit", "fileNameLabel", "newFolderButton"}) {
+        const auto *widget = dialog->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(!widget || !widget->isVisible() || !widget->isEnabled(), name);
+    }
+    // The view shows the top of the file system ("Computer"), with nothing selected.
+    const auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    QVERIFY(view);
+    QVERIFY(!view->rootIndex().isValid());
+    QVERIFY(!view->selectionModel()->hasSelection());
+}
+
+void OptionsDialogTest::saveChooserRefusesAMissingFolder()
+{
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::Save;
+    request.title = QStringLiteral("Save");
+    request.filter = QStringLiteral("Corvanta File|*.cva");
+    request.defaultExt = QStringLiteral("cva");
+    request.initialDir = m_dir.path();
+    const std::unique_ptr<QFileDialog> dialog = FileDialogs::Create(nullptr, request);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+
+    // Typed into the name box, as a user does.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(QStringLiteral("no-such-folder/award.cva"));
+    QString message;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+            answered = true;
+        }
+    });
+    static_cast<QDialog *>(dialog.get())->accept();
+    QVERIFY2(answered, qPrintable(dialog->selectedFiles().join(QLatin1Char(' '))));
+    QVERIFY(message.contains(QStringLiteral("Path does not exist.")));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+
+    name->setText(QStringLiteral("award.cva"));
+    static_cast<QDialog *>(dialog.get())->accept();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(OptionsDialogTest)

@@ -3,6 +3,7 @@
 
 #include "model/CorvantaError.h"
 #include "model/CorvantaImageUnit.h"
+#include "model/IniFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -378,16 +380,18 @@ TEST_F(ProjectFileTest, SaveKeepsUnknownContentInPlace)
                    "Underline=0\r\n"));
 }
 
-TEST_F(ProjectFileTest, HugeFilesLoadWithoutHanging)
+TEST_F(ProjectFileTest, LargeFilesLoadUpToTheSizeLimit)
 {
     QByteArray content
-        = "[General]\r\nNumberOfLines=100000\r\n[Line0]\r\nText=" + QByteArray(qsizetype(10) * 1024 * 1024, 'x')
+        = "[General]\r\nNumberOfLines=100000\r\n[Line0]\r\nText=" + QByteArray(qsizetype(1024) * 1024, 'x')
         + "\r\nHeight=-99999999\r\nFontSize=2147483647\r\nFontColor=0x7FFFFFFF\r\n";
     for (int i = 1; i < 100000; ++i)
         content += "[Line" + QByteArray::number(i) + "]\r\nHeight=" + QByteArray::number(i) + "\r\n";
+    ASSERT_LE(content.size(), MaxIniFileSize);
     withContent(content);
     Lines lines(10);
     TCorvantaImage image;
+    EXPECT_EQ(image.ReadFile(m_path), QString());
     EXPECT_EQ(image.ReadLineCount(m_path), 100000);
     image.LoadFromFile(m_path, lines.list());
     EXPECT_EQ(lines[0].caption.size(), 2047);
@@ -395,6 +399,27 @@ TEST_F(ProjectFileTest, HugeFilesLoadWithoutHanging)
     EXPECT_EQ(lines[0].FontSize, 2147483647);
     EXPECT_EQ(lines[0].FontColor, 0x7FFFFFFF);
     EXPECT_EQ(lines[9].height, 9);
+}
+
+TEST_F(ProjectFileTest, ReadFileRefusesWhatIsNoProject)
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.cva"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = m_dir.filePath(QStringLiteral("large.cva"));
+    writeBytes(large, "[General]\r\nText=" + QByteArray(MaxIniFileSize, 'x'));
+    struct Case
+    {
+        QString path;
+        QString reason;
+    };
+    for (const Case &c : {Case {m_dir.filePath(QStringLiteral("missing.cva")), QStringLiteral("no such file")},
+             Case {m_dir.path(), QStringLiteral("it is a folder")},
+             Case {fifo, QStringLiteral("it is not a regular file")},
+             Case {QStringLiteral("/dev/null"), QStringLiteral("it is not a regular file")},
+             Case {large, QStringLiteral("it is larger than 4 MB, more than any project or settings file holds")}}) {
+        TCorvantaImage image;
+        EXPECT_EQ(image.ReadFile(c.path), c.reason) << c.path.toStdString();
+    }
 }
 
 // Ways to make the write of a project file fail; each must leave the folder as it was.

@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +110,8 @@ private Q_SLOTS:
     void helpListsEveryOption();
     void missingMasterFontWarnsAndRenders();
     void settingsFileUntouched();
+    void fullDiskKeepsTheOldPicture_data();
+    void fullDiskKeepsTheOldPicture();
 
 private:
     MainWindowFixture m_fixture;
@@ -278,6 +284,13 @@ void TestRenderCli::refusedInputs_data()
         "OUT/{row}.jpg"} << "error: cannot read";
     QTest::newRow("folder that does not exist")
         << QStringList {dataFile("award.cva"), "-o", "OUT/missing/x.jpg"} << "error: Cannot create file";
+    // Not regular files: nothing is rendered from them, and nothing waits on them.
+    QTest::newRow("project is a pipe") << QStringList {"/dev/stdin", "-o", out}
+                                       << "error: cannot open /dev/stdin: it is not a regular file";
+    QTest::newRow("project is a device") << QStringList {"/dev/zero", "-o", out}
+                                         << "error: cannot open /dev/zero: it is not a regular file";
+    QTest::newRow("project is a folder") << QStringList {"OUT", "-o", out} << "it is a folder";
+    QTest::newRow("project is a FIFO") << QStringList {"OUT.fifo", "-o", out} << "it is not a regular file";
 }
 
 void TestRenderCli::refusedInputs()
@@ -286,6 +299,10 @@ void TestRenderCli::refusedInputs()
     QFETCH(QString, message);
     QTemporaryDir dir;
     arguments.replaceInStrings(QStringLiteral("OUT"), dir.path());
+    const QString fifo = dir.path() + QStringLiteral(".fifo");
+    if (arguments.contains(fifo))
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto removeFifo = qScopeGuard([&] { QFile::remove(fifo); });
     const RunResult run = render(arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -354,6 +371,41 @@ void TestRenderCli::settingsFileUntouched()
     QCOMPARE(run.err, QString()); // the last project, with its missing font, was not reopened
     QCOMPARE(contents(dir.filePath(QStringLiteral("corvanta-render.ini"))), settings);
     QCOMPARE(filesUnder(dir.path()), (QStringList {"corvanta-render", "corvanta-render.ini", "x.bmp"}));
+}
+
+void TestRenderCli::fullDiskKeepsTheOldPicture_data()
+{
+    QTest::addColumn<qint64>("shortBy");
+    // The 800 x 443 BMP is one block of 1,063,254 bytes: the disk fills during its last write, or right away.
+    QTest::newRow("fills during the last write") << qint64(16 * 1024);
+    QTest::newRow("fills at once") << qint64(1000 * 1024);
+}
+
+void TestRenderCli::fullDiskKeepsTheOldPicture()
+{
+    QFETCH(qint64, shortBy);
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkdir(disk));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=2m", "tmpfs", disk});
+    if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        QSKIP("a small tmpfs cannot be mounted here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+
+    const QString target = disk + QStringLiteral("/award.bmp");
+    writeFile(target, QByteArray(8192, 'p'));
+    const qint64 needed = 54 + 2400 * 443;
+    const qint64 filler = QStorageInfo(disk).bytesAvailable() - (needed - shortBy);
+    QVERIFY(filler > 0);
+    writeFile(disk + QStringLiteral("/filler"), QByteArray(filler, 'f'));
+
+    const RunResult run = render({dataFile("award.cva"), "-o", target});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("Cannot write file \"%1\". No space left on device").arg(target)),
+             qPrintable(run.err));
+    QCOMPARE(contents(target), QByteArray(8192, 'p'));
+    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList({"award.bmp", "filler"}));
 }
 
 QTEST_MAIN(TestRenderCli)

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <unistd.h>
+
 namespace {
 
 class SettingsTest : public ::testing::Test
@@ -144,6 +147,39 @@ TEST_F(SettingsTest, FailedSaveReportsTheFileAndKeepsTheDocument)
     FinalizeSettingsStore();
     EXPECT_NE(testing::internal::GetCapturedStderr().find(path.toStdString()), std::string::npos);
     EXPECT_EQ(EnvIniFile, nullptr);
+}
+
+// A settings file that is there but cannot be read is never replaced by what little the program knows.
+TEST_F(SettingsTest, UnreadableFileIsLeftAsItIs)
+{
+    struct Case
+    {
+        const char *name;
+        bool permissions; // mode 0200: needs a user whom permission bits stop
+    };
+    for (const Case c : {Case {"too large", false}, Case {"write-only", true}}) {
+        const QByteArray content = c.permissions
+            ? QByteArray("[General]\r\nLastImage=/mine.cva\r\n[Other]\r\nKey=1\r\n")
+            : "[General]\r\nLastImage=/mine.cva\r\n;" + QByteArray(MaxIniFileSize, 'x') + "\r\n";
+        writeBytes(m_path, content);
+        if (c.permissions) {
+            if (geteuid() == 0)
+                continue; // permission bits do not stop root from reading
+            ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
+        }
+        InitializeSettingsStore(m_path);
+        LoadEnvOptions();
+        EXPECT_TRUE(EnvOptions.LastImage.isEmpty()) << c.name;
+        EnvOptions.LastImage = QStringLiteral("/other.cva");
+        EXPECT_THROW(SaveEnvOptions(), ECorvantaError) << c.name;
+        testing::internal::CaptureStderr();
+        FinalizeSettingsStore();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("could not be read"), std::string::npos) << c.name << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(readBytes(m_path), content) << c.name;
+    }
 }
 
 TEST_F(SettingsTest, StoreWithoutFileNeverWrites)

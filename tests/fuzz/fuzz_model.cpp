@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the settings document, the project file reader and, through a save over the same file,
-// the project file writer. Beyond not crashing, two properties must hold: flushing a settings document and reading
-// the result back gives the same text, and whatever a project file loads can be saved into it and loaded again
-// unchanged.
+// Feeds arbitrary bytes to the settings document, the project file reader and, through a save over the same file and
+// a save as a new file, the project file writer. Beyond not crashing, two properties must hold: flushing a settings
+// document and reading the result back gives the same text, and whatever a project file loads can be saved (over
+// it, or as a new file) and loaded again unchanged.
 #include "model/CorvantaError.h"
 #include "model/CorvantaImageUnit.h"
 #include "model/IniFiles.h"
@@ -91,26 +91,40 @@ void checkProjectFile(const QByteArray &bytes)
         std::abort();
     }
 
-    TCorvantaImage reloaded;
-    Lines again;
-    reloaded.LoadFromFile(path, again.list);
-    check(reloaded.NumberOfLines == loaded.NumberOfLines, "NumberOfLines");
-    check(reloaded.UseMasterFont == loaded.UseMasterFont, "UseMasterFont");
-    check(reloaded.MasterFontName == loaded.MasterFontName, "MasterFontName");
-    check(reloaded.UseMasterColor == loaded.UseMasterColor, "UseMasterColor");
-    check(reloaded.MasterColor == loaded.MasterColor, "MasterColor");
-    check(reloaded.LaurelLeavesStyle == loaded.LaurelLeavesStyle, "LaurelLeavesStyle");
-    for (int i = 0; i < kLineCount; ++i) {
-        const PlainLine &a = *lines.owned[size_t(i)];
-        const PlainLine &b = *again.owned[size_t(i)];
-        check(a.height == b.height, "Height");
-        check(a.caption == b.caption, "Text");
-        check(a.FontName == b.FontName, "FontName");
-        check(a.FontSize == b.FontSize, "FontSize");
-        check(a.FontColor == b.FontColor, "FontColor");
-        check((a.FontStyle & ~TFontStyles(fsUnderline)) == b.FontStyle, "FontStyle");
-        check(a.Underline == b.Underline, "Underline");
+    const auto checkReload = [&](const QString &file) {
+        TCorvantaImage reloaded;
+        Lines again;
+        check(reloaded.ReadFile(file).isEmpty(), "saved file reads");
+        check(reloaded.ReadLineCount(file) == count, "line count");
+        reloaded.LoadFromFile(file, again.list);
+        check(reloaded.NumberOfLines == loaded.NumberOfLines, "NumberOfLines");
+        check(reloaded.UseMasterFont == loaded.UseMasterFont, "UseMasterFont");
+        check(reloaded.MasterFontName == loaded.MasterFontName, "MasterFontName");
+        check(reloaded.UseMasterColor == loaded.UseMasterColor, "UseMasterColor");
+        check(reloaded.MasterColor == loaded.MasterColor, "MasterColor");
+        check(reloaded.LaurelLeavesStyle == loaded.LaurelLeavesStyle, "LaurelLeavesStyle");
+        for (int i = 0; i < kLineCount; ++i) {
+            const PlainLine &a = *lines.owned[size_t(i)];
+            const PlainLine &b = *again.owned[size_t(i)];
+            check(a.height == b.height, "Height");
+            check(a.caption == b.caption, "Text");
+            check(a.FontName == b.FontName, "FontName");
+            check(a.FontSize == b.FontSize, "FontSize");
+            check(a.FontColor == b.FontColor, "FontColor");
+            check((a.FontStyle & ~TFontStyles(fsUnderline)) == b.FontStyle, "FontStyle");
+            check(a.Underline == b.Underline, "Underline");
+        }
+    };
+    checkReload(path);
+
+    const QString fresh = path + QStringLiteral(".new.cva");
+    QFile::remove(fresh);
+    try {
+        loaded.SaveToFile(fresh);
+    } catch (const ECorvantaError &) {
+        std::abort();
     }
+    checkReload(fresh);
 }
 
 } // namespace

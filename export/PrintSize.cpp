@@ -1,0 +1,291 @@
+#include "export/PrintSize.h"
+
+#include "model/ColorTable.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+double toInches(double length, TSizeUnit unit, int dpi)
+{
+    switch (unit) {
+    case TSizeUnit::Millimetres:
+        return length / kMillimetresPerInch;
+    case TSizeUnit::Inches:
+        return length;
+    case TSizeUnit::Pixels:
+    default:
+        return length / dpi;
+    }
+}
+
+double fromInches(double inches, TSizeUnit unit, int dpi)
+{
+    switch (unit) {
+    case TSizeUnit::Millimetres:
+        return inches * kMillimetresPerInch;
+    case TSizeUnit::Inches:
+        return inches;
+    case TSizeUnit::Pixels:
+    default:
+        return inches * dpi;
+    }
+}
+
+// The lock's other side in whole steps of the unit: steps * numerator / denominator, halves to even, in integers
+// so that a half is seen as one.
+double lockedSide(double side, TSizeUnit unit, qint64 numerator, qint64 denominator)
+{
+    const double step = UnitStep(unit);
+    const qint64 steps = RoundHalfEven(side / step);
+    const qint64 product = steps * numerator;
+    qint64 quotient = product / denominator;
+    const qint64 twiceRest = 2 * (product % denominator);
+    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 != 0))
+        ++quotient;
+    return double(quotient) * step;
+}
+
+// A length for a message: as typed for lengths read from the user, at the unit's decimals for computed ones.
+QString lengthText(double length, TSizeUnit unit)
+{
+    return QStringLiteral("%1 %2").arg(QString::number(length, 'g', 12), UnitSuffix(unit));
+}
+
+QString sideError(const char *side, double length, TSizeUnit unit, int dpi)
+{
+    const QString name = QString::fromLatin1(side);
+    if (!(length > 0))
+        return QStringLiteral("The %1 must be greater than 0, not %2.").arg(name, lengthText(length, unit));
+    const int pixels = LengthToPixels(length, unit, dpi);
+    if (unit == TSizeUnit::Pixels) {
+        if (length != std::floor(length))
+            return QStringLiteral("The %1 must be a whole number of pixels, not %2.")
+                .arg(name, lengthText(length, unit));
+        if (pixels > PrintMaxPixels)
+            return QStringLiteral("The %1 of %2 is above the largest, %3 px.")
+                .arg(name, lengthText(length, unit))
+                .arg(PrintMaxPixels);
+        return QString();
+    }
+    if (pixels < 1)
+        return QStringLiteral("The %1 of %2 is less than one pixel at %3 dpi.")
+            .arg(name, lengthText(length, unit))
+            .arg(dpi);
+    if (pixels > PrintMaxPixels) {
+        // The longest length on the unit's grid that still rounds to at most the largest number of pixels.
+        const double step = UnitStep(unit);
+        qint64 steps = qint64(std::floor(PixelsToLength(PrintMaxPixels + 1, unit, dpi) / step));
+        while (steps > 0 && LengthToPixels(double(steps) * step, unit, dpi) > PrintMaxPixels)
+            --steps;
+        const double fitting = double(steps) * step;
+        return QStringLiteral("The %1 of %2 is %3 px at %4 dpi, above the largest, %5 px (%6 %7).")
+            .arg(name, lengthText(length, unit))
+            .arg(pixels)
+            .arg(dpi)
+            .arg(PrintMaxPixels)
+            .arg(QString::number(fitting, 'f', UnitDecimals(unit)), UnitSuffix(unit));
+    }
+    return QString();
+}
+
+} // namespace
+
+int RoundHalfEven(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    double whole = std::floor(value);
+    double fraction = value - whole;
+    if (std::abs(fraction - 0.5) <= 1e-9 * std::max(1.0, std::abs(value)))
+        fraction = 0.5;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    return int(qBound<double>(std::numeric_limits<int>::min(), whole, std::numeric_limits<int>::max()));
+}
+
+int LengthToPixels(double length, TSizeUnit unit, int dpi)
+{
+    if (unit == TSizeUnit::Pixels)
+        return RoundHalfEven(length);
+    return RoundHalfEven(toInches(length, unit, dpi) * dpi);
+}
+
+double PixelsToLength(int pixels, TSizeUnit unit, int dpi)
+{
+    return fromInches(double(pixels) / dpi, unit, dpi);
+}
+
+double ConvertLength(double length, TSizeUnit from, TSizeUnit to, int dpi)
+{
+    if (from == to)
+        return length;
+    if (to == TSizeUnit::Pixels)
+        return LengthToPixels(length, from, dpi);
+    return fromInches(toInches(length, from, dpi), to, dpi);
+}
+
+double UnitStep(TSizeUnit unit)
+{
+    switch (unit) {
+    case TSizeUnit::Millimetres:
+        return 0.1;
+    case TSizeUnit::Inches:
+        return 0.01;
+    case TSizeUnit::Pixels:
+    default:
+        return 1;
+    }
+}
+
+int UnitDecimals(TSizeUnit unit)
+{
+    switch (unit) {
+    case TSizeUnit::Millimetres:
+        return 1;
+    case TSizeUnit::Inches:
+        return 2;
+    case TSizeUnit::Pixels:
+    default:
+        return 0;
+    }
+}
+
+QString UnitSuffix(TSizeUnit unit)
+{
+    switch (unit) {
+    case TSizeUnit::Millimetres:
+        return QStringLiteral("mm");
+    case TSizeUnit::Inches:
+        return QStringLiteral("in");
+    case TSizeUnit::Pixels:
+    default:
+        return QStringLiteral("px");
+    }
+}
+
+double LockedHeight(double width, TSizeUnit unit)
+{
+    return lockedSide(width, unit, PrintLockHeight, PrintLockWidth);
+}
+
+double LockedWidth(double height, TSizeUnit unit)
+{
+    return lockedSide(height, unit, PrintLockWidth, PrintLockHeight);
+}
+
+QString PrintSizeError(const TPrintSize &size)
+{
+    if (size.dpi < PrintMinDpi || size.dpi > PrintMaxDpi)
+        return QStringLiteral("The resolution must be from %1 to %2 dpi, not %3.")
+            .arg(PrintMinDpi)
+            .arg(PrintMaxDpi)
+            .arg(size.dpi);
+    QString error = sideError("width", size.width, size.unit, size.dpi);
+    if (error.isEmpty())
+        error = sideError("height", size.height, size.unit, size.dpi);
+    return error;
+}
+
+QString PrintBackgroundError(TPrintBackground background, TPrintFormat format)
+{
+    if (background == TPrintBackground::Transparent && format == TPrintFormat::Jpeg)
+        return QStringLiteral("JPEG has no transparency: choose a white, black or picture background.");
+    return QString();
+}
+
+TParsed<TPrintSize> ParsePrintSize(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^([-+]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))x([-+]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))(px|mm|in)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    TParsed<TPrintSize> parsed;
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch()) {
+        parsed.error = QStringLiteral("Bad size \"%1\": expected WxH in pixels, or WxHmm or WxHin, such as 1600x886, "
+                                      "120x66.5mm or 5x2.77in.")
+                           .arg(text);
+        return parsed;
+    }
+    const QString unit = match.captured(3).toLower();
+    TPrintSize &size = parsed.value;
+    size.unit = unit == QLatin1String("mm") ? TSizeUnit::Millimetres
+        : unit == QLatin1String("in")       ? TSizeUnit::Inches
+                                            : TSizeUnit::Pixels;
+    size.width = match.captured(1).toDouble();
+    size.height = match.captured(2).toDouble();
+    size.dpi = PrintDefaultDpi;
+    for (auto [name, length] : {std::pair("width", size.width), std::pair("height", size.height)}) {
+        if (!(length > 0)) {
+            parsed.error = QStringLiteral("Bad size \"%1\": the %2 must be greater than 0.")
+                               .arg(text, QString::fromLatin1(name));
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+TParsed<int> ParseDpi(const QString &text)
+{
+    TParsed<int> parsed;
+    static const QRegularExpression form(QStringLiteral("^-?\\d+$"));
+    bool ok = form.match(text.trimmed()).hasMatch();
+    const int dpi = ok ? text.trimmed().toInt(&ok) : 0;
+    if (!ok || dpi < PrintMinDpi || dpi > PrintMaxDpi)
+        parsed.error = QStringLiteral("Bad resolution \"%1\": expected a whole number of dpi from %2 to %3.")
+                           .arg(text)
+                           .arg(PrintMinDpi)
+                           .arg(PrintMaxDpi);
+    else
+        parsed.value = dpi;
+    return parsed;
+}
+
+TParsed<TPrintBackground> ParseBackground(const QString &text)
+{
+    static const std::pair<const char *, TPrintBackground> names[] = {{"transparent", TPrintBackground::Transparent},
+        {"white", TPrintBackground::White}, {"black", TPrintBackground::Black}, {"picture", TPrintBackground::Picture}};
+    TParsed<TPrintBackground> parsed;
+    for (const auto &[name, background] : names) {
+        if (text.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            parsed.value = background;
+            return parsed;
+        }
+    }
+    parsed.error = QStringLiteral("Bad background \"%1\": expected transparent, white, black or picture.").arg(text);
+    return parsed;
+}
+
+TParsed<TColor> ParseWreathColor(const QString &text)
+{
+    TParsed<TColor> parsed;
+    const QString given = text.trimmed();
+    static const QRegularExpression hex(QStringLiteral("^#([0-9a-fA-F]{6})$"));
+    if (const QRegularExpressionMatch match = hex.match(given); match.hasMatch()) {
+        const quint32 rgb = match.captured(1).toUInt(nullptr, 16);
+        // The project file's order: red in the low byte.
+        parsed.value = TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+        return parsed;
+    }
+    for (const TColorTableRow &row : ColorTable) {
+        if (given.compare(QLatin1String(row.Name), Qt::CaseInsensitive) != 0)
+            continue;
+        if (row.Value == clNone) {
+            parsed.error = QStringLiteral("Bad wreath colour \"%1\": None would hide the wreath.").arg(text);
+            return parsed;
+        }
+        parsed.value = row.Value;
+        return parsed;
+    }
+    parsed.error = QStringLiteral("Unknown wreath colour \"%1\": give a colour name of the program's table (such as "
+                                  "Black, Navy, Yellow, White or BtnFace) or #RRGGBB.")
+                       .arg(text);
+    return parsed;
+}
