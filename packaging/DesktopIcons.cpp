@@ -71,7 +71,7 @@ QByteArray svg(void (*paint)(QPainter &), const QString &title)
 }
 
 bool writeIcon(const QDir &theme, const QString &context, const QString &name, QImage (*render)(int),
-               void (*paint)(QPainter &), const QString &title)
+    void (*paint)(QPainter &), const QString &title)
 {
     for (int size : kSizes) {
         const QString path = theme.filePath(QStringLiteral("%1x%1/%2/%3.png").arg(size).arg(context, name));
@@ -104,9 +104,9 @@ int main(int argc, char *argv[])
     }
     const QDir theme(QDir(args[0]).filePath(QStringLiteral("hicolor")));
     if (!writeIcon(theme, QStringLiteral("apps"), args[1], IconPainter::renderProgramIcon,
-                   IconPainter::paintProgramIcon, QStringLiteral("Corvanta"))
+            IconPainter::paintProgramIcon, QStringLiteral("Corvanta"))
         || !writeIcon(theme, QStringLiteral("mimetypes"), args[2], IconPainter::renderProjectIcon,
-                      IconPainter::paintProjectIcon, QStringLiteral("Corvanta project")))
+            IconPainter::paintProjectIcon, QStringLiteral("Corvanta project")))
         return 1;
     return 0;
 }

@@ -52,12 +52,13 @@ private:
     {
         writeFile(path(QStringLiteral("last.cva")), project(5, "Last project"));
         writeFile(path(QStringLiteral("corvanta.ini")),
-                  "[General]\r\nOpenLastImage=1\r\nLastImage=" + path(QStringLiteral("last.cva")).toUtf8() + "\r\n");
+            "[General]\r\nOpenLastImage=1\r\nLastImage=" + path(QStringLiteral("last.cva")).toUtf8() + "\r\n");
         InitializeSettingsStore(path(QStringLiteral("corvanta.ini")));
         QStringList messages;
         SetHeadlessMessageSink([&messages](const QString &message) { messages << message; });
         f.form = std::make_unique<TMainForm>();
-        f.form->SetStartupProject(AppStartup::projectFileArgument(QStringList {QStringLiteral("corvanta")} + arguments));
+        f.form->SetStartupProject(
+            AppStartup::projectFileArgument(QStringList {QStringLiteral("corvanta")} + arguments));
         f.form->show();
         SetHeadlessMessageSink({});
         return messages;
@@ -115,8 +116,8 @@ private Q_SLOTS:
         QVERIFY(!f.radio(1)->isRightToLeft());
         // Menus from the left, captions after the radio buttons' marks.
         const QList<QAction *> menus = f.form->menuBar()->actions();
-        QVERIFY(f.form->menuBar()->actionGeometry(menus.first()).x()
-                < f.form->menuBar()->actionGeometry(menus.last()).x());
+        QVERIFY(
+            f.form->menuBar()->actionGeometry(menus.first()).x() < f.form->menuBar()->actionGeometry(menus.last()).x());
     }
 
     void projectFileArgument_data()
@@ -128,8 +129,8 @@ private Q_SLOTS:
         QTest::newRow("Qt's options only") << QStringList {"-reverse", "-style", "fusion"} << QString();
         QTest::newRow("absolute") << QStringList {"/tmp/award.cva"} << "/tmp/award.cva";
         QTest::newRow("relative, upper case") << QStringList {"sub/../AWARD.CVA"} << cwd + "/AWARD.CVA";
-        QTest::newRow("first project after others") << QStringList {"-reverse", "notes.txt", "/a/one.cva", "/b/two.cva"}
-                                                   << "/a/one.cva";
+        QTest::newRow("first project after others")
+            << QStringList {"-reverse", "notes.txt", "/a/one.cva", "/b/two.cva"} << "/a/one.cva";
         QTest::newRow("an option that looks like a project") << QStringList {"-x.cva"} << QString();
         QTest::newRow("after --") << QStringList {"--", "-x.cva"} << cwd + "/-x.cva";
         QTest::newRow("file URL") << QStringList {"file:///tmp/my%20award.cva"} << "/tmp/my award.cva";
@@ -166,9 +167,9 @@ private Q_SLOTS:
         QTest::newRow("plain text: opened as Open opens it")
             << "notes.cva" << QByteArray("just some notes\n") << "notes.cva" << 3
             << (fonts.contains(QStringLiteral("Arial"))
-                    ? QString()
-                    : QStringLiteral("The font named \"Arial\" could not be found.  Resorting to the \"%1\" font.")
-                          .arg(fonts.value(0)));
+                       ? QString()
+                       : QStringLiteral("The font named \"Arial\" could not be found.  Resorting to the \"%1\" font.")
+                             .arg(fonts.value(0)));
     }
 
     void commandLineOpening()
@@ -185,11 +186,12 @@ private Q_SLOTS:
             QVERIFY(QDir().mkdir(file));
 
         const QStringList messages = start({QStringLiteral("-reverse"), file});
-        QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList {QString(message).replace(QLatin1String("%1"), file)});
+        QCOMPARE(messages,
+            message.isEmpty() ? QStringList() : QStringList {QString(message).replace(QLatin1String("%1"), file)});
         const QString documentPath = document.isEmpty() ? QString() : path(document);
         QCOMPARE(f.form->DocumentName(), documentPath);
         QCOMPARE(f.form->windowTitle(),
-                 QStringLiteral("Corvanta - %1").arg(document.isEmpty() ? QStringLiteral("Untitled") : documentPath));
+            QStringLiteral("Corvanta - %1").arg(document.isEmpty() ? QStringLiteral("Untitled") : documentPath));
         QCOMPARE(int(f.form->Lines().size()), lines);
         if (document == QLatin1String("award.cva"))
             QCOMPARE(f.edit(1)->text(), QStringLiteral("From the command line"));
@@ -204,9 +206,10 @@ private Q_SLOTS:
             QCOMPARE(f.form->DocumentName(), documentPath);
         }
         // The settings name the project opened last, and only an open changes that.
-        QCOMPARE(EnvOptions.LastImage, path(document == QLatin1String("award.cva") || document == QLatin1String("notes.cva")
-                                                ? document
-                                                : QStringLiteral("last.cva")));
+        QCOMPARE(EnvOptions.LastImage,
+            path(document == QLatin1String("award.cva") || document == QLatin1String("notes.cva")
+                    ? document
+                    : QStringLiteral("last.cva")));
     }
 
     void droppingAProjectOpensIt_data()
@@ -284,8 +287,8 @@ private Q_SLOTS:
         QTRY_VERIFY(asked);
         const QString last = path(QStringLiteral("last.cva"));
         QCOMPARE(question,
-                 QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?")
-                     .arg(last));
+            QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?")
+                .arg(last));
         QTRY_COMPARE(f.form->DocumentName(), file);
         QCOMPARE(f.edit(1)->text(), QStringLiteral("Dropped"));
         QFile saved(last);
@@ -305,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(process.readAllStandardError().startsWith("Corvanta needs a graphical display, and none was found"),
-                 "the message names the problem");
+            "the message names the problem");
     }
 };
 
