@@ -14,13 +14,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 
 bool isExistingFolder(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// The project file a drag carries: its first local file whose name ends in ".cva".
+QString draggedProject(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        const QString fileName = url.toLocalFile();
+        if (!fileName.isEmpty() && fileName.endsWith(QLatin1String(".cva"), Qt::CaseInsensitive))
+            return fileName;
+    }
+    return {};
 }
 
 // The saved master colour of a project stays in force while the master picker shows no entry for it.
@@ -188,6 +205,38 @@ bool TMainForm::QuerySaveChanges()
     if (!FDocumentName.isEmpty())
         return SaveActionExecute(nullptr);
     return SaveAsActionExecute(nullptr);
+}
+
+void TMainForm::SetStartupProject(const QString &fileName)
+{
+    m_startupProject = fileName;
+}
+
+void TMainForm::OpenDroppedProject(const QString &fileName)
+{
+    if (!QuerySaveChanges())
+        return;
+    OpenDocument(fileName);
+}
+
+bool TMainForm::projectDropEvent(QEvent *event)
+{
+    auto *drag = static_cast<QDropEvent *>(event);
+    const QString fileName = draggedProject(drag->mimeData());
+    if (fileName.isEmpty()) {
+        // Other files are refused everywhere, also by the line edits, which would take their names as text.
+        if (!drag->mimeData() || !drag->mimeData()->hasUrls())
+            return false;
+        drag->ignore();
+        return true;
+    }
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    // The question and the open run after the drop has finished, so that the program the file came from is not
+    // kept waiting for them.
+    if (event->type() == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, fileName] { OpenDroppedProject(fileName); });
+    return true;
 }
 
 void TMainForm::ExitActionExecute(QObject *)

@@ -61,6 +61,8 @@ TMainForm::TMainForm(QWidget *parent)
     // Fixed size: the client area is exactly the layout's, the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
+    // Projects dropped anywhere on the window open; the event filter sorts out what a drag carries.
+    setAcceptDrops(true);
     setTabOrders();
     FormCreate();
 }
@@ -229,7 +231,9 @@ void TMainForm::FormShow()
 {
     LineCountComboBoxChange(this);
     LineEdit[0]->SetFocus();
-    if (EnvOptions.OpenLastImage && !EnvOptions.LastImage.isEmpty() && QFileInfo::exists(EnvOptions.LastImage)
+    if (!m_startupProject.isEmpty())
+        OpenDocument(m_startupProject);
+    else if (EnvOptions.OpenLastImage && !EnvOptions.LastImage.isEmpty() && QFileInfo::exists(EnvOptions.LastImage)
         && QFileInfo(EnvOptions.LastImage).isFile())
         OpenDocument(EnvOptions.LastImage);
 }
@@ -300,6 +304,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+        && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this && projectDropEvent(event))
+        return true;
     // The window sees every wheel event over its controls before they do, and keeps those it handles.
     if (event->type() == QEvent::Wheel && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {

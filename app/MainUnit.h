@@ -92,6 +92,10 @@ public:
     bool SaveAsActionExecute(QObject *Sender = nullptr);
     void OpenActionExecute(QObject *Sender = nullptr);
     void ExitActionExecute(QObject *Sender = nullptr);
+    // A project named on the command line: opened by the first show instead of the last project. Call before show().
+    void SetStartupProject(const QString &fileName);
+    // A project dropped on the window: the save question, then the file is opened as Open does it.
+    void OpenDroppedProject(const QString &fileName);
 
     // Export, options, about and help.
     void ExportActionExecute(QObject *Sender = nullptr);
@@ -135,6 +139,7 @@ private:
     void splitterMoved(TDataObject *record, int delta);
     void relayoutBands();
     QString runProjectDialog(bool save, const QString &title);
+    bool projectDropEvent(QEvent *event);
 
     // Components, named as in the window layout.
     TImagePanel *ImagePanel = nullptr;
@@ -181,6 +186,7 @@ private:
     TColor m_loadedMasterColor = 0;
     QString m_saveDialogDir;
 
+    QString m_startupProject;
     bool m_shown = false;
     bool m_closeConfirmed = false;
 };

@@ -1,3 +1,4 @@
+#include "app/AppStartup.h"
 #include "app/GuardedApplication.h"
 #include "app/MainUnit.h"
 #include "model/CorvantaType.h"
@@ -36,12 +37,13 @@ int main(int argc, char *argv[])
                    stderr);
         return EXIT_FAILURE;
     }
-    // The window is laid out in pixels and exported pixel for pixel: no scaling to the screen's density.
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    TGuardedApplication app(argc, argv);
+    // The window is laid out in pixels and exported pixel for pixel: Qt gets neither the command line nor the
+    // environment's scaling to the screen's density.
+    AppStartup startup(argc, argv);
+    TGuardedApplication app(startup.qtArgc(), startup.qtArgv());
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.corvanta.Corvanta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvanta.png")));
     const SettingsStoreScope settings;
     int result = EXIT_SUCCESS;
@@ -49,6 +51,7 @@ int main(int argc, char *argv[])
     // built or torn down.
     try {
         TMainForm form;
+        form.SetStartupProject(startup.projectFile());
         form.show();
         result = QApplication::exec();
     } catch (const std::exception &error) {

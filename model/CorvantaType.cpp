@@ -3,6 +3,9 @@
 #include "model/IniFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -20,7 +23,20 @@ QString SettingsPathFor(const QString &executablePath)
 
 QString SettingsFilePath()
 {
-    return SettingsPathFor(QCoreApplication::applicationFilePath());
+    return SettingsFilePathFor(QCoreApplication::applicationFilePath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString SettingsFilePathFor(const QString &executablePath, const QString &configFolder)
+{
+    const QString beside = SettingsPathFor(executablePath);
+    const QFileInfo folder(QFileInfo(beside).absolutePath());
+    if ((folder.isDir() && folder.isWritable()) || configFolder.isEmpty())
+        return beside;
+    // The settings are written through a temporary file beside them, so their folder must exist; a folder that
+    // cannot be made shows later as the usual failure to save.
+    QDir().mkpath(configFolder);
+    return QDir(configFolder).filePath(QFileInfo(beside).fileName());
 }
 
 void InitializeSettingsStore(const QString &settingsPath)

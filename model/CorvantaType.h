@@ -54,8 +54,11 @@ class TMemIniFile;
 extern TEnvOptions EnvOptions;
 extern TMemIniFile *EnvIniFile;
 
-// The settings file of the running program: its executable's path with the extension ".ini".
+// The settings file of the running program: its executable's path with the extension ".ini", or the file of
+// that name in the user's configuration folder when the executable's folder cannot be written.
 QString SettingsFilePath();
+// The same choice for any executable and configuration folder; the configuration folder is created when chosen.
+QString SettingsFilePathFor(const QString &executablePath, const QString &configFolder);
 // Creates the settings document, reading the file (a missing or unreadable file gives an empty document); an
 // empty path gives a document bound to no file, which is never written (for the headless renderer).
 void InitializeSettingsStore(const QString &settingsPath);

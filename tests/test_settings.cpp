@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,38 @@ TEST(SettingsFilePathTest, LiesBesideTheExecutable)
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     EXPECT_EQ(SettingsFilePath(), QCoreApplication::applicationFilePath() + QStringLiteral(".ini"));
+}
+
+// An installed program's folder cannot be written: the settings go to the user's configuration folder, under the
+// same name, and a run writes them there. A folder that can be written stays the first choice.
+TEST_F(SettingsTest, ConfigFolderWhenTheProgramsFolderCannotBeWritten)
+{
+    const QString config = m_dir.filePath(QStringLiteral("home/.config/Corvanta"));
+    const QString writable = m_dir.filePath(QStringLiteral("writable"));
+    const QString readOnly = m_dir.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(writable));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool permissionsHold = !QFileInfo(readOnly).isWritable(); // not for root
+
+    EXPECT_EQ(SettingsFilePathFor(writable + QStringLiteral("/corvanta"), config),
+              writable + QStringLiteral("/corvanta.ini"));
+    EXPECT_FALSE(QFileInfo::exists(config));
+    EXPECT_EQ(SettingsFilePathFor(m_dir.filePath(QStringLiteral("gone/corvanta")), QString()),
+              m_dir.filePath(QStringLiteral("gone/corvanta.ini")));
+    if (permissionsHold) {
+        EXPECT_EQ(SettingsFilePathFor(readOnly + QStringLiteral("/corvanta"), config),
+                  config + QStringLiteral("/corvanta.ini"));
+    }
+
+    const QString chosen = SettingsFilePathFor(m_dir.filePath(QStringLiteral("gone/corvanta")), config);
+    EXPECT_EQ(chosen, config + QStringLiteral("/corvanta.ini"));
+    InitializeSettingsStore(chosen);
+    EnvOptions.DefaultPath = QStringLiteral("/pictures");
+    SaveEnvOptions();
+    FinalizeSettingsStore();
+    EXPECT_EQ(readBytes(chosen), QByteArray("[General]\r\nOpenLastImage=0\r\nLastImage=\r\nDefaultPath=/pictures\r\n\r\n"));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -339,12 +339,16 @@ QImage IconPainter::render(const QString &name, int size)
 
 QImage IconPainter::renderProgramIcon(int size)
 {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.scale(size / 32.0, size / 32.0);
+    return renderOnGrid(size, paintProgramIcon);
+}
 
+QImage IconPainter::renderProjectIcon(int size)
+{
+    return renderOnGrid(size, paintProjectIcon);
+}
+
+void IconPainter::paintProgramIcon(QPainter &p)
+{
     // A dark medallion, so the gilt wreath reads on light and dark task bars alike.
     const QColor medal(0x1f, 0x2c, 0x4d);
     const QColor gilt(0xe6, 0xb4, 0x3c);
@@ -379,6 +383,43 @@ QImage IconPainter::renderProgramIcon(int size)
     p.setPen(Qt::NoPen);
     p.setBrush(gilt);
     p.drawPolygon(star);
+}
+
+void IconPainter::paintProjectIcon(QPainter &p)
+{
+    // A sheet with its top right corner folded over; its outline stays one unit wide, so it holds at 16 pixels.
+    constexpr double left = 4.5, top = 1.5, right = 27.5, bottom = 30.5, fold = 7.0;
+    QPainterPath sheet;
+    sheet.moveTo(left, top);
+    sheet.lineTo(right - fold, top);
+    sheet.lineTo(right, top + fold);
+    sheet.lineTo(right, bottom);
+    sheet.lineTo(left, bottom);
+    sheet.closeSubpath();
+    drawShape(p, sheet, QColor(0xfb, 0xfb, 0xf8), kGreyDark);
+    QPainterPath corner;
+    corner.moveTo(right - fold, top);
+    corner.lineTo(right - fold, top + fold);
+    corner.lineTo(right, top + fold);
+    drawShape(p, corner, kSteel, kGreyDark);
+
+    // The program's medallion on the lower part of the sheet.
+    p.save();
+    p.translate(16.0, 19.0);
+    p.scale(0.62, 0.62);
+    p.translate(-16.0, -16.0);
+    paintProgramIcon(p);
+    p.restore();
+}
+
+QImage IconPainter::renderOnGrid(int size, void (*paint)(QPainter &))
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(size / 32.0, size / 32.0);
+    paint(p);
     p.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }

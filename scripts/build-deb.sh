@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Debian package corvanta_<version>_<arch>.deb: a release build of the two programs with their desktop
+# files, icons and manual pages, packed by CPack with the dependencies dpkg-shlibdeps computes from the binaries.
+# Usage: scripts/build-deb.sh [BUILD_DIR]   (default build/package); prints the package's path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build=${1:-build/package}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVANTA_SANITIZE=OFF -DCORVANTA_TESTS=OFF \
+      -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF -DCORVANTA_PACKAGING=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
+rm -f "$build"/corvanta_*.deb
+# CPack talks on stderr even when all goes well: its output is shown only when it fails.
+if ! log=$(cd "$build" && cpack -G DEB 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
+cd "$build" && ls "$PWD"/corvanta_*.deb
