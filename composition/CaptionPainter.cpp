@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -35,7 +36,7 @@ QPainterPath captionPath(const QRectF &band, const QFont &font, const QString &t
     QTextLine line = layout.createLine();
     line.setLeadingIncluded(false);
     layout.endLayout();
-    const qreal left = band.left() + (band.width() - line.naturalTextWidth()) / 2;
+    const qreal left = band.left() + std::floor((band.width() - line.naturalTextWidth()) / 2);
     QPainterPath path;
     path.addText(QPointF(left, band.top() + line.ascent()), font, shown);
     return path;
