@@ -1,4 +1,5 @@
 #include "app/MainUnit.h"
+#include "controls/MessageBoxes.h"
 #include "model/CorvantaType.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvanta.png")));
+    InstallMessageBoxes();
     const SettingsStoreScope settings;
     int result = EXIT_SUCCESS;
     {

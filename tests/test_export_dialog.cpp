@@ -1,6 +1,7 @@
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/FileDialogs.h"
+#include "controls/MessageBoxes.h"
 #include "controls/SpinEdit.h"
 #include "export/SaveImageUnit.h"
 #include "export/StatusWindowUnit.h"
@@ -127,6 +128,8 @@ private:
 
 void ExportDialogTest::init()
 {
+    // As the program does at start-up: its messages are boxes.
+    InstallMessageBoxes();
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     EnvOptions = TEnvOptions();
