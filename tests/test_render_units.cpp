@@ -1,6 +1,6 @@
-#include "app/CsvReader.h"
-#include "app/RenderCommandLine.h"
-#include "app/RenderNamePattern.h"
+#include "render/CsvReader.h"
+#include "render/RenderCommandLine.h"
+#include "render/RenderNamePattern.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 

@@ -1,5 +1,5 @@
-#include "app/RenderCommandLine.h"
-#include "app/RenderRunner.h"
+#include "render/RenderCommandLine.h"
+#include "render/RenderRunner.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
 
