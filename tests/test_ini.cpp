@@ -308,7 +308,8 @@ TEST_F(IniFileTest, UnusualFilesReadAsEmpty)
     }
 }
 
-TEST_F(IniFileTest, HugeFilesStayLinear)
+// 100000 sections and a 10 MB line read and write the right values; how the time grows is bench/model_bench's.
+TEST_F(IniFileTest, HugeFilesReadAndWriteTheirValues)
 {
     QByteArray many;
     for (int i = 0; i < 100000; ++i)

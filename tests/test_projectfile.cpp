@@ -378,7 +378,8 @@ TEST_F(ProjectFileTest, SaveKeepsUnknownContentInPlace)
                    "Underline=0\r\n"));
 }
 
-TEST_F(ProjectFileTest, HugeFilesLoadWithoutHanging)
+// A 10 MB line and 100000 sections read to the right values; how the reading time grows is bench/model_bench's.
+TEST_F(ProjectFileTest, HugeFilesLoadTheirValues)
 {
     QByteArray content
         = "[General]\r\nNumberOfLines=100000\r\n[Line0]\r\nText=" + QByteArray(qsizetype(10) * 1024 * 1024, 'x')
