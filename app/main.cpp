@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 #include "app/GuardedApplication.h"
 #include "app/MainUnit.h"
+#include "controls/MessageBoxes.h"
 #include "model/CorvantaType.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.corvanta.Corvanta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvanta.png")));
+    InstallMessageBoxes();
     const SettingsStoreScope settings;
     int result = EXIT_SUCCESS;
     // Errors inside the event loop are reported by the application; this catches what fails while the window is

@@ -55,12 +55,13 @@ private:
             "[General]\r\nOpenLastImage=1\r\nLastImage=" + path(QStringLiteral("last.cva")).toUtf8() + "\r\n");
         InitializeSettingsStore(path(QStringLiteral("corvanta.ini")));
         QStringList messages;
-        SetHeadlessMessageSink([&messages](const QString &message) { messages << message; });
+        const auto collect = [&messages](const QString &message) { messages << message; };
+        const MessageHandler boxes = SetMessageHandler({collect, {}, collect});
         f.form = std::make_unique<TMainForm>();
         f.form->SetStartupProject(
             AppStartup::projectFileArgument(QStringList {QStringLiteral("corvanta")} + arguments));
         f.form->show();
-        SetHeadlessMessageSink({});
+        SetMessageHandler(boxes);
         return messages;
     }
 
@@ -199,9 +200,10 @@ private Q_SLOTS:
             // The Open command says the same of the same file, and leaves the document as it was.
             FileDialogs::SetNextAnswer(file);
             QStringList openMessages;
-            SetHeadlessMessageSink([&openMessages](const QString &text) { openMessages << text; });
+            const auto collectOpen = [&openMessages](const QString &text) { openMessages << text; };
+            const MessageHandler openBoxes = SetMessageHandler({collectOpen, {}, collectOpen});
             f.form->OpenActionExecute();
-            SetHeadlessMessageSink({});
+            SetMessageHandler(openBoxes);
             QCOMPARE(openMessages, messages);
             QCOMPARE(f.form->DocumentName(), documentPath);
         }

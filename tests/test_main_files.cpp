@@ -450,8 +450,9 @@ private Q_SLOTS:
         const QString file = path("odd.cva");
         writeFile(file, content);
         // The files name no installed master font: take that message without a box.
-        SetHeadlessMessageSink([](const QString &) {});
-        const auto restore = qScopeGuard([] { SetHeadlessMessageSink({}); });
+        const auto ignore = [](const QString &) {};
+        const MessageHandler boxes = SetMessageHandler({ignore, {}, ignore});
+        const auto restore = qScopeGuard([&boxes] { SetMessageHandler(boxes); });
         f.form->OpenDocument(file);
         const size_t count = f.form->Lines().size();
         QList<LineState> before;
@@ -487,9 +488,10 @@ private Q_SLOTS:
         writeFile(file, content);
         // A missing master font reports itself: take the messages without boxes.
         QStringList messages;
-        SetHeadlessMessageSink([&messages](const QString &message) { messages << message; });
+        const auto collect = [&messages](const QString &message) { messages << message; };
+        const MessageHandler boxes = SetMessageHandler({collect, {}, collect});
         f.form->OpenDocument(file);
-        SetHeadlessMessageSink({});
+        SetMessageHandler(boxes);
         QVERIFY(f.form->Lines().size() >= 3);
         for (const auto &line : f.form->Lines()) {
             QVERIFY(line->TextLabel->height() >= 0);

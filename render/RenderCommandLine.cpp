@@ -1,14 +1,16 @@
-#include "app/RenderCommandLine.h"
+#include "render/RenderCommandLine.h"
 
-#include "app/RenderNamePattern.h"
-#include "export/SaveImageUnit.h"
+#include "composition/CompositionSize.h"
+#include "render/RenderNamePattern.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
-constexpr int SizeLimit = 9999;
+constexpr int SizeLimit = ExportSizeLimit;
+constexpr int MaxJobs = 64;
 
 bool parseNumber(const QString &text, int low, int high, int *value)
 {
@@ -23,7 +25,7 @@ bool parseNumber(const QString &text, int low, int high, int *value)
 // Options that take a value; "--name value" and "--name=value" both work.
 const QStringList ValueOptions = {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--size"),
     QStringLiteral("--width"), QStringLiteral("--height"), QStringLiteral("--quality"), QStringLiteral("--bmp-depth"),
-    QStringLiteral("--rows")};
+    QStringLiteral("--rows"), QStringLiteral("--jobs")};
 const QStringList FlagOptions
     = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--transparent"), QStringLiteral("--header")};
 
@@ -51,7 +53,7 @@ bool RenderCommandLine::formatForName(const QString &fileName, TExportOptions::F
 
 bool RenderCommandLine::parse(const QStringList &arguments)
 {
-    QString size, width, height, quality, depth;
+    QString size, width, height, quality, depth, jobCount;
     bool transparent = false;
     QStringList seen;
     QStringList positional;
@@ -110,6 +112,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             depth = value;
         else if (name == QLatin1String("--rows"))
             rowsFile = value;
+        else if (name == QLatin1String("--jobs"))
+            jobCount = value;
         else if (name == QLatin1String("--transparent"))
             transparent = true;
         else if (name == QLatin1String("--header"))
@@ -152,17 +156,17 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return fail(QStringLiteral("bad width %1: expected 1 to %2").arg(width).arg(SizeLimit));
     if (!height.isEmpty() && !parseNumber(height, 1, SizeLimit, &options.height))
         return fail(QStringLiteral("bad height %1: expected 1 to %2").arg(height).arg(SizeLimit));
-    // One side alone keeps the composition's proportion, as the dialog's aspect-ratio lock does; the other side may
-    // then exceed the size limit, which the dialog would refuse too.
+    // One side alone keeps the composition's proportion, as the dialog's aspect-ratio lock does: the lock sets the
+    // other field, which holds 1 to 9999, so a height above 5537 gives the widest picture there is.
     if (!width.isEmpty() && height.isEmpty())
-        options.height = HeightForWidth(options.width);
+        options.height = qBound(1, HeightForWidth(options.width), SizeLimit);
     if (width.isEmpty() && !height.isEmpty())
-        options.width = WidthForHeight(options.height);
-    if (options.width < 1 || options.width > SizeLimit || options.height < 1 || options.height > SizeLimit)
-        return fail(QStringLiteral("the kept proportion gives %1 x %2, outside 1 to %3")
-                        .arg(options.width)
-                        .arg(options.height)
-                        .arg(SizeLimit));
+        options.width = qBound(1, WidthForHeight(options.height), SizeLimit);
+
+    if (jobCount.isEmpty())
+        jobs = qBound(1, QThread::idealThreadCount(), MaxJobs);
+    else if (!parseNumber(jobCount, 1, MaxJobs, &jobs))
+        return fail(QStringLiteral("bad job count %1: expected 1 to %2").arg(jobCount).arg(MaxJobs));
 
     if (!quality.isEmpty()) {
         if (options.format != TExportOptions::Jpeg)
@@ -205,6 +209,7 @@ QString RenderCommandLine::helpText()
                           "                     column N replaces the text of line N; an empty cell keeps\n"
                           "                     the project's text\n"
                           "  --header           the table's first row is a header and is skipped\n"
+                          "  --jobs N           render N rows at a time (default: one per processor)\n"
                           "  -h, --help         show this help\n"
                           "\n"
                           "In a batch, OUT's file name takes placeholders: {row} is the row number (1 for\n"

@@ -23,6 +23,8 @@ public:
     QString output;
     QString rowsFile;
     bool header = false;
+    int jobs = 1; // rows rendered at the same time
+
     TExportOptions options;
     QString errorString;
 

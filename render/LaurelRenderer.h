@@ -1,0 +1,35 @@
+#pragma once
+
+#include "composition/Composition.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// A project opened once for rendering: the composition the window shows after opening the file in a fresh window
+// (Open), and the same composition with other line texts, as if typed into the line edits. Needs no window, only a
+// QGuiApplication for the fonts; once opened, it may render from several threads at once.
+class LaurelRenderer
+{
+public:
+    // A line edit holds at most this many characters, and a line's text is what its edit holds.
+    static constexpr int MaxLineLength = 32767;
+
+    // Throws ECorvantaError when the file cannot be read or the program would refuse it (a line count outside 3 to
+    // 10). A master font that is not installed is reported through ShowError, as the window reports it.
+    void open(const QString &projectFile);
+
+    int lineCount() const { return m_project.lineCount(); }
+    const QStringList &projectTexts() const { return m_projectTexts; }
+
+    // The composition with line k showing texts[k - 1], or the project's own text where that is empty or missing.
+    // Throws ECorvantaError when a text is given for a line beyond the project's count.
+    Composition composition(const QStringList &texts) const;
+
+    // The 800 x 443 composition as the Export command hands it to the export dialog.
+    QImage capture(const QStringList &texts = {}) const;
+
+private:
+    Composition m_project;
+    QStringList m_projectTexts;
+};

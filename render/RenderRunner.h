@@ -1,0 +1,33 @@
+#pragma once
+
+#include "render/RenderCommandLine.h"
+
+#include <QString>
+
+#include <functional>
+
+// Carries out a parsed command line: one picture, or one per table row with the project opened once. Rows are
+// rendered by several threads (the command line's job count); failures are reported one line each, in row order,
+// and do not stop the other rows. See render/README.md for the rules the threads keep.
+class RenderRunner
+{
+public:
+    explicit RenderRunner(const RenderCommandLine &commandLine);
+
+    // Renders everything; 0 when every picture was written, 1 when something failed. Never throws.
+    int run();
+
+    // One line per failure, without a line end: "row 7: ..." for a row, "error: ..." for the project or the table,
+    // "warning: ..." for an empty table. Called on the thread that called run().
+    std::function<void(const QString &)> reportFailure;
+    // Called on the thread that called run() as each row is taken up, with its number and the number of rows, 0
+    // when the table is read as it arrives (a pipe) and its length is not known yet.
+    std::function<void(int row, int rows)> reportProgress;
+
+private:
+    int runSingle();
+    int runBatch();
+    void fail(const QString &message) const;
+
+    const RenderCommandLine &m_commandLine;
+};
