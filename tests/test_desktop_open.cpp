@@ -7,6 +7,7 @@
 #include "app/AppStartup.h"
 #include "app/GuardedApplication.h"
 #include "controls/FileDialogs.h"
+#include "controls/MessageBoxes.h"
 #include "model/CorvantaLib.h"
 
 #include <QDragEnterEvent>
@@ -56,12 +57,12 @@ private:
         InitializeSettingsStore(path(QStringLiteral("corvanta.ini")));
         QStringList messages;
         const auto collect = [&messages](const QString &message) { messages << message; };
-        const MessageHandler boxes = SetMessageHandler({collect, {}, collect});
+        SetMessageHandler({collect, {}, collect});
         f.form = std::make_unique<TMainForm>();
         f.form->SetStartupProject(
             AppStartup::projectFileArgument(QStringList {QStringLiteral("corvanta")} + arguments));
         f.form->show();
-        SetMessageHandler(boxes);
+        InstallMessageBoxes();
         return messages;
     }
 
