@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BandLayout.h"
+#include "composition/BandLayout.h"
 
 #include <QPointer>
 #include <QWidget>

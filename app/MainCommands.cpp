@@ -1,5 +1,8 @@
+#include "app/DataObject.h"
 #include "app/ImagePanel.h"
 #include "app/MainUnit.h"
+#include "composition/CompositionRenderer.h"
+#include "controls/TextLabel.h"
 #include "dialogs/About.h"
 #include "dialogs/OnlineHelp.h"
 #include "dialogs/OptionsUnit.h"
@@ -7,7 +10,7 @@
 #include "model/CorvantaLib.h"
 
 #include <QAction>
-#include <QPainter>
+#include <QLabel>
 
 #include <memory>
 
@@ -20,53 +23,39 @@ void TMainForm::ExportImage()
 {
     auto dialog = std::make_unique<TSaveImageForm>(nullptr);
     dialog->LastDir = FLastExportDir;
-    const bool switchedOn = !PreviewAction->isChecked();
-    if (switchedOn)
-        PreviewActionExecute(this);
-    QImage capture;
-    try {
-        capture = CaptureComposition();
-    } catch (...) {
-        if (switchedOn)
-            PreviewActionExecute(this);
-        throw;
-    }
-    if (switchedOn)
-        PreviewActionExecute(this);
-    dialog->SourceImage = capture;
+    dialog->SourceImage = CaptureComposition();
     dialog->exec();
     FLastExportDir = dialog->LastDir;
 }
 
 QImage TMainForm::CaptureComposition()
 {
-    // The window renders its client area off screen, so covered or off-screen parts come out complete.
-    QWidget *client = centralWidget();
-    QImage form(client->size(), QImage::Format_RGB32);
-    if (form.isNull())
-        throw std::bad_alloc();
-    form.setDevicePixelRatio(1.0);
-    form.fill(client->palette().color(QPalette::Window));
-    client->render(&form, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Drawn by the renderer in the preview layout, whatever the canvas shows: the same pixels as the canvas in
+    // preview, and the window's layout is left alone.
+    return ExportCapture(ShownComposition());
+}
 
-    // Source 8,9 .. 807,451 (799 x 442) onto 800 x 443: a nearest-pixel stretch sampling at pixel centres, which
-    // duplicates one column and one row in the middle.
-    constexpr int srcLeft = 8, srcTop = 9, srcWidth = 799, srcHeight = 442;
-    constexpr int dstWidth = 800, dstHeight = 443;
-    QImage picture(dstWidth, dstHeight, QImage::Format_RGB32);
-    if (picture.isNull())
-        throw std::bad_alloc();
-    int columns[dstWidth];
-    for (int x = 0; x < dstWidth; ++x)
-        columns[x] = srcLeft + (2 * x + 1) * srcWidth / (2 * dstWidth);
-    for (int y = 0; y < dstHeight; ++y) {
-        const int sy = srcTop + (2 * y + 1) * srcHeight / (2 * dstHeight);
-        const auto *src = reinterpret_cast<const QRgb *>(form.constScanLine(sy));
-        auto *dst = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < dstWidth; ++x)
-            dst[x] = src[columns[x]];
+Composition TMainForm::ShownComposition() const
+{
+    Composition composition;
+    composition.wreathStyle = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (!LeavesImage[i]->isHidden())
+            composition.wreathStyle = i;
     }
-    return picture;
+    const bool preview = PreviewAction->isChecked();
+    composition.layout = preview ? Composition::Layout::Preview : Composition::Layout::Editing;
+    composition.dpi = ImagePanel->logicalDpiY();
+    composition.palette = ImagePanel->palette();
+    const int count = static_cast<int>(FLines.size());
+    for (int k = 0; k < count; ++k) {
+        CompositionLine line = FLines[size_t(k)]->TextLabel->Line();
+        // The preview has grown each top band over its bar; the composition keeps the editing heights.
+        if (preview && k < count - 2)
+            line.bandHeight -= Composition::BarHeight;
+        composition.lines.append(line);
+    }
+    return composition;
 }
 
 void TMainForm::OptionsActionExecute(QObject *)

@@ -1,6 +1,7 @@
 #include "app/DataObject.h"
 #include "app/ImagePanel.h"
 #include "app/MainUnit.h"
+#include "composition/CompositionRenderer.h"
 #include "controls/CheckBox.h"
 #include "controls/ColorComboBox.h"
 #include "controls/ComboBox.h"
@@ -85,7 +86,7 @@ void TMainForm::createControls()
     ImagePanel->setAutoFillBackground(true);
     for (int i = 0; i < 4; ++i) {
         auto *image = place(new QLabel(ImagePanel), QStringLiteral("LeavesImage%1").arg(i + 1), QRect(1, 1, 800, 443));
-        image->setPixmap(QPixmap(QStringLiteral(":/wreath/wreath%1.jpg").arg(i + 1)));
+        image->setPixmap(QPixmap::fromImage(WreathPicture(i)));
         image->hide();
         LeavesImage[i] = image;
     }

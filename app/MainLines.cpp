@@ -1,4 +1,4 @@
-#include "app/BandLayout.h"
+#include "composition/BandLayout.h"
 #include "app/DataObject.h"
 #include "app/ImagePanel.h"
 #include "app/MainUnit.h"

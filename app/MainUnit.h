@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/Composition.h"
 #include "model/CorvantaType.h"
 
 #include <QList>
@@ -96,7 +97,10 @@ public:
     // Export, options, about and help.
     void ExportActionExecute(QObject *Sender = nullptr);
     void ExportImage();
+    // The 800 x 443 picture the export dialog receives (ExportCapture of the shown composition).
     QImage CaptureComposition();
+    // The composition as the canvas shows it, in its current layout.
+    Composition ShownComposition() const;
     void OptionsActionExecute(QObject *Sender = nullptr);
     void AboutActionExecute(QObject *Sender = nullptr);
     void OnlineHelpActionExecute(QObject *Sender = nullptr);

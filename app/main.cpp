@@ -1,5 +1,6 @@
 #include "app/GuardedApplication.h"
 #include "app/MainUnit.h"
+#include "controls/MessageBoxes.h"
 #include "model/CorvantaType.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/corvanta.png")));
+    InstallMessageBoxes();
     const SettingsStoreScope settings;
     int result = EXIT_SUCCESS;
     // Errors inside the event loop are reported by the application; this catches what fails while the window is

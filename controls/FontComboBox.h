@@ -13,11 +13,8 @@ class TFontComboBox : public TComboBox
 public:
     explicit TFontComboBox(QWidget *parent = nullptr);
 
-    // "Default" and every installed family once, sorted without regard to case in the user's collation.
+    // The list's names and their ordering rules (composition/FontNames.h).
     static QStringList ScreenFontNames();
-    // The ordering rules of ScreenFontNames applied to a given family list: adds "Default", lists a family that
-    // several foundries supply ("Name [foundry]") once under its plain name, sorts case-insensitively with the
-    // locale's collation and drops a name equal (case ignored) to the one just before it.
     static QStringList SortFontNames(const QStringList &families, const QLocale &locale = QLocale::system());
 
     // The first item equal to the whole name, case ignored, or -1.

@@ -1,21 +1,10 @@
 #include "controls/TextLabel.h"
 
-#include "model/ColorTable.h"
+#include "composition/CaptionPainter.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
-#include <limits>
-
-namespace {
-
-// Ink is measured at this size and scaled, so a giant font never reaches the font engine just to learn that it
-// shows nothing.
-constexpr int ReferencePixelSize = 256;
-
-} // namespace
 
 TTextLabel::TTextLabel(QWidget *parent)
     : QWidget(parent)
@@ -66,50 +55,26 @@ void TTextLabel::SetFontStyle(TFontStyles style)
 
 int TTextLabel::PixelSizeFor(int points, int dpi)
 {
-    const qint64 scaled = qint64(points) * dpi;
-    qint64 q = scaled / 72;
-    const qint64 twiceRest = 2 * (scaled % 72);
-    if (twiceRest > 72 || (twiceRest == 72 && (q & 1)))
-        ++q;
-    return int(qMin<qint64>(q, std::numeric_limits<int>::max()));
+    return PixelSizeForPoints(points, dpi);
 }
 
-bool TTextLabel::DrawingFont(QFont &font) const
+CompositionLine TTextLabel::Line() const
 {
-    const int pixelSize = PixelSizeFor(m_fontSize, logicalDpiY());
-    // A band never exceeds the 445-pixel panel. Past MaxPixelSize it would hold under the top 3% of the character
-    // cell, for practically every font only the blank space above its tallest glyphs; drawing nothing there spares
-    // the font engine outlines of that size.
-    if (pixelSize <= 0 || pixelSize > MaxPixelSize || m_caption.isEmpty())
-        return false;
-
-    font = QFont(m_fontName);
-    font.setBold(m_fontStyle.testFlag(fsBold));
-    font.setItalic(m_fontStyle.testFlag(fsItalic));
-    font.setUnderline(m_fontStyle.testFlag(fsUnderline));
-
-    // Text is laid out from the top edge, so a caption whose ink starts below the band shows nothing (an underline
-    // lies lower still).
-    font.setPixelSize(ReferencePixelSize);
-    const QFontMetricsF metrics(font);
-    const qreal inkTop = metrics.ascent() + metrics.tightBoundingRect(m_caption).top();
-    if (inkTop * pixelSize / ReferencePixelSize > height() + 1)
-        return false;
-
-    font.setPixelSize(pixelSize);
-    return true;
+    CompositionLine line;
+    line.text = m_caption;
+    line.fontName = m_fontName;
+    line.fontSize = m_fontSize;
+    line.color = m_fontColor;
+    line.style = m_fontStyle;
+    line.bandHeight = height();
+    return line;
 }
 
 void TTextLabel::paintEvent(QPaintEvent *)
 {
-    QFont font;
-    if (!DrawingFont(font))
-        return;
+    // The one caption painter of the program: the export capture and the batch renderer draw with it too.
     QPainter painter(this);
-    painter.setClipRect(rect());
-    painter.setFont(font);
-    painter.setPen(ColorToQColor(m_fontColor, palette()));
-    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_caption);
+    PaintCaption(painter, rect(), Line(), logicalDpiY(), palette());
 }
 
 void TTextLabel::enterEvent(QEnterEvent *event)

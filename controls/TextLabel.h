@@ -1,8 +1,8 @@
 #pragma once
 
+#include "composition/CaptionPainter.h"
 #include "model/CorvantaType.h"
 
-#include <QFont>
 #include <QWidget>
 
 // One text line on the composition: transparent, its caption in one row centred horizontally from the top edge and
@@ -12,8 +12,8 @@ class TTextLabel : public QWidget
     Q_OBJECT
 
 public:
-    // Above this character height a band shows nothing we draw; see DrawingFont().
-    static constexpr int MaxPixelSize = 16384;
+    // Above this character height a band shows nothing we draw; see CaptionFont().
+    static constexpr int MaxPixelSize = MaxCaptionPixelSize;
 
     explicit TTextLabel(QWidget *parent = nullptr);
 
@@ -32,6 +32,9 @@ public:
     // Character height in pixels for a size in points, rounded to the nearest pixel (halves to even).
     static int PixelSizeFor(int points, int dpi);
 
+    // What the label shows, as a line of a composition; its band height is the label's height.
+    CompositionLine Line() const;
+
 Q_SIGNALS:
     void MouseEnter();
     void MouseLeave();
@@ -46,9 +49,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // The font to draw with, or false when nothing of the caption can show inside the label.
-    bool DrawingFont(QFont &font) const;
-
     QString m_caption;
     QString m_fontName;
     int m_fontSize = 0;

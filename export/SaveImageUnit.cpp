@@ -16,23 +16,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
 
-constexpr int SizeLimit = 9999;
-
-// Nearest integer, halves to the even one, kept inside int so that any typed number is safe to pass on.
-int roundHalfEven(double value)
-{
-    double whole = std::floor(value);
-    const double fraction = value - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
-        whole += 1.0;
-    return static_cast<int>(qBound<double>(std::numeric_limits<int>::min(), whole, std::numeric_limits<int>::max()));
-}
+constexpr int SizeLimit = ExportSizeLimit;
 
 QLabel *makeLabel(const QString &caption, QWidget *parent, const QRect &geometry)
 {
@@ -104,16 +92,6 @@ int bitsForFormatIndex(int index)
 }
 
 } // namespace
-
-int HeightForWidth(int width)
-{
-    return roundHalfEven(static_cast<double>(static_cast<qint64>(width) * CompositionHeight) / CompositionWidth);
-}
-
-int WidthForHeight(int height)
-{
-    return roundHalfEven(static_cast<double>(static_cast<qint64>(height) * CompositionWidth) / CompositionHeight);
-}
 
 TSaveImageForm::TSaveImageForm(QWidget *parent)
     : QDialog(parent, fixedDialogFlags())

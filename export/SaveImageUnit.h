@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/CompositionSize.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QString>
@@ -11,14 +13,6 @@ class QPushButton;
 class TCheckBox;
 class TComboBox;
 class TSpinEdit;
-
-// The proportion the aspect-ratio lock keeps: the composition's 800 x 443.
-constexpr int CompositionWidth = 800;
-constexpr int CompositionHeight = 443;
-
-// The lock's arithmetic: the exact product divided in double precision, rounded half to even.
-int HeightForWidth(int width);
-int WidthForHeight(int height);
 
 // The export dialog: output size (optionally locked to 800:443), format and the format's option. Save asks for a
 // file and writes it; the dialog then closes with Accepted. Every export creates a new one.

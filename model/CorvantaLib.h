@@ -5,23 +5,33 @@
 #include <exception>
 #include <functional>
 
-class QWidget;
-
 // Settings record <-> in-memory settings document (widget-free, model library).
 void LoadEnvOptions();
 void SaveEnvOptions();
 
-// Message boxes (widget library).
+// Messages for the user. They pass through one replaceable handler, whose default needs no window: it writes
+// errors to stderr and answers every question No. The window installs message boxes at start-up
+// (InstallMessageBoxes, controls/MessageBoxes.h).
+struct MessageHandler
+{
+    // An error the program detected itself; returns when it has been acknowledged.
+    std::function<void(const QString &)> showError;
+    // A yes/no question; true only for Yes.
+    std::function<bool(const QString &)> askYesNo;
+    // The application's default error report, for a failure that abandoned a command.
+    std::function<void(const QString &)> showErrorReport;
+};
+// Installs a handler and returns the one it replaces; a member left empty falls back to the default.
+MessageHandler SetMessageHandler(MessageHandler handler);
+
 // Modal error box: caption "Error", error icon, one "OK" button.
 void ShowError(const QString &message);
 // Modal confirmation box: caption "Confirm", question icon, Yes (default) and No (also Escape). True only for Yes.
 bool AskYesNo(const QString &message);
 // The application's default error report: a modal box with the failure's text and the application title.
 void ShowErrorReport(const QString &message);
-// Without a window to show boxes in (the headless renderer): while a sink is set, ShowError and ShowErrorReport
-// hand their text to it and return as if OK had been pressed, and AskYesNo answers No without asking. An empty
-// sink restores the boxes.
-void SetHeadlessMessageSink(std::function<void(const QString &)> sink);
+// The text the error report gives for an exception that abandoned a command.
+QString ErrorReportText(const std::exception &error);
 // Turns an exception that abandoned a command into the default error report.
 void ReportException(const std::exception &error);
 

@@ -8,6 +8,7 @@
 #include "controls/Edit.h"
 #include "controls/FontComboBox.h"
 #include "controls/LineSplitter.h"
+#include "controls/MessageBoxes.h"
 #include "controls/RadioButton.h"
 #include "controls/SpinEdit.h"
 #include "controls/TextLabel.h"
@@ -41,6 +42,8 @@ public:
 
     void openWindow(bool activate = true)
     {
+        // As the program does at start-up: its messages are boxes.
+        InstallMessageBoxes();
         form = std::make_unique<TMainForm>();
         form->show();
         if (activate) {

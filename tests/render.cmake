@@ -1,4 +1,4 @@
-corvanta_add_qtest(test_render_units SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_units.cpp LIBS corvanta_gui)
+corvanta_add_qtest(test_render_units SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_units.cpp LIBS corvanta_render)
 
 if(TARGET corvanta-render)
   corvanta_add_qtest(test_render_cli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_cli.cpp LIBS corvanta_gui)

@@ -2,7 +2,7 @@
 // command icons. They are checked through their resource paths, exactly as the windows load them.
 
 #include "artwork/IconPainter.h"
-#include "artwork/WreathArtwork.h"
+#include "composition/WreathArtwork.h"
 
 #include <QImage>
 #include <QtTest>

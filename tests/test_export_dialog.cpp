@@ -1,6 +1,7 @@
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/FileDialogs.h"
+#include "controls/MessageBoxes.h"
 #include "controls/SpinEdit.h"
 #include "export/ExportPipeline.h"
 #include "export/SaveImageUnit.h"
@@ -129,6 +130,8 @@ private:
 
 void ExportDialogTest::init()
 {
+    // As the program does at start-up: its messages are boxes.
+    InstallMessageBoxes();
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     EnvOptions = TEnvOptions();

@@ -452,9 +452,10 @@ private Q_SLOTS:
         writeFile(file, content);
         // A missing master font reports itself: take the messages without boxes.
         QStringList messages;
-        SetHeadlessMessageSink([&messages](const QString &message) { messages << message; });
+        const auto collect = [&messages](const QString &message) { messages << message; };
+        const MessageHandler boxes = SetMessageHandler({collect, {}, collect});
         f.form->OpenDocument(file);
-        SetHeadlessMessageSink({});
+        SetMessageHandler(boxes);
         QVERIFY(f.form->Lines().size() >= 3);
         for (const auto &line : f.form->Lines()) {
             QVERIFY(line->TextLabel->height() >= 0);

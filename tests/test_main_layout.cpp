@@ -2,7 +2,7 @@
 // the document caption.
 #include "MainWindowFixture.h"
 
-#include "app/BandLayout.h"
+#include "composition/BandLayout.h"
 
 class MainLayoutTest : public QObject
 {

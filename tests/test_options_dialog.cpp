@@ -1,6 +1,7 @@
 #include "controls/CheckBox.h"
 #include "controls/Edit.h"
 #include "controls/FileDialogs.h"
+#include "controls/MessageBoxes.h"
 #include "dialogs/OptionsUnit.h"
 #include "model/CorvantaType.h"
 
@@ -83,6 +84,8 @@ private:
 
 void OptionsDialogTest::initTestCase()
 {
+    // As the program does at start-up: its messages are boxes.
+    InstallMessageBoxes();
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
     QFile file(m_dir.filePath(QStringLiteral("plain.txt")));

@@ -1,6 +1,6 @@
-#include "app/CsvReader.h"
-#include "app/RenderCommandLine.h"
-#include "app/RenderNamePattern.h"
+#include "render/CsvReader.h"
+#include "render/RenderCommandLine.h"
+#include "render/RenderNamePattern.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 
@@ -249,15 +249,17 @@ void TestRenderUnits::commandLineRefuses()
     QVERIFY(!commandLine.errorString.isEmpty());
 }
 
-// With a sink set no box may open: this program has no QApplication, so a box would not even be possible.
+// With a handler installed no box may open: this program has no QApplication, so a box would not even be possible.
+// A question the handler leaves to the default is answered No.
 void TestRenderUnits::headlessSinkTakesTheBoxes()
 {
     QStringList printed;
-    SetHeadlessMessageSink([&printed](const QString &message) { printed << message; });
+    const auto print = [&printed](const QString &message) { printed << message; };
+    const MessageHandler previous = SetMessageHandler({print, {}, print});
     ShowError(QStringLiteral("font missing"));
     QVERIFY(!AskYesNo(QStringLiteral("save changes?")));
     QVERIFY(!RunGuarded([] { throw ECorvantaError(QStringLiteral("cannot write")); }));
-    SetHeadlessMessageSink({});
+    SetMessageHandler(previous);
     QCOMPARE(printed, (QStringList {"font missing", "cannot write"}));
 }
 

@@ -4,7 +4,7 @@
 // Usage: corvanta-artwork <resources-folder> [--sheet <preview.png>]
 
 #include "artwork/IconPainter.h"
-#include "artwork/WreathArtwork.h"
+#include "composition/WreathArtwork.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "IconPainter.h"
 
-#include "LaurelPainter.h"
+#include "composition/LaurelPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>

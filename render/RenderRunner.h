@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RenderCommandLine.h"
+#include "render/RenderCommandLine.h"
 
 #include <QString>
 

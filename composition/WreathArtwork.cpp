@@ -1,6 +1,6 @@
-#include "WreathArtwork.h"
+#include "composition/WreathArtwork.h"
 
-#include "LaurelPainter.h"
+#include "composition/LaurelPainter.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -66,10 +66,15 @@ QImage WreathArtwork::renderWreath(int drawing)
     QImage image(Width, Height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    const LaurelPainter laurel(wreathShape(), drawing == 2 ? fullStyle() : slenderStyle());
-    laurel.paint(p, kAxis, Qt::black, Qt::white);
+    paintWreath(p, drawing, Qt::black, Qt::white);
     p.end();
     return image;
+}
+
+void WreathArtwork::paintWreath(QPainter &painter, int drawing, const QColor &ink, const QColor &paper)
+{
+    const LaurelPainter laurel(wreathShape(), drawing == 2 ? fullStyle() : slenderStyle());
+    laurel.paint(painter, kAxis, ink, paper);
 }
 
 QImage WreathArtwork::negative(const QImage &image)

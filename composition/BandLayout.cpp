@@ -1,4 +1,4 @@
-#include "app/BandLayout.h"
+#include "composition/BandLayout.h"
 
 #include <QtGlobal>
 

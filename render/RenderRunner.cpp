@@ -1,8 +1,8 @@
-#include "app/RenderRunner.h"
+#include "render/RenderRunner.h"
 
-#include "app/CsvReader.h"
-#include "app/LaurelRenderer.h"
-#include "app/RenderNamePattern.h"
+#include "render/CsvReader.h"
+#include "render/LaurelRenderer.h"
+#include "render/RenderNamePattern.h"
 #include "export/ExportPipeline.h"
 #include "model/CorvantaError.h"
 

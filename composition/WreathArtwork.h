@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+
+class QPainter;
 
 // The program's laurel pictures. Drawing 1 is the slender wreath with leaves on the outer side of each stem,
 // drawing 2 the full one with leaves on both sides and berries.
@@ -12,6 +15,10 @@ public:
 
     // Black on white, 800 x 443, RGB.
     static QImage renderWreath(int drawing);
+
+    // The branches of a drawing in the ink colour over whatever the painter's surface holds, in the 800 x 443
+    // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour.
+    static void paintWreath(QPainter &painter, int drawing, const QColor &ink, const QColor &paper);
 
     // The same picture pixel for pixel inverted: white on black.
     static QImage negative(const QImage &image);

@@ -1,4 +1,4 @@
-#include "app/CsvReader.h"
+#include "render/CsvReader.h"
 
 #include <QFile>
 #include <QStringDecoder>

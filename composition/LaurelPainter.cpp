@@ -1,4 +1,4 @@
-#include "LaurelPainter.h"
+#include "composition/LaurelPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>

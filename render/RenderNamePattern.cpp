@@ -1,4 +1,4 @@
-#include "app/RenderNamePattern.h"
+#include "render/RenderNamePattern.h"
 
 namespace {
 

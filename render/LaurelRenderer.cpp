@@ -1,4 +1,4 @@
-#include "app/LaurelRenderer.h"
+#include "render/LaurelRenderer.h"
 
 #include "app/MainUnit.h"
 #include "controls/Edit.h"

@@ -1,6 +1,6 @@
-#include "app/RenderCommandLine.h"
+#include "render/RenderCommandLine.h"
 
-#include "app/RenderNamePattern.h"
+#include "render/RenderNamePattern.h"
 #include "export/SaveImageUnit.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "app/RenderCommandLine.h"
-#include "app/RenderRunner.h"
+#include "render/RenderCommandLine.h"
+#include "render/RenderRunner.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
 
@@ -76,10 +76,11 @@ int main(int argc, char *argv[])
             std::fputs("\r\033[K", stderr);
         progressShown = false;
     };
-    SetHeadlessMessageSink([&](const QString &message) {
+    const auto warn = [&](const QString &message) {
         clearProgress();
         printLine(QStringLiteral("warning: %1").arg(message));
-    });
+    };
+    SetMessageHandler({warn, {}, warn});
 
     RenderRunner runner(commandLine);
     runner.reportFailure = [&](const QString &message) {
@@ -95,6 +96,6 @@ int main(int argc, char *argv[])
     }
     const int result = runner.run();
     clearProgress();
-    SetHeadlessMessageSink({});
+    SetMessageHandler({});
     return result;
 }

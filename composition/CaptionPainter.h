@@ -1,0 +1,27 @@
+#pragma once
+
+#include "composition/Composition.h"
+
+#include <QFont>
+
+class QPainter;
+class QPalette;
+class QRect;
+
+// Above this character height a band shows nothing we draw; see CaptionFont().
+constexpr int MaxCaptionPixelSize = 16384;
+
+// Character height in pixels for a size in points, rounded to the nearest pixel (halves to even).
+int PixelSizeForPoints(int points, int dpi);
+
+// The font a line's caption is drawn with in a band of the given height, or false when nothing of the caption can
+// show there (an empty caption, a size that gives no pixels or more than MaxCaptionPixelSize, glyphs that start
+// below the band).
+bool CaptionFont(const CompositionLine &line, int bandHeight, int dpi, QFont *font);
+
+// Draws a line's caption as the canvas shows it: in one row, centred across the band, laid out from its top edge
+// and clipped to the band, in the line's colour (system colours from the palette). The band is given in the
+// painter's coordinates; whatever transformation the painter has applies. With asPath the glyphs are filled as
+// outlines, for devices that should not embed fonts.
+void PaintCaption(QPainter &painter, const QRect &band, const CompositionLine &line, int dpi, const QPalette &palette,
+    bool asPath = false);

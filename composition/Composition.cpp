@@ -1,0 +1,54 @@
+#include "composition/Composition.h"
+
+#include "composition/BandLayout.h"
+
+#include <QtGlobal>
+
+CompositionLine CompositionLine::fromRecord(const TLineRecord &record)
+{
+    CompositionLine line;
+    line.text = record.LabelCaption();
+    line.fontName = record.FontName;
+    line.fontSize = record.FontSize;
+    line.color = record.FontColor;
+    line.style = record.FontStyle & (TFontStyles(fsBold) | fsItalic);
+    line.style.setFlag(fsUnderline, record.Underline);
+    line.bandHeight = record.LabelHeight();
+    return line;
+}
+
+Composition::Places Composition::places() const
+{
+    const int n = lineCount();
+    const bool preview = layout == Layout::Preview;
+    // The canvas docks, line by line, the line's label and then, except for the fill line, its bar.
+    QList<TDockItem> items;
+    items.reserve(2 * n);
+    for (int k = 0; k < n; ++k) {
+        const TDock dock = k == n - 1 ? TDock::Bottom : (k == n - 2 ? TDock::Fill : TDock::Top);
+        int height = qBound(0, lines.at(k).bandHeight, MaxBandHeight);
+        if (preview && dock == TDock::Top)
+            height = qMin(height + BarHeight, MaxBandHeight);
+        items.append({dock, height, true});
+        if (dock != TDock::Fill)
+            items.append({dock, BarHeight, !preview});
+    }
+    const QList<TDockPlace> docked = DockItems(Canvas.height(), items);
+
+    Places result;
+    result.bands.reserve(n);
+    result.bars.reserve(n);
+    int item = 0;
+    for (int k = 0; k < n; ++k) {
+        const TDockPlace &band = docked.at(item++);
+        result.bands.append(QRect(Canvas.left(), Canvas.top() + band.top, Canvas.width(), band.height));
+        QRect bar;
+        if (k != n - 2) {
+            const TDockPlace &place = docked.at(item++);
+            if (!preview)
+                bar = QRect(Canvas.left(), Canvas.top() + place.top, Canvas.width(), place.height);
+        }
+        result.bars.append(bar);
+    }
+    return result;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "composition/CompositionSize.h"
+#include "model/CorvantaType.h"
+
+#include <QList>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+
+// One text line of a composition: what its label on the canvas shows.
+struct CompositionLine
+{
+    QString text;
+    QString fontName;
+    int fontSize = 0; // in points, drawn at PixelSizeForPoints(fontSize, dpi) pixels
+    TColor color = 0;
+    TFontStyles style; // bold, italic and underline
+    // The band's height in the editing layout, as the project file stores it. The last line but one fills
+    // whatever the others leave, so its own height is not used.
+    int bandHeight = 0;
+
+    // A line as a record of the project file or of the window holds it: its label's caption and height, and the
+    // record's formatting.
+    static CompositionLine fromRecord(const TLineRecord &record);
+};
+
+// A laurel as a plain value: the wreath, the lines top first, and the layout of their bands. It is built from the
+// records the window and the project file use, and drawn by PaintComposition (CompositionRenderer.h). Coordinates
+// are those of the 800 x 443 wreath picture; the canvas the bands are docked in is one pixel larger on each side.
+struct Composition
+{
+    enum class Layout { Editing, Preview };
+
+    // The bands of the editing layout are separated by 3-pixel bars; the preview hides the bars and every top band
+    // grows over its bar.
+    static constexpr int BarHeight = 3;
+    // The canvas (the window's image panel) in composition coordinates.
+    static constexpr QRect Canvas{-1, -1, CompositionWidth + 2, CompositionHeight + 2};
+    // The tallest band a line can have (the window's widgets cannot be taller).
+    static constexpr int MaxBandHeight = (1 << 24) - 1;
+
+    int wreathStyle = 0; // 0..3: the four wreath pictures; any other value shows none
+    QList<CompositionLine> lines;
+    Layout layout = Layout::Preview;
+    // Dots per inch at which font sizes in points become character heights: the screen's, as the window uses it.
+    int dpi = 96;
+    // Resolves system colours, and gives the canvas its colour where no wreath picture is shown.
+    QPalette palette;
+
+    int lineCount() const { return int(lines.size()); }
+
+    struct Places
+    {
+        QList<QRect> bands; // one per line, top line first
+        QList<QRect> bars; // one per line: below its band, above it for the last line, empty for the fill line
+    };
+    // Where the bands and bars lie in the current layout, docked as the window docks its labels and splitters (see
+    // DockItems): the lines above the last two stacked from the top, the last one at the bottom, the last but one
+    // filling the rest. In the preview every bar is empty and each top band is BarHeight taller.
+    Places places() const;
+};

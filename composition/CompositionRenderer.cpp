@@ -1,0 +1,252 @@
+#include "composition/CompositionRenderer.h"
+
+#include "composition/CaptionPainter.h"
+#include "composition/WreathArtwork.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <cmath>
+#include <mutex>
+#include <new>
+
+namespace {
+
+using Options = CompositionRenderOptions;
+
+bool hasPicture(int style)
+{
+    return style >= 0 && style < 4;
+}
+
+// Styles 1 and 3 are the white-on-black negatives of 0 and 2.
+bool whiteOnBlack(int style)
+{
+    return style == 1 || style == 3;
+}
+
+QColor paperOf(const Composition &composition)
+{
+    if (!hasPicture(composition.wreathStyle))
+        return composition.palette.color(QPalette::Window);
+    return whiteOnBlack(composition.wreathStyle) ? Qt::black : Qt::white;
+}
+
+QColor inkOf(const Composition &composition, const Options &options)
+{
+    if (options.wreathColor.isValid())
+        return options.wreathColor;
+    return whiteOnBlack(composition.wreathStyle) ? Qt::white : Qt::black;
+}
+
+// The picture's ink alone, in the given colour: each pixel's distance from the paper becomes its coverage. The
+// faint noise that JPEG leaves around the branches stays clear, so the paper is fully transparent.
+QImage inkOfPicture(const QImage &picture, bool inkIsWhite, const QColor &ink)
+{
+    constexpr int NoiseFloor = 6;
+    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        throw std::bad_alloc();
+    const QRgb color = ink.rgba();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int grey = qGray(in[x]);
+            const int distance = inkIsWhite ? grey : 255 - grey;
+            const int coverage = qMax(0, distance - NoiseFloor) * 255 / (255 - NoiseFloor);
+            out[x] = qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), qAlpha(color) * coverage / 255));
+        }
+    }
+    return result;
+}
+
+void paintWreath(QPainter &painter, const Composition &composition, qreal scale, const Options &options)
+{
+    const int style = composition.wreathStyle;
+    const QRectF area(0, 0, CompositionWidth, CompositionHeight);
+    const bool onPicture = options.background == Options::Background::Picture;
+    if (onPicture)
+        painter.fillRect(area, paperOf(composition));
+    if (!hasPicture(style))
+        return;
+
+    if (options.wreath == Options::Wreath::Bitmap) {
+        QImage picture = WreathPicture(style);
+        if (!onPicture)
+            picture = inkOfPicture(picture, whiteOnBlack(style), inkOf(composition, options));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
+        painter.drawImage(area, picture);
+        return;
+    }
+
+    QColor paper;
+    switch (options.background) {
+    case Options::Background::Picture:
+        paper = paperOf(composition);
+        break;
+    case Options::Background::Color:
+        paper = options.backgroundColor;
+        break;
+    case Options::Background::Transparent:
+        // The leaves' rims and veins cut through the ink where the surface can do it; elsewhere they are left out.
+        paper = Qt::transparent;
+        if (painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::PorterDuff))
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+        break;
+    }
+    WreathArtwork::paintWreath(painter, style < 2 ? 1 : 2, inkOf(composition, options), paper);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// What lies under the text: the background and the wreath, clipped to the composition.
+void paintUnderlay(QPainter &painter, const Composition &composition, qreal scale, const Options &options)
+{
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(0, 0, CompositionWidth, CompositionHeight), Qt::IntersectClip);
+    if (options.background == Options::Background::Color)
+        painter.fillRect(QRectF(0, 0, CompositionWidth, CompositionHeight), options.backgroundColor);
+    paintWreath(painter, composition, scale, options);
+    painter.restore();
+}
+
+QImage::Format formatFor(const Options &options)
+{
+    return options.background == Options::Background::Transparent ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_RGB32;
+}
+
+// An image the painter can draw on, filled with the background.
+QImage backgroundImage(int width, int height, const Composition &composition, const Options &options)
+{
+    QImage image(width, height, formatFor(options));
+    if (image.isNull())
+        throw std::bad_alloc();
+    switch (options.background) {
+    case Options::Background::Transparent:
+        image.fill(Qt::transparent);
+        break;
+    case Options::Background::Color:
+        image.fill(options.backgroundColor);
+        break;
+    case Options::Background::Picture:
+        image.fill(paperOf(composition));
+        break;
+    }
+    return image;
+}
+
+// The composition at scale 1 on an image of the canvas's size (the composition lies at 1, 1). Each caption is drawn
+// on a view of its band's visible part of the image, as the window draws a label on the part of its surface the
+// label covers: Qt's rasteriser places the edges of large glyphs a little differently on surfaces of other extents,
+// and this keeps the capture the window's pixels exactly.
+QImage renderCanvas(const Composition &composition, const Options &options)
+{
+    const QRect canvas(0, 0, Composition::Canvas.width(), Composition::Canvas.height());
+    const QPoint origin = -Composition::Canvas.topLeft();
+    QImage image = backgroundImage(canvas.width(), canvas.height(), composition, options);
+    {
+        QPainter painter(&image);
+        painter.translate(origin);
+        paintUnderlay(painter, composition, 1.0, options);
+    }
+
+    const Composition::Places places = composition.places();
+    const QColor barColor = composition.palette.color(QPalette::Button);
+    for (int k = 0; k < composition.lineCount(); ++k) {
+        const QRect band = places.bands.at(k).translated(origin);
+        const QRect visible = band & canvas;
+        if (!visible.isEmpty()) {
+            QImage view(image.bits() + visible.top() * image.bytesPerLine() + visible.left() * 4, visible.width(),
+                visible.height(), image.bytesPerLine(), image.format());
+            QPainter painter(&view);
+            painter.translate(-visible.topLeft());
+            PaintCaption(
+                painter, band, composition.lines.at(k), composition.dpi, composition.palette, options.textAsPaths);
+        }
+        if (!places.bars.at(k).isEmpty()) {
+            QPainter painter(&image);
+            painter.fillRect(places.bars.at(k).translated(origin), barColor);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+void PaintComposition(QPainter &painter, const Composition &composition, qreal scale, const Options &options)
+{
+    paintUnderlay(painter, composition, scale, options);
+
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(0, 0, CompositionWidth, CompositionHeight), Qt::IntersectClip);
+    // Each label, then its bar, in the order the window stacks them.
+    const Composition::Places places = composition.places();
+    const QColor barColor = composition.palette.color(QPalette::Button);
+    for (int k = 0; k < composition.lineCount(); ++k) {
+        PaintCaption(painter, places.bands.at(k), composition.lines.at(k), composition.dpi, composition.palette,
+            options.textAsPaths);
+        if (!places.bars.at(k).isEmpty())
+            painter.fillRect(places.bars.at(k), barColor);
+    }
+    painter.restore();
+}
+
+QImage RenderComposition(const Composition &composition, qreal scale, const Options &options)
+{
+    if (scale == 1.0) {
+        const QPoint origin = -Composition::Canvas.topLeft();
+        return renderCanvas(composition, options).copy(QRect(origin, QSize(CompositionWidth, CompositionHeight)));
+    }
+    const double width = std::ceil(CompositionWidth * scale);
+    const double height = std::ceil(CompositionHeight * scale);
+    if (!(width >= 1 && height >= 1 && width <= 1 << 20 && height <= 1 << 20))
+        throw std::bad_alloc();
+    // A scale that leaves part of the last column or row uncovered shows the background there.
+    QImage image = backgroundImage(int(width), int(height), composition, options);
+    QPainter painter(&image);
+    PaintComposition(painter, composition, scale, options);
+    painter.end();
+    return image;
+}
+
+QImage ExportCapture(const Composition &composition)
+{
+    Composition preview = composition;
+    preview.layout = Composition::Layout::Preview;
+    const QImage canvas = renderCanvas(preview, CompositionRenderOptions());
+
+    // The composition's pixels 1,1 .. 799,442 (799 x 442) onto 800 x 443: a nearest-pixel stretch sampling at pixel
+    // centres. The composition lies at 1,1 of the canvas.
+    constexpr int srcLeft = 2, srcTop = 2, srcWidth = CompositionWidth - 1, srcHeight = CompositionHeight - 1;
+    constexpr int dstWidth = CompositionWidth, dstHeight = CompositionHeight;
+    QImage picture(dstWidth, dstHeight, QImage::Format_RGB32);
+    if (picture.isNull())
+        throw std::bad_alloc();
+    int columns[dstWidth];
+    for (int x = 0; x < dstWidth; ++x)
+        columns[x] = srcLeft + (2 * x + 1) * srcWidth / (2 * dstWidth);
+    for (int y = 0; y < dstHeight; ++y) {
+        const int sy = srcTop + (2 * y + 1) * srcHeight / (2 * dstHeight);
+        const auto *src = reinterpret_cast<const QRgb *>(canvas.constScanLine(sy));
+        auto *dst = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < dstWidth; ++x)
+            dst[x] = src[columns[x]];
+    }
+    return picture;
+}
+
+QImage WreathPicture(int style)
+{
+    if (!hasPicture(style))
+        return QImage();
+    static std::once_flag loaded;
+    static QImage pictures[4];
+    std::call_once(loaded, [] {
+        for (int i = 0; i < 4; ++i)
+            pictures[i] = QImage(QStringLiteral(":/wreath/wreath%1.jpg").arg(i + 1)).convertToFormat(QImage::Format_RGB32);
+    });
+    return pictures[style];
+}

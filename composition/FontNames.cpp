@@ -1,0 +1,51 @@
+#include "composition/FontNames.h"
+
+#include <QCollator>
+#include <QFontDatabase>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+QStringList ScreenFontNames()
+{
+    QStringList families = QFontDatabase::families();
+    families.erase(std::remove_if(families.begin(), families.end(), &QFontDatabase::isPrivateFamily), families.end());
+    return SortFontNames(families);
+}
+
+QStringList SortFontNames(const QStringList &families, const QLocale &locale)
+{
+    static const QRegularExpression foundrySuffix(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+
+    QStringList names;
+    names.reserve(families.size() + 1);
+    names.append(QStringLiteral("Default"));
+    for (const QString &family : families) {
+        QString name = family;
+        name.remove(foundrySuffix);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+        [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+
+    QStringList result;
+    result.reserve(names.size());
+    for (const QString &name : names) {
+        if (result.isEmpty() || result.constLast().compare(name, Qt::CaseInsensitive) != 0)
+            result.append(name);
+    }
+    return result;
+}
+
+int IndexOfFontName(const QStringList &names, const QString &name)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,277 @@
+// The composition renderer: the window's canvas pixel for pixel at scale 1, captions at their scaled places at
+// larger scales, transparency outside the wreath and the text, and the vector wreath against the pictures.
+#include "MainWindowFixture.h"
+
+#include "app/ImagePanel.h"
+#include "composition/CompositionRenderer.h"
+
+
+#include <cmath>
+
+namespace {
+
+using Options = CompositionRenderOptions;
+
+QByteArray lineSection(int k, int height, const char *text, const char *font, int size, int color, int style,
+    int underline)
+{
+    return QStringLiteral("[Line%1]\r\nHeight=%2\r\nText=%3\r\nFontName=%4\r\nFontSize=%5\r\nFontColor=%6\r\n"
+                          "FontStyle=%7\r\nUnderline=%8\r\n")
+        .arg(k)
+        .arg(height)
+        .arg(QString::fromUtf8(text), QLatin1String(font))
+        .arg(size)
+        .arg(color)
+        .arg(style)
+        .arg(underline)
+        .toUtf8();
+}
+
+QByteArray project(int lines, int wreath, const QByteArray &sections)
+{
+    return "[General]\r\nNumberOfLines=" + QByteArray::number(lines)
+        + "\r\nUseMasterFont=0\r\nMasterFontName=DejaVu Sans\r\nUseMasterColor=0\r\nMasterColor=0\r\n"
+          "LaurelLeavesStyle="
+        + QByteArray::number(wreath) + "\r\n" + sections;
+}
+
+// Three lines as a festival poster sets them: a small line above a large one in the same face, and a system colour.
+QByteArray posterProject(int wreath)
+{
+    return project(3, wreath,
+        lineSection(0, 120, "OFFICIAL SELECTION", "DejaVu Serif", 20, 0, 0, 0)
+            + lineSection(1, 150, "Film Festival", "DejaVu Serif", 50, -16777208, 2, 1)
+            + lineSection(2, 151, "2025", "DejaVu Sans", 22, 255, 1, 0));
+}
+
+// Ten lines in every style, bands squeezed and stretched past the canvas, captions wider than the band.
+QByteArray crowdedProject(int wreath)
+{
+    QByteArray sections;
+    const char *texts[] = {"Best Picture", "Straße & Čapek", "WWWWWWWWWWWWWWWWWWWWWWWWWWWW", "a", "   "};
+    const char *fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+    for (int k = 0; k < 10; ++k)
+        sections += lineSection(k, 10 + 37 * (k % 4) - (k == 3 ? 60 : 0), texts[k % 5], fonts[k % 3],
+            12 + 13 * k, (k * 0x203040) & 0xFFFFFF, k % 4, k % 3 == 1);
+    return project(10, wreath, sections);
+}
+
+// Smallest rectangle holding every pixel that is at least half covered.
+QRect inkBox(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) >= 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+double meanError(const QImage &a, const QImage &b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+            sum += std::abs(qRed(pa) - qRed(pb)) + std::abs(qGreen(pa) - qGreen(pb)) + std::abs(qBlue(pa) - qBlue(pb));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+class CompositionTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindowFixture f;
+
+    // A window showing the project, in the preview layout or not.
+    void openProject(const QByteArray &contents, bool preview)
+    {
+        f.open();
+        const QString file = f.dir->filePath(QStringLiteral("p.cva"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(contents);
+        out.close();
+        f.form->OpenDocument(file);
+        if (preview)
+            f.action("PreviewAction")->trigger();
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        if (f.form)
+            f.close();
+    }
+
+    void sameAsTheCanvas_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("poster, style 1, preview") << posterProject(0) << true;
+        QTest::newRow("poster, style 4, editing") << posterProject(3) << false;
+        QTest::newRow("crowded, style 2, preview") << crowdedProject(1) << true;
+        QTest::newRow("crowded, style 3, editing") << crowdedProject(2) << false;
+        QTest::newRow("no wreath picture, preview") << crowdedProject(7) << true;
+    }
+
+    // The canvas is the window's widgets: the wreath label, the text labels and the splitters.
+    void sameAsTheCanvas()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, preview);
+        openProject(contents, preview);
+        auto *panel = f.child<TImagePanel>(QStringLiteral("ImagePanel"));
+        QImage canvas(panel->size(), QImage::Format_RGB32);
+        panel->render(&canvas);
+
+        const QImage rendered = RenderComposition(f.form->ShownComposition());
+        QCOMPARE(rendered.size(), QSize(CompositionWidth, CompositionHeight));
+        QCOMPARE(rendered.format(), QImage::Format_RGB32);
+        QCOMPARE(rendered, canvas.copy(1, 1, CompositionWidth, CompositionHeight));
+        // The export capture comes from the same rendering, whatever the window's layout.
+        QCOMPARE(f.form->CaptureComposition(), ExportCapture(f.form->ShownComposition()));
+    }
+
+    void captionsAtScaledPlaces_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("poster at 2") << posterProject(0) << 2.0;
+        QTest::newRow("poster at 3") << posterProject(0) << 3.0;
+        QTest::newRow("crowded at 2") << crowdedProject(0) << 2.0;
+        QTest::newRow("crowded at 3") << crowdedProject(0) << 3.0;
+    }
+
+    // Each caption alone on a transparent picture without a wreath: its ink lies where its ink at scale 1 lies,
+    // scaled, within one pixel of the composition (and the device pixel its edge falls in; at scale 1 the glyphs are
+    // hinted to whole pixels, at larger scales they are not).
+    void captionsAtScaledPlaces()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(qreal, scale);
+        openProject(contents, true);
+        const Composition shown = f.form->ShownComposition();
+        Options options;
+        options.background = Options::Background::Transparent;
+        int checked = 0;
+        for (int k = 0; k < shown.lineCount(); ++k) {
+            Composition alone = shown;
+            alone.wreathStyle = -1;
+            for (int other = 0; other < alone.lineCount(); ++other) {
+                if (other != k)
+                    alone.lines[other].text.clear();
+            }
+            const QRect atOne = inkBox(RenderComposition(alone, 1.0, options));
+            const QImage image = RenderComposition(alone, scale, options);
+            QCOMPARE(image.size(), QSize(int(std::ceil(800 * scale)), int(std::ceil(443 * scale))));
+            const QRect scaled = inkBox(image);
+            const QString where = QStringLiteral("line %1: %2,%3 %4x%5 at scale 1, %6,%7 %8x%9 scaled")
+                                      .arg(k + 1)
+                                      .arg(atOne.x())
+                                      .arg(atOne.y())
+                                      .arg(atOne.width())
+                                      .arg(atOne.height())
+                                      .arg(scaled.x())
+                                      .arg(scaled.y())
+                                      .arg(scaled.width())
+                                      .arg(scaled.height());
+            QCOMPARE(scaled.isEmpty(), atOne.isEmpty());
+            if (atOne.isEmpty())
+                continue;
+            const qreal tolerance = scale + 1;
+            QVERIFY2(qAbs(scaled.left() - atOne.left() * scale) <= tolerance, qPrintable(where));
+            QVERIFY2(qAbs(scaled.top() - atOne.top() * scale) <= tolerance, qPrintable(where));
+            QVERIFY2(qAbs(scaled.right() + 1 - (atOne.right() + 1) * scale) <= tolerance, qPrintable(where));
+            QVERIFY2(qAbs(scaled.bottom() + 1 - (atOne.bottom() + 1) * scale) <= tolerance, qPrintable(where));
+            // As outlines (for vector files) the caption lies where its text does.
+            Options paths = options;
+            paths.textAsPaths = true;
+            const QRect outlined = inkBox(RenderComposition(alone, scale, paths));
+            QVERIFY2(qAbs(outlined.left() - scaled.left()) <= scale, qPrintable(where));
+            QVERIFY2(qAbs(outlined.top() - scaled.top()) <= scale, qPrintable(where));
+            QVERIFY2(qAbs(outlined.right() - scaled.right()) <= scale, qPrintable(where));
+            QVERIFY2(qAbs(outlined.bottom() - scaled.bottom()) <= scale, qPrintable(where));
+            ++checked;
+        }
+        QVERIFY(checked >= 3);
+    }
+
+    void transparentOutsideWreathAndText_data()
+    {
+        QTest::addColumn<int>("wreathStyle");
+        QTest::addColumn<int>("wreath");
+        QTest::newRow("picture's ink, black on white") << 0 << int(Options::Wreath::Bitmap);
+        QTest::newRow("picture's ink, white on black") << 3 << int(Options::Wreath::Bitmap);
+        QTest::newRow("vector, style 1") << 0 << int(Options::Wreath::Vector);
+        QTest::newRow("vector, style 4") << 3 << int(Options::Wreath::Vector);
+    }
+
+    // Compared with the same composition on white, every pixel that stays white there is fully transparent.
+    void transparentOutsideWreathAndText()
+    {
+        QFETCH(int, wreathStyle);
+        QFETCH(int, wreath);
+        openProject(posterProject(wreathStyle), true);
+        const Composition shown = f.form->ShownComposition();
+        Options options;
+        options.wreath = Options::Wreath(wreath);
+        options.wreathColor = Qt::black;
+        options.background = Options::Background::Color;
+        options.backgroundColor = Qt::white;
+        const QImage onWhite = RenderComposition(shown, 1.0, options);
+        options.background = Options::Background::Transparent;
+        const QImage transparent = RenderComposition(shown, 1.0, options).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(transparent.hasAlphaChannel());
+
+        int clear = 0, covered = 0;
+        for (int y = 0; y < transparent.height(); ++y) {
+            for (int x = 0; x < transparent.width(); ++x) {
+                const int alpha = qAlpha(transparent.pixel(x, y));
+                if (onWhite.pixel(x, y) == qRgb(255, 255, 255)) {
+                    QVERIFY2(alpha == 0, qPrintable(QStringLiteral("alpha %1 at %2,%3").arg(alpha).arg(x).arg(y)));
+                    ++clear;
+                } else {
+                    covered += alpha > 0;
+                }
+            }
+        }
+        // Most of the picture is clear, and the wreath and text are there.
+        QVERIFY(clear > transparent.width() * transparent.height() / 2);
+        QVERIFY(covered > 10000);
+    }
+
+    void vectorWreathMatchesThePictures_data()
+    {
+        QTest::addColumn<int>("wreathStyle");
+        for (int style = 0; style < 4; ++style)
+            QTest::newRow(qPrintable(QStringLiteral("style %1").arg(style + 1))) << style;
+    }
+
+    void vectorWreathMatchesThePictures()
+    {
+        QFETCH(int, wreathStyle);
+        Composition composition;
+        composition.wreathStyle = wreathStyle;
+        Options options;
+        options.wreath = Options::Wreath::Vector;
+        const QImage drawn = RenderComposition(composition, 1.0, options);
+        const QImage picture = WreathPicture(wreathStyle);
+        QCOMPARE(picture.size(), drawn.size());
+        QVERIFY2(meanError(drawn, picture) < 1.0, qPrintable(QString::number(meanError(drawn, picture))));
+        // A different drawing is far from it: the test can tell the two apart.
+        QVERIFY(meanError(drawn, WreathPicture((wreathStyle + 2) % 4)) > 5.0);
+    }
+};
+
+QTEST_MAIN(CompositionTest)
+#include "test_composition.moc"
