@@ -82,3 +82,8 @@ QImage LaurelRenderer::capture()
         m_form->PreviewActionExecute(m_form.get());
     return picture;
 }
+
+Composition LaurelRenderer::composition() const
+{
+    return m_form->ShownComposition();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/Composition.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,8 @@ public:
 
     // The 800 x 443 composition as the Export command hands it to the export dialog.
     QImage capture();
+    // The composition as the window shows it, for drawing afresh at another size.
+    Composition composition() const;
 
     TMainForm *form() const { return m_form.get(); }
 

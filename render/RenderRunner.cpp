@@ -1,10 +1,12 @@
 #include "render/RenderRunner.h"
 
+#include "export/ExportPipeline.h"
+#include "export/PrintExport.h"
+#include "model/ColorTable.h"
+#include "model/CorvantaError.h"
 #include "render/CsvReader.h"
 #include "render/LaurelRenderer.h"
 #include "render/RenderNamePattern.h"
-#include "export/ExportPipeline.h"
-#include "model/CorvantaError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +29,21 @@ QString failureText(const std::exception &error)
 
 } // namespace
 
+void RenderRunner::write(LaurelRenderer &renderer, const QString &fileName) const
+{
+    if (!m_commandLine.printExport) {
+        ExportPicture(renderer.capture(), m_commandLine.options, fileName);
+        return;
+    }
+    const Composition composition = renderer.composition();
+    TPrintExportOptions options = m_commandLine.printOptions;
+    if (m_commandLine.hasWreathColor)
+        options.wreathColor = ColorToQColor(m_commandLine.wreathColor, composition.palette);
+    const TWriteResult written = ExportForPrint(composition, options, fileName);
+    if (!written.ok())
+        throw ECorvantaError(written.message());
+}
+
 RenderRunner::RenderRunner(const RenderCommandLine &commandLine)
     : m_commandLine(commandLine)
 {
@@ -48,7 +65,7 @@ int RenderRunner::runSingle()
     try {
         LaurelRenderer renderer;
         renderer.open(m_commandLine.projectFile);
-        ExportPicture(renderer.capture(), m_commandLine.options, m_commandLine.output);
+        write(renderer, m_commandLine.output);
     } catch (const std::exception &error) {
         fail(QStringLiteral("error: %1").arg(failureText(error)));
         return 1;
@@ -98,7 +115,7 @@ int RenderRunner::runBatch()
         }
         try {
             renderer.setTexts(cells);
-            ExportPicture(renderer.capture(), m_commandLine.options, fileName);
+            write(renderer, fileName);
             writtenBy.insert(key, row);
         } catch (const std::exception &error) {
             fail(QStringLiteral("row %1: %2").arg(row).arg(failureText(error)));

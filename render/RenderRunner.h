@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class LaurelRenderer;
+
 // Carries out a parsed command line: one picture, or one per table row with the project opened once. Failures are
 // reported one line each and do not stop the other rows.
 class RenderRunner
@@ -26,6 +28,8 @@ private:
     int runSingle();
     int runBatch();
     void fail(const QString &message) const;
+    // Writes the renderer's composition as the command line asks. Throws on failure.
+    void write(LaurelRenderer &renderer, const QString &fileName) const;
 
     const RenderCommandLine &m_commandLine;
 };
