@@ -99,7 +99,10 @@ private:
         color.setAlphaF(color.alphaF() * p->opacity());
         const QPainter::CompositionMode mode = p->compositionMode();
         const QRectF bounds = area.boundingRect();
-        if (mode == QPainter::CompositionMode_Source || mode == QPainter::CompositionMode_Clear) {
+        // An opaque colour in Source mode covers what lies under it anyway; cutting it out of the earlier areas as
+        // well would only leave seams where they meet.
+        const bool replaces = mode == QPainter::CompositionMode_Source && color.alpha() < 255;
+        if (replaces || mode == QPainter::CompositionMode_Clear) {
             ops.push_back({area, QColor(), true, bounds});
             if (mode == QPainter::CompositionMode_Clear)
                 return;
