@@ -32,13 +32,15 @@ Composition previewOf(const Composition &composition)
     return preview;
 }
 
-// Vector files hold the captions as outlines, so that they look the same where the fonts are missing.
-CompositionRenderOptions renderOptions(const TPrintExportOptions &options, bool vectorFile)
+// Captions are filled as the fonts' outlines in every format: vector files then look the same where the fonts are
+// missing, and pictures are not hinted to a screen's pixel grid (hinting moves glyph edges by up to a pixel at the
+// smaller sizes), so a PNG shows what the SVG and PDF of the same size show.
+CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
 {
     CompositionRenderOptions render;
     render.wreath = CompositionRenderOptions::Wreath::Vector;
     render.wreathColor = options.wreathColor;
-    render.textAsPaths = vectorFile;
+    render.textAsPaths = true;
     switch (options.background) {
     case TPrintBackground::Transparent:
         render.background = CompositionRenderOptions::Background::Transparent;
@@ -105,7 +107,7 @@ TWriteResult writeRaster(const Composition &composition, const TPrintExportOptio
 {
     const QSize pixels = PrintPixelSize(options);
     const Composition preview = previewOf(composition);
-    const CompositionRenderOptions render = renderOptions(options, false);
+    const CompositionRenderOptions render = renderOptions(options);
     const bool alpha = options.background == TPrintBackground::Transparent;
     const QSizeF size(pixels);
     const auto paint = [preview, render, size](QImage &strip, int top) {
@@ -140,7 +142,7 @@ std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, 
     const QSize pixels = PrintPixelSize(options);
     auto recorder = std::make_unique<OutlineRecorder>(pixels, options.size.dpi);
     QPainter painter(recorder.get());
-    paintOnto(painter, previewOf(composition), renderOptions(options, true), QSizeF(pixels));
+    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(pixels));
     painter.end();
     return recorder;
 }
@@ -376,7 +378,7 @@ QImage PrintPreview(const Composition &composition, const TPrintExportOptions &o
         return image;
     image.fill(alpha ? QColor(Qt::transparent) : QColor(Qt::black));
     QPainter painter(&image);
-    paintOnto(painter, previewOf(composition), renderOptions(options, false), QSizeF(fitted));
+    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(fitted));
     painter.end();
     return image;
 }

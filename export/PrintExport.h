@@ -25,8 +25,8 @@ struct TPrintExportOptions
 QString PrintExportError(const TPrintExportOptions &options);
 
 // Renders the composition afresh at the target scale and writes the file. The composition is drawn in the preview
-// layout, its 800 x 443 rectangle mapped onto the whole picture, with the vector wreath and real fonts; SVG and PDF
-// hold outlines only (text too), PNG and JPEG are painted and encoded in horizontal strips, never as one full-size
+// layout, its 800 x 443 rectangle mapped onto the whole picture, with the vector wreath and the fonts' outlines; SVG
+// and PDF hold outlines only, PNG and JPEG are painted and encoded in horizontal strips, never as one full-size
 // picture. The file is written through QSaveFile: on failure nothing is left at fileName (an old file is kept).
 // progress gets 0..100. Returns the failure's message, naming the file and giving the device's reason ("No space
 // left on device") where there is one; empty on success.
