@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds corvanta-render in release, makes a three-line project and a table of ROWS rows, and times the batch at
-# 1600 x 886 JPEG in one process (the project opened once). A one-row run measures the fixed cost of starting up.
+# 1600 x 886 JPEG in one process (the project opened once, the default number of jobs). A one-row run measures the
+# fixed cost of starting up, and single pictures at 800 x 443 (no table) the whole run of one program, best of five.
 # Usage: bench/render_batch.sh [ROWS]   (default 100)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,6 +37,14 @@ start=$(seconds); run "$WORK/rows.csv"; all=$(echo "$(seconds) - $start" | bc -l
 written=$(find "$WORK/out" -name '*.jpg' | wc -l)
 [ "$written" -eq "$ROWS" ] || { echo "expected $ROWS pictures, found $written" >&2; exit 1; }
 
+single=
+for i in 1 2 3 4 5; do
+  start=$(seconds); "$RENDER" "$WORK/award.cva" -o "$WORK/single.jpg"; t=$(echo "$(seconds) - $start" | bc -l)
+  if [ -z "$single" ] || [ "$(echo "$t < $single" | bc -l)" = 1 ]; then single=$t; fi
+done
+
+uptime
+printf 'one picture end to end (800 x 443 JPEG): %.1f ms\n' "$(echo "$single * 1000" | bc -l)"
 printf 'one row (start-up included): %.3f s\n' "$one"
 printf '%d rows: %.3f s in all, %.1f ms per laurel; %.1f ms per laurel after start-up\n' "$ROWS" "$all" \
   "$(echo "$all * 1000 / $ROWS" | bc -l)" "$(echo "($all - $one) * 1000 / ($ROWS - 1)" | bc -l)"

@@ -7,6 +7,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
 WORK=${WORK:-/tmp/corvanta-bench}
+# The shared reference scripts sit beside the repository.
+ANCHORS=${ANCHORS:-$ROOT/../shared/bench-anchors}
 SIZES=("$@")
 REPEAT=${REPEAT:-1}
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1600x886 4000x2215 9999x9999)
@@ -17,7 +19,7 @@ cmake --build "$BUILD" --target export_bench -j2 >/dev/null
 mkdir -p "$WORK"
 # make_src.sh exits non-zero when the Helvetica font is missing, after writing src.ppm with ImageMagick's
 # fallback font; that picture serves as well.
-/work/shared/bench-anchors/make_src.sh "$WORK" >/dev/null 2>&1 || [ -s "$WORK/src.ppm" ]
+"$ANCHORS"/make_src.sh "$WORK" >/dev/null 2>&1 || [ -s "$WORK/src.ppm" ]
 
 declare -A wall peak
 keep() {  # key, wall, peak: the smallest wall and the largest peak seen for key
@@ -40,7 +42,7 @@ for size in "${SIZES[@]}"; do
       kind=$(sed -E 's/^im-([a-z]+) .*/\1/' <<<"$line")
       keep "im-$kind-$size" "$(sed -E 's/.*wall=([0-9.]+).*/\1/' <<<"$line")" \
            "$(sed -E 's/.*peak=([0-9]+).*/\1/' <<<"$line")"
-    done < <(/work/shared/bench-anchors/imagemagick_export.sh "$WORK/src.ppm" "$size" "$WORK/im" 2>&1 | grep wall=)
+    done < <("$ANCHORS"/imagemagick_export.sh "$WORK/src.ppm" "$size" "$WORK/im" 2>&1 | grep wall=)
   done
 done
 uptime

@@ -242,11 +242,12 @@ QImage WreathPicture(int style)
 {
     if (!hasPicture(style))
         return QImage();
-    static std::once_flag loaded;
+    // Each picture is decoded when first asked for: a batch needs one of the four.
+    static std::once_flag loaded[4];
     static QImage pictures[4];
-    std::call_once(loaded, [] {
-        for (int i = 0; i < 4; ++i)
-            pictures[i] = QImage(QStringLiteral(":/wreath/wreath%1.jpg").arg(i + 1)).convertToFormat(QImage::Format_RGB32);
+    std::call_once(loaded[style], [style] {
+        pictures[style]
+            = QImage(QStringLiteral(":/wreath/wreath%1.jpg").arg(style + 1)).convertToFormat(QImage::Format_RGB32);
     });
     return pictures[style];
 }

@@ -100,6 +100,77 @@ TContributorTable HermiteContributors(int srcSize, int dstSize)
     return table;
 }
 
+namespace {
+
+// AVX2 where the processor has it (about twice the values per instruction). Not FMA: a fused multiply-add
+// rounds once where the plain code rounds twice, and the bytes must not depend on the processor.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define CORVANTA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVANTA_VECTOR_CLONES
+#endif
+
+// The horizontal pass of an enlargement (at most three taps a pixel) laid out byte by byte: for destination byte i
+// and tap t, the source byte it reads and that byte's weight. A pixel with fewer taps reads its first byte again
+// with the weight 0.0; adding 0.0 to a sum of non-negative products changes nothing.
+struct ByteTaps
+{
+    int taps = 0;
+    std::vector<int> source[3];
+    std::vector<double> weight[3];
+};
+
+ByteTaps byteTaps(const TContributorTable &columns, int width)
+{
+    ByteTaps result;
+    for (int x = 0; x < width; ++x)
+        result.taps = std::max(result.taps, columns.count(x));
+    if (result.taps > 3)
+        return ByteTaps();
+    const size_t n = size_t(width) * 3;
+    for (int t = 0; t < result.taps; ++t) {
+        result.source[t].resize(n);
+        result.weight[t].resize(n);
+    }
+    for (int x = 0; x < width; ++x) {
+        const int first = columns.first[size_t(x)];
+        for (int t = 0; t < result.taps; ++t) {
+            const bool real = t < columns.count(x);
+            const int pixel = columns.pixel[size_t(real ? first + t : first)];
+            for (int c = 0; c < 3; ++c) {
+                result.source[t][3 * size_t(x) + c] = 3 * pixel + c;
+                result.weight[t][3 * size_t(x) + c] = real ? columns.weight[size_t(first + t)] : 0.0;
+            }
+        }
+    }
+    return result;
+}
+
+// Each sum in the order of the general loop ((w0 a + w1 b) + w2 c), with a weight per byte.
+CORVANTA_VECTOR_CLONES void blendBytes1(const uchar *__restrict a, const double *__restrict wa, size_t n,
+    uchar *__restrict out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = toByte(wa[i] * a[i]);
+}
+
+CORVANTA_VECTOR_CLONES void blendBytes2(const uchar *__restrict a, const double *__restrict wa,
+    const uchar *__restrict b, const double *__restrict wb, size_t n, uchar *__restrict out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = toByte(wa[i] * a[i] + wb[i] * b[i]);
+}
+
+CORVANTA_VECTOR_CLONES void blendBytes3(const uchar *__restrict a, const double *__restrict wa,
+    const uchar *__restrict b, const double *__restrict wb, const uchar *__restrict c, const double *__restrict wc,
+    size_t n, uchar *__restrict out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = toByte(wa[i] * a[i] + wb[i] * b[i] + wc[i] * c[i]);
+}
+
+} // namespace
+
 int THermiteResampler::threadCount()
 {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -125,6 +196,37 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
     m_intermediate = TLargeBuffer(size_t(width) * 3 * size_t(srcHeight));
 
     const size_t stride = size_t(width) * 3;
+    // An enlargement gathers each tap's bytes into a row of their own and blends those rows in vector steps.
+    const ByteTaps taps = byteTaps(m_columns, width);
+    if (taps.taps > 0) {
+        runInParallel(srcHeight, [&](int begin, int end) {
+            std::vector<uchar> gathered(stride * size_t(taps.taps));
+            for (int y = begin; y < end; ++y) {
+                const uchar *in = rgb.constScanLine(y);
+                for (int t = 0; t < taps.taps; ++t) {
+                    uchar *row = gathered.data() + size_t(t) * stride;
+                    const int *source = taps.source[t].data();
+                    for (size_t i = 0; i < stride; ++i)
+                        row[i] = in[source[i]];
+                }
+                uchar *out = m_intermediate.data() + size_t(y) * stride;
+                const uchar *g = gathered.data();
+                switch (taps.taps) {
+                case 1:
+                    blendBytes1(g, taps.weight[0].data(), stride, out);
+                    break;
+                case 2:
+                    blendBytes2(g, taps.weight[0].data(), g + stride, taps.weight[1].data(), stride, out);
+                    break;
+                default:
+                    blendBytes3(g, taps.weight[0].data(), g + stride, taps.weight[1].data(), g + 2 * stride,
+                        taps.weight[2].data(), stride, out);
+                    break;
+                }
+            }
+        });
+        return;
+    }
     runInParallel(srcHeight, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const uchar *in = rgb.constScanLine(y);
@@ -147,14 +249,6 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
 }
 
 namespace {
-
-// AVX2 where the processor has it (about twice the values per instruction). Not FMA: a fused multiply-add
-// rounds once where the plain code rounds twice, and the bytes must not depend on the processor.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define CORVANTA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define CORVANTA_VECTOR_CLONES
-#endif
 
 // One destination row from up to three intermediate rows, without a scratch row: each value is summed in the
 // same order as the general loop below ((w0 a + w1 b) + w2 c; adding the first product to 0.0 changes nothing),

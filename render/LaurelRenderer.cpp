@@ -1,89 +1,117 @@
 #include "render/LaurelRenderer.h"
 
-#include "app/MainUnit.h"
-#include "controls/Edit.h"
+#include "composition/BandLayout.h"
+#include "composition/CompositionRenderer.h"
+#include "composition/FontNames.h"
+#include "model/ColorTable.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaImageUnit.h"
+#include "model/CorvantaLib.h"
 
-#include <QAction>
-#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
-LaurelRenderer::LaurelRenderer()
-    : m_form(std::make_unique<TMainForm>())
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A line record with no window behind it: the label's height and caption are plain values.
+class PlainLineRecord : public TLineRecord
 {
-    // The first show builds the lines, as at start-up.
-    m_form->show();
-    QCoreApplication::processEvents();
-}
+public:
+    int LabelHeight() const override { return m_height; }
+    // A label's height is a widget's, which is never negative nor taller than a widget can be.
+    void SetLabelHeight(int height) override { m_height = qBound(0, height, Composition::MaxBandHeight); }
+    QString LabelCaption() const override { return m_caption; }
+    void SetLabelCaption(const QString &caption) override { m_caption = caption; }
 
-LaurelRenderer::~LaurelRenderer() = default;
+private:
+    int m_height = 0;
+    QString m_caption;
+};
+
+} // namespace
 
 void LaurelRenderer::open(const QString &projectFile)
 {
-    // Opening reads a missing file as an empty project; a renderer asked for a file must not do that. Only a regular
-    // file is read: a pipe would render a blank laurel, a FIFO would block for ever.
+    // Opening reads a missing file as an empty project; a renderer asked for a file must not do that.
+    const QFileInfo info(projectFile);
+    if (!info.exists())
+        throw ECorvantaError(QStringLiteral("cannot open %1: no such file").arg(projectFile));
+    QFile file(projectFile);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw ECorvantaError(
+            QStringLiteral("cannot open %1: %2")
+                .arg(projectFile, info.isDir() ? QStringLiteral("it is a folder") : file.errorString()));
+    file.close();
+
     TCorvantaImage image;
-    const QString failure = image.ReadFile(projectFile);
-    if (!failure.isEmpty())
-        throw ECorvantaError(QStringLiteral("cannot open %1: %2").arg(projectFile, failure));
     const int count = image.ReadLineCount(projectFile);
     if (count < 3 || count > 10)
         throw ECorvantaError(
             QStringLiteral("cannot open %1: it has %2 lines, and a laurel has 3 to 10").arg(projectFile).arg(count));
 
-    m_form->OpenDocument(projectFile);
-    QCoreApplication::processEvents();
+    // The lines a fresh window builds for the count: the master picker's first font and the colour table's first
+    // colour, the count's font size and band height; the bottom band takes the mean of its own and the fill's.
+    const QStringList fonts = ScreenFontNames();
+    const QString firstFont = fonts.value(0);
+    const int band = BandHeightForLineCount(count);
+    const int fill = Composition::Canvas.height() - (count - 1) * (band + Composition::BarHeight);
+    std::vector<std::unique_ptr<PlainLineRecord>> records;
+    QList<TLineRecord *> lines;
+    for (int k = 1; k <= count; ++k) {
+        auto record = std::make_unique<PlainLineRecord>();
+        record->FontName = firstFont;
+        record->FontSize = FontSizeForLineCount(count);
+        record->FontColor = ColorTable[0].Value;
+        record->SetLabelHeight(k == count ? (fill + band) / 2 : band);
+        lines.append(record.get());
+        records.push_back(std::move(record));
+    }
+    image.LoadFromFile(projectFile, lines);
 
+    if (IndexOfFontName(fonts, image.MasterFontName) == -1)
+        ShowError(QStringLiteral("The font named \"%1\" could not be found.  Resorting to the \"%2\" font.")
+                      .arg(image.MasterFontName, firstFont));
+
+    m_project = Composition();
+    m_project.wreathStyle = image.LaurelLeavesStyle >= 0 && image.LaurelLeavesStyle < 4 ? image.LaurelLeavesStyle : -1;
+    m_project.layout = Composition::Layout::Preview;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_project.dpi = qRound(screen->logicalDotsPerInchY());
+    m_project.palette = QGuiApplication::palette();
     m_projectTexts.clear();
-    for (int line = 1; line <= count; ++line)
-        m_projectTexts.append(m_form->findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(line))->Text());
+    for (const auto &record : records) {
+        // A line font that is not installed falls back to the first one without a word.
+        if (IndexOfFontName(fonts, record->FontName) == -1)
+            record->FontName = firstFont;
+        CompositionLine line = CompositionLine::fromRecord(*record);
+        line.text.truncate(MaxLineLength);
+        m_projectTexts.append(line.text);
+        m_project.lines.append(line);
+    }
 }
 
-void LaurelRenderer::setTexts(const QStringList &texts)
+Composition LaurelRenderer::composition(const QStringList &texts) const
 {
     for (int k = lineCount(); k < texts.size(); ++k) {
         if (!texts.at(k).isEmpty())
             throw ECorvantaError(
                 QStringLiteral("column %1 has text, but the project has only %2 lines").arg(k + 1).arg(lineCount()));
     }
-    for (int line = 1; line <= lineCount(); ++line) {
-        const QString given = line <= texts.size() ? texts.at(line - 1) : QString();
-        setLineText(line, given.isEmpty() ? m_projectTexts.at(line - 1) : given);
+    Composition result = m_project;
+    for (int k = 0; k < lineCount(); ++k) {
+        const QString given = texts.value(k);
+        if (!given.isEmpty())
+            result.lines[k].text = given.left(MaxLineLength);
     }
-    QCoreApplication::processEvents();
+    return result;
 }
 
-void LaurelRenderer::setLineText(int line, const QString &text)
+QImage LaurelRenderer::capture(const QStringList &texts) const
 {
-    auto *edit = m_form->findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(line));
-    if (edit->Text() == text)
-        return;
-    // As the user does it: into the line's edit, which makes the line current, then type; the label follows.
-    m_form->FocusLineEdit(line);
-    edit->SetText(text);
-}
-
-QImage LaurelRenderer::capture()
-{
-    // The Export command captures in the preview layout and switches back at once.
-    auto *preview = m_form->findChild<QAction *>(QStringLiteral("PreviewAction"));
-    const bool switchOn = preview && !preview->isChecked();
-    if (switchOn)
-        m_form->PreviewActionExecute(m_form.get());
-    QImage picture;
-    try {
-        picture = m_form->CaptureComposition();
-    } catch (...) {
-        if (switchOn)
-            m_form->PreviewActionExecute(m_form.get());
-        throw;
-    }
-    if (switchOn)
-        m_form->PreviewActionExecute(m_form.get());
-    return picture;
-}
-
-Composition LaurelRenderer::composition() const
-{
-    return m_form->ShownComposition();
+    return ExportCapture(composition(texts));
 }

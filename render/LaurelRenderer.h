@@ -6,43 +6,30 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class TMainForm;
-
-// The main window without a user: it opens a project as the Open command does, lets its line texts be replaced as
-// if typed into the line edits, and captures the composition as the Export command does. Needs a QApplication; the
-// window is shown, so run it on a platform without a screen (offscreen) to keep it invisible.
+// A project opened once for rendering: the composition the window shows after opening the file in a fresh window
+// (Open), and the same composition with other line texts, as if typed into the line edits. Needs no window, only a
+// QGuiApplication for the fonts; once opened, it may render from several threads at once.
 class LaurelRenderer
 {
 public:
-    LaurelRenderer();
-    ~LaurelRenderer();
+    // A line edit holds at most this many characters, and a line's text is what its edit holds.
+    static constexpr int MaxLineLength = 32767;
 
-    LaurelRenderer(const LaurelRenderer &) = delete;
-    LaurelRenderer &operator=(const LaurelRenderer &) = delete;
-
-    // Throws ECorvantaError when the file cannot be read or the program would refuse it (a line count outside
-    // 3 to 10).
+    // Throws ECorvantaError when the file cannot be read or the program would refuse it (a line count outside 3 to
+    // 10). A master font that is not installed is reported through ShowError, as the window reports it.
     void open(const QString &projectFile);
 
-    int lineCount() const { return int(m_projectTexts.size()); }
+    int lineCount() const { return m_project.lineCount(); }
     const QStringList &projectTexts() const { return m_projectTexts; }
 
-    // Gives line k the text texts[k - 1], or the project's own text where that is empty or missing. Throws
-    // ECorvantaError, changing nothing, when a text is given for a line beyond the project's count.
-    void setTexts(const QStringList &texts);
+    // The composition with line k showing texts[k - 1], or the project's own text where that is empty or missing.
+    // Throws ECorvantaError when a text is given for a line beyond the project's count.
+    Composition composition(const QStringList &texts) const;
 
     // The 800 x 443 composition as the Export command hands it to the export dialog.
-    QImage capture();
-    // The composition as the window shows it, for drawing afresh at another size.
-    Composition composition() const;
-
-    TMainForm *form() const { return m_form.get(); }
+    QImage capture(const QStringList &texts = {}) const;
 
 private:
-    void setLineText(int line, const QString &text);
-
-    std::unique_ptr<TMainForm> m_form;
+    Composition m_project;
     QStringList m_projectTexts;
 };

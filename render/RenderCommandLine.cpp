@@ -1,14 +1,16 @@
 #include "render/RenderCommandLine.h"
 
+#include "composition/CompositionSize.h"
 #include "render/RenderNamePattern.h"
-#include "export/SaveImageUnit.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
-constexpr int SizeLimit = 9999;
+constexpr int SizeLimit = ExportSizeLimit;
+constexpr int MaxJobs = 64;
 
 bool parseNumber(const QString &text, int low, int high, int *value)
 {
@@ -23,7 +25,7 @@ bool parseNumber(const QString &text, int low, int high, int *value)
 // Options that take a value; "--name value" and "--name=value" both work.
 const QStringList ValueOptions = {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--size"),
     QStringLiteral("--width"), QStringLiteral("--height"), QStringLiteral("--quality"), QStringLiteral("--bmp-depth"),
-    QStringLiteral("--rows"), QStringLiteral("--dpi"), QStringLiteral("--background"),
+    QStringLiteral("--rows"), QStringLiteral("--jobs"), QStringLiteral("--dpi"), QStringLiteral("--background"),
     QStringLiteral("--wreath-color")};
 const QStringList FlagOptions = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--transparent"),
     QStringLiteral("--header"), QStringLiteral("--sharp")};
@@ -103,9 +105,9 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
             return fail(QStringLiteral("bad width %1: expected 1 to %2").arg(width).arg(SizeLimit));
         if (!height.isEmpty() && !parseNumber(height, 1, SizeLimit, &h))
             return fail(QStringLiteral("bad height %1: expected 1 to %2").arg(height).arg(SizeLimit));
-        // One side alone keeps the composition's proportion, as for the other formats.
-        print.size.width = width.isEmpty() ? WidthForHeight(h) : w;
-        print.size.height = height.isEmpty() ? HeightForWidth(w) : h;
+        // One side alone keeps the composition's proportion within the limit, as for the other formats.
+        print.size.width = width.isEmpty() ? qBound(1, WidthForHeight(h), SizeLimit) : w;
+        print.size.height = height.isEmpty() ? qBound(1, HeightForWidth(w), SizeLimit) : h;
         print.size.unit = TSizeUnit::Pixels;
     }
     if (const QString error = PrintSizeError(print.size); !error.isEmpty())
@@ -137,7 +139,7 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
 
 bool RenderCommandLine::parse(const QStringList &arguments)
 {
-    QString size, width, height, quality, depth, dpi, background, color;
+    QString size, width, height, quality, depth, jobCount, dpi, background, color;
     bool transparent = false;
     bool sharp = false;
     QStringList seen;
@@ -197,6 +199,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             depth = value;
         else if (name == QLatin1String("--rows"))
             rowsFile = value;
+        else if (name == QLatin1String("--jobs"))
+            jobCount = value;
         else if (name == QLatin1String("--transparent"))
             transparent = true;
         else if (name == QLatin1String("--header"))
@@ -239,6 +243,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (header && rowsFile.isEmpty())
         return fail(QStringLiteral("--header goes with --rows"));
 
+    if (jobCount.isEmpty())
+        jobs = qBound(1, QThread::idealThreadCount(), MaxJobs);
+    else if (!parseNumber(jobCount, 1, MaxJobs, &jobs))
+        return fail(QStringLiteral("bad job count %1: expected 1 to %2").arg(jobCount).arg(MaxJobs));
+
     if (printExport) {
         if (transparent)
             return fail(QStringLiteral("--transparent applies to GIF output only (use --background transparent)"));
@@ -270,17 +279,12 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return fail(QStringLiteral("bad width %1: expected 1 to %2").arg(width).arg(SizeLimit));
     if (!height.isEmpty() && !parseNumber(height, 1, SizeLimit, &options.height))
         return fail(QStringLiteral("bad height %1: expected 1 to %2").arg(height).arg(SizeLimit));
-    // One side alone keeps the composition's proportion, as the dialog's aspect-ratio lock does; the other side may
-    // then exceed the size limit, which the dialog would refuse too.
+    // One side alone keeps the composition's proportion, as the dialog's aspect-ratio lock does: the lock sets the
+    // other field, which holds 1 to 9999, so a height above 5537 gives the widest picture there is.
     if (!width.isEmpty() && height.isEmpty())
-        options.height = HeightForWidth(options.width);
+        options.height = qBound(1, HeightForWidth(options.width), SizeLimit);
     if (width.isEmpty() && !height.isEmpty())
-        options.width = WidthForHeight(options.height);
-    if (options.width < 1 || options.width > SizeLimit || options.height < 1 || options.height > SizeLimit)
-        return fail(QStringLiteral("the kept proportion gives %1 x %2, outside 1 to %3")
-                        .arg(options.width)
-                        .arg(options.height)
-                        .arg(SizeLimit));
+        options.width = qBound(1, WidthForHeight(options.height), SizeLimit);
 
     if (!quality.isEmpty()) {
         if (options.format != TExportOptions::Jpeg)
@@ -342,6 +346,7 @@ QString RenderCommandLine::helpText()
                           "                     column N replaces the text of line N; an empty cell keeps\n"
                           "                     the project's text\n"
                           "  --header           the table's first row is a header and is skipped\n"
+                          "  --jobs N           render N rows at a time (default: one per processor)\n"
                           "  -h, --help         show this help\n"
                           "\n"
                           "In a batch, OUT's file name takes placeholders: {row} is the row number (1 for\n"

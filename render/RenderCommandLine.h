@@ -27,6 +27,8 @@ public:
     QString output;
     QString rowsFile;
     bool header = false;
+    int jobs = 1; // rows rendered at the same time
+
     TExportOptions options;
     // PNG, SVG and PDF, and JPEG with --sharp, are drawn afresh at their size (ExportForPrint) with printOptions;
     // the other outputs enlarge the 800 x 443 capture as the export dialog does, with options.

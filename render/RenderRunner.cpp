@@ -4,45 +4,204 @@
 #include "export/PrintExport.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaError.h"
+#include "model/CorvantaLib.h"
 #include "render/CsvReader.h"
 #include "render/LaurelRenderer.h"
 #include "render/RenderNamePattern.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
-#include <new>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
-// The text of a failure, whatever its kind.
-QString failureText(const std::exception &error)
+QString failureText(std::exception_ptr error)
 {
-    if (const auto *own = dynamic_cast<const ECorvantaError *>(&error))
-        return own->message();
-    if (dynamic_cast<const std::bad_alloc *>(&error))
-        return QStringLiteral("out of memory");
-    return QString::fromLocal8Bit(error.what());
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &caught) {
+        return ErrorReportText(caught);
+    } catch (...) {
+        return QStringLiteral("unexpected failure");
+    }
 }
 
-} // namespace
-
-void RenderRunner::write(LaurelRenderer &renderer, const QString &fileName) const
+// Writes the project with a row's texts as the command line asks: the enlarged capture, or drawn afresh for print
+// and web. Throws on failure; safe on any thread.
+void writePicture(
+    const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, const QString &name)
 {
-    if (!m_commandLine.printExport) {
-        ExportPicture(renderer.capture(), m_commandLine.options, fileName);
+    if (!commandLine.printExport) {
+        ExportPicture(renderer.capture(texts), commandLine.options, name);
         return;
     }
-    const Composition composition = renderer.composition();
-    TPrintExportOptions options = m_commandLine.printOptions;
-    if (m_commandLine.hasWreathColor)
-        options.wreathColor = ColorToQColor(m_commandLine.wreathColor, composition.palette);
-    const TWriteResult written = ExportForPrint(composition, options, fileName);
+    const Composition composition = renderer.composition(texts);
+    TPrintExportOptions options = commandLine.printOptions;
+    if (commandLine.hasWreathColor)
+        options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
+    const TWriteResult written = ExportForPrint(composition, options, name);
     if (!written.ok())
         throw ECorvantaError(written.message());
 }
+
+// One row of a batch on its way through the workers.
+struct RowJob
+{
+    int row = 0;
+    QStringList cells;
+    QString fileName;
+    QString key; // the output file, made absolute and clean
+    int previous = 0; // the last earlier row with the same output file, 0 for none
+};
+
+// What became of a row, kept until its message has been reported.
+struct RowOutcome
+{
+    bool done = false;
+    QString message;
+};
+
+// What the rows with one output file have done so far. Rows with the same file run one after the other, in row
+// order: a row waits for the one before it, and is not written once an earlier row has written the file.
+struct OutputFile
+{
+    int lastQueued = 0; // the last row with this file handed to the workers
+    int lastDone = 0; // the last row with this file that has finished
+    int writtenBy = 0; // the row whose picture the file holds, 0 while none
+};
+
+// Renders rows on worker threads. The reading thread hands in rows in order and collects their outcomes in order;
+// only a few rows are ever under way, so a table of any length takes little memory.
+class BatchPipeline
+{
+public:
+    BatchPipeline(const LaurelRenderer &renderer, const RenderCommandLine &commandLine, int workers)
+        : m_renderer(renderer)
+        , m_commandLine(commandLine)
+        , m_limit(2 * workers + 2)
+    {
+        for (int i = 0; i < workers; ++i)
+            m_workers.emplace_back(&BatchPipeline::work, this);
+    }
+
+    ~BatchPipeline()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+
+    // Queues a row; waits while too many rows are under way, reporting the outcomes that come in meanwhile.
+    void add(RowJob job, const std::function<void(const RowOutcome &)> &report)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            reportFinished(lock, report);
+            if (int(m_outcomes.size()) < m_limit)
+                break;
+            m_changed.wait(lock);
+        }
+        OutputFile &file = m_files[job.key];
+        job.previous = file.lastQueued;
+        file.lastQueued = job.row;
+        m_outcomes.emplace_back();
+        m_queue.push_back(std::move(job));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Waits for every queued row and reports the outcomes in order.
+    void finish(const std::function<void(const RowOutcome &)> &report)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_outcomes.empty()) {
+            reportFinished(lock, report);
+            if (!m_outcomes.empty())
+                m_changed.wait(lock);
+        }
+    }
+
+private:
+    // Reports, in row order, the outcomes that are complete; the lock is released while reporting.
+    void reportFinished(std::unique_lock<std::mutex> &lock, const std::function<void(const RowOutcome &)> &report)
+    {
+        while (!m_outcomes.empty() && m_outcomes.front().done) {
+            const RowOutcome outcome = std::move(m_outcomes.front());
+            m_outcomes.pop_front();
+            ++m_firstOutstanding;
+            lock.unlock();
+            report(outcome);
+            lock.lock();
+        }
+    }
+
+    RowOutcome &outcomeOf(int row) { return m_outcomes.at(size_t(row - m_firstOutstanding)); }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            RowJob job = std::move(m_queue.front());
+            m_queue.pop_front();
+            OutputFile &file = m_files[job.key];
+            m_changed.wait(lock, [&] { return file.lastDone >= job.previous; });
+
+            QString message;
+            bool written = false;
+            if (file.writtenBy > 0) {
+                message = QStringLiteral("row %1: not written: %2 already holds row %3")
+                              .arg(job.row)
+                              .arg(job.fileName)
+                              .arg(file.writtenBy);
+            } else {
+                lock.unlock();
+                try {
+                    writePicture(m_renderer, m_commandLine, job.cells, job.fileName);
+                    written = true;
+                } catch (...) {
+                    message = QStringLiteral("row %1: %2").arg(job.row).arg(failureText(std::current_exception()));
+                }
+                lock.lock();
+            }
+            if (written)
+                file.writtenBy = job.row;
+            file.lastDone = job.row;
+            RowOutcome &outcome = outcomeOf(job.row);
+            outcome.message = message;
+            outcome.done = true;
+            m_changed.notify_all();
+        }
+    }
+
+    const LaurelRenderer &m_renderer;
+    const RenderCommandLine &m_commandLine;
+    const int m_limit;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<RowJob> m_queue;
+    std::deque<RowOutcome> m_outcomes; // of the rows from m_firstOutstanding on
+    int m_firstOutstanding = 1;
+    std::map<QString, OutputFile> m_files; // a map keeps its entries in place while workers wait on them
+    bool m_closing = false;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace
 
 RenderRunner::RenderRunner(const RenderCommandLine &commandLine)
     : m_commandLine(commandLine)
@@ -57,7 +216,12 @@ void RenderRunner::fail(const QString &message) const
 
 int RenderRunner::run()
 {
-    return m_commandLine.rowsFile.isEmpty() ? runSingle() : runBatch();
+    try {
+        return m_commandLine.rowsFile.isEmpty() ? runSingle() : runBatch();
+    } catch (...) {
+        fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
+        return 1;
+    }
 }
 
 int RenderRunner::runSingle()
@@ -65,9 +229,9 @@ int RenderRunner::runSingle()
     try {
         LaurelRenderer renderer;
         renderer.open(m_commandLine.projectFile);
-        write(renderer, m_commandLine.output);
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("error: %1").arg(failureText(error)));
+        writePicture(renderer, m_commandLine, {}, m_commandLine.output);
+    } catch (...) {
+        fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         return 1;
     }
     return 0;
@@ -76,16 +240,35 @@ int RenderRunner::runSingle()
 int RenderRunner::runBatch()
 {
     CsvReader table;
-    if (!table.read(m_commandLine.rowsFile)) {
+    if (!table.open(m_commandLine.rowsFile)) {
         fail(QStringLiteral("error: %1").arg(table.errorString()));
         return 1;
     }
-    QList<QStringList> rows = table.rows();
-    if (m_commandLine.header && !rows.isEmpty())
-        rows.removeFirst();
-
-    if (rows.isEmpty() && reportFailure)
-        reportFailure(QStringLiteral("warning: %1 has no rows; nothing to render").arg(m_commandLine.rowsFile));
+    // A table that can be read twice is checked whole first, so that a malformed one writes nothing; one that
+    // arrives through a pipe is rendered as it is read.
+    int rowCount = 0;
+    QStringList cells;
+    CsvReader::Result result = CsvReader::Row;
+    if (table.canRewind()) {
+        while ((result = table.readRow(&cells)) == CsvReader::Row)
+            ++rowCount;
+        if (result == CsvReader::Error || !table.rewind()) {
+            fail(QStringLiteral("error: %1").arg(table.errorString()));
+            return 1;
+        }
+        if (m_commandLine.header && rowCount > 0)
+            --rowCount;
+    }
+    if (m_commandLine.header)
+        result = table.readRow(&cells);
+    if (result != CsvReader::Error)
+        result = table.readRow(&cells);
+    if (result == CsvReader::Error) {
+        fail(QStringLiteral("error: %1").arg(table.errorString()));
+        return 1;
+    }
+    if (result == CsvReader::End)
+        fail(QStringLiteral("warning: %1 has no rows; nothing to render").arg(m_commandLine.rowsFile));
 
     RenderNamePattern pattern;
     pattern.setPattern(m_commandLine.output); // checked with the command line
@@ -93,34 +276,36 @@ int RenderRunner::runBatch()
     LaurelRenderer renderer;
     try {
         renderer.open(m_commandLine.projectFile);
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("error: %1").arg(failureText(error)));
+    } catch (...) {
+        fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         return 1;
     }
 
-    // Two rows with the same name would silently leave only the last picture.
-    QHash<QString, int> writtenBy;
     int failures = 0;
-    for (int index = 0; index < rows.size(); ++index) {
-        const int row = index + 1;
-        if (reportProgress)
-            reportProgress(row, int(rows.size()));
-        const QStringList &cells = rows.at(index);
-        const QString fileName = pattern.expand(row, cells);
-        const QString key = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-        if (const auto earlier = writtenBy.constFind(key); earlier != writtenBy.constEnd()) {
-            fail(QStringLiteral("row %1: not written: %2 already holds row %3").arg(row).arg(fileName).arg(*earlier));
-            ++failures;
-            continue;
+    const auto report = [&](const RowOutcome &outcome) {
+        if (outcome.message.isEmpty())
+            return;
+        fail(outcome.message);
+        ++failures;
+    };
+    {
+        BatchPipeline pipeline(renderer, m_commandLine, m_commandLine.jobs);
+        for (int row = 1; result == CsvReader::Row; ++row) {
+            if (reportProgress)
+                reportProgress(row, rowCount);
+            RowJob job;
+            job.row = row;
+            job.fileName = pattern.expand(row, cells);
+            job.key = QDir::cleanPath(QFileInfo(job.fileName).absoluteFilePath());
+            job.cells = cells;
+            pipeline.add(std::move(job), report);
+            result = table.readRow(&cells);
         }
-        try {
-            renderer.setTexts(cells);
-            write(renderer, fileName);
-            writtenBy.insert(key, row);
-        } catch (const std::exception &error) {
-            fail(QStringLiteral("row %1: %2").arg(row).arg(failureText(error)));
-            ++failures;
-        }
+        pipeline.finish(report);
+    }
+    if (result == CsvReader::Error) {
+        fail(QStringLiteral("error: %1").arg(table.errorString()));
+        return 1;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -6,30 +6,28 @@
 
 #include <functional>
 
-class LaurelRenderer;
-
-// Carries out a parsed command line: one picture, or one per table row with the project opened once. Failures are
-// reported one line each and do not stop the other rows.
+// Carries out a parsed command line: one picture, or one per table row with the project opened once. Rows are
+// rendered by several threads (the command line's job count); failures are reported one line each, in row order,
+// and do not stop the other rows. See render/README.md for the rules the threads keep.
 class RenderRunner
 {
 public:
     explicit RenderRunner(const RenderCommandLine &commandLine);
 
-    // Renders everything; 0 when every picture was written, 1 when something failed.
+    // Renders everything; 0 when every picture was written, 1 when something failed. Never throws.
     int run();
 
-    // One line per failure, without a line end: "row 7: ..." for a row, "error: ..." for the project
-    // or the table.
+    // One line per failure, without a line end: "row 7: ..." for a row, "error: ..." for the project or the table,
+    // "warning: ..." for an empty table. Called on the thread that called run().
     std::function<void(const QString &)> reportFailure;
-    // Called before each row of a batch with the row about to be rendered and the number of rows.
+    // Called on the thread that called run() as each row is taken up, with its number and the number of rows, 0
+    // when the table is read as it arrives (a pipe) and its length is not known yet.
     std::function<void(int row, int rows)> reportProgress;
 
 private:
     int runSingle();
     int runBatch();
     void fail(const QString &message) const;
-    // Writes the renderer's composition as the command line asks. Throws on failure.
-    void write(LaurelRenderer &renderer, const QString &fileName) const;
 
     const RenderCommandLine &m_commandLine;
 };

@@ -1,11 +1,12 @@
-#include "render/RenderCommandLine.h"
-#include "render/RenderRunner.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
+#include "render/RenderCommandLine.h"
+#include "render/RenderRunner.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <exception>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -45,19 +46,16 @@ struct SettingsStoreScope
     ~SettingsStoreScope() { FinalizeSettingsStore(); }
 };
 
-} // namespace
-
-int main(int argc, char *argv[])
+int render(int argc, char *argv[])
 {
-    // Never a window, with or without a display.
+    // Never a window, with or without a display; the fonts need a platform, the offscreen one does.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(qtMessage);
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
-    QApplication::setApplicationName(QStringLiteral("Corvanta"));
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Corvanta"));
 
     RenderCommandLine commandLine;
-    if (!commandLine.parse(QApplication::arguments().mid(1))) {
+    if (!commandLine.parse(QGuiApplication::arguments().mid(1))) {
         printLine(QStringLiteral("corvanta-render: %1").arg(commandLine.errorString));
         printLine(QStringLiteral("Try 'corvanta-render --help' for more information."));
         return 2;
@@ -89,7 +87,10 @@ int main(int argc, char *argv[])
     };
     if (terminal) {
         runner.reportProgress = [&](int row, int rows) {
-            std::fprintf(stderr, "\rrendering row %d of %d", row, rows);
+            if (rows > 0)
+                std::fprintf(stderr, "\rrendering row %d of %d", row, rows);
+            else
+                std::fprintf(stderr, "\rrendering row %d", row);
             std::fflush(stderr);
             progressShown = true;
         };
@@ -98,4 +99,19 @@ int main(int argc, char *argv[])
     clearProgress();
     SetMessageHandler({});
     return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Nothing may end the program with an uncaught exception: running out of memory is an error like any other.
+    try {
+        return render(argc, argv);
+    } catch (const std::exception &error) {
+        printLine(QStringLiteral("error: %1").arg(ErrorReportText(error)));
+    } catch (...) {
+        printLine(QStringLiteral("error: unexpected failure"));
+    }
+    return 1;
 }

@@ -101,6 +101,11 @@ private Q_SLOTS:
     void matchesExportDialog();
     void batchWritesOneFilePerRow();
     void headerRowIsSkipped();
+    void jobsChangeNothingButTheTime();
+    void tableLineEnds_data();
+    void tableLineEnds();
+    void unboundedTablesEndWithAnError_data();
+    void unboundedTablesEndWithAnError();
     void extraColumnFailsOnlyItsRow();
     void unsafeCellsStayInFolder();
     void refusedInputs_data();
@@ -146,6 +151,10 @@ void TestRenderCli::matchesExportDialog_data()
         << "300" << 100 << 2 << false;
     QTest::newRow("BMP 1 bit") << QStringList {"--bmp-depth", "1"} << "bmp" << 1 << true << ""
                                << "" << 100 << 0 << false;
+    // The lock sets the width field, which holds at most 9999: the widest picture there is, without a message.
+    QTest::newRow("JPEG, height 5538 locked, width capped")
+        << QStringList {"--height", "5538", "--quality", "10"} << "jpg" << 0 << true << ""
+        << "5538" << 10 << 3 << false;
     QTest::newRow("GIF transparent, 640 x 300 unlocked")
         << QStringList {"--size", "640x300", "--transparent"} << "gif" << 2 << false << "640"
         << "300" << 100 << 3 << true;
@@ -241,6 +250,99 @@ void TestRenderCli::headerRowIsSkipped()
     QCOMPARE(filesUnder(dir.path()), (QStringList {"1-Gold.gif", "2-Silver.gif", "rows.csv"}));
 }
 
+// Rows rendered side by side give the files and the messages, in row order, of rows rendered one by one: failing
+// rows, rows that would overwrite an earlier row's picture and rows after a failure among them.
+void TestRenderCli::jobsChangeNothingButTheTime()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    QByteArray rows;
+    for (int i = 1; i <= 14; ++i) {
+        if (i % 5 == 0)
+            rows += "x,,,extra\n"; // fails
+        else if (i % 4 == 0)
+            rows += "same,,\n"; // written once, then refused
+        else
+            rows += "Winner " + QByteArray::number(i) + ",Gold " + QByteArray::number(i * 7) + ",\n";
+    }
+    writeFile(table, rows);
+
+    RunResult runs[2];
+    const char *jobs[2] = {"1", "4"};
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(QDir(dir.path()).mkdir(QString::number(k)));
+        runs[k] = render({dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("--jobs"),
+                             QLatin1String(jobs[k]), QStringLiteral("-o"), QStringLiteral("%1/{1}.jpg").arg(k)},
+            dir.path());
+    }
+    QCOMPARE(runs[0].exitCode, 1);
+    QCOMPARE(runs[1].exitCode, 1);
+    QCOMPARE(runs[1].err.replace(QStringLiteral("1/"), QStringLiteral("0/")), runs[0].err);
+    QCOMPARE(runs[0].err.count(QLatin1Char('\n')), 4);
+    QVERIFY2(runs[0].err.startsWith(QStringLiteral("row 5: column 4")), qPrintable(runs[0].err));
+    QVERIFY2(runs[0].err.contains(QStringLiteral("row 8: not written: 0/same.jpg already holds row 4")),
+        qPrintable(runs[0].err));
+    const QStringList written = filesUnder(dir.filePath(QStringLiteral("0")));
+    QCOMPARE(written.size(), 10);
+    QCOMPARE(filesUnder(dir.filePath(QStringLiteral("1"))), written);
+    for (const QString &name : written)
+        QVERIFY2(contents(dir.filePath(QStringLiteral("0/") + name)) == contents(dir.filePath(QStringLiteral("1/") + name)),
+            qPrintable(name));
+}
+
+void TestRenderCli::tableLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::newRow("LF") << QByteArray("Award,Year\nGold,2025\n\"Silver\nmedal\",\n");
+    QTest::newRow("CR LF") << QByteArray("Award,Year\r\nGold,2025\r\n\"Silver\nmedal\",\r\n");
+    QTest::newRow("CR alone") << QByteArray("Award,Year\rGold,2025\r\"Silver\nmedal\",\r");
+}
+
+// However its lines end, a table gives the same rows: a header and two pictures.
+void TestRenderCli::tableLineEnds()
+{
+    QFETCH(QByteArray, table);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("rows.csv")), table);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--rows"), QStringLiteral("rows.csv"),
+                                     QStringLiteral("--header"), QStringLiteral("-o"), QStringLiteral("out/{row}-{1}.gif")},
+        dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))), (QStringList {"1-Gold.gif", "2-Silver_medal.gif"}));
+}
+
+void TestRenderCli::unboundedTablesEndWithAnError_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero")
+                                    << QStringLiteral("error: /dev/zero: line 1: a row longer than");
+    QTest::newRow("second row too long") << QStringLiteral("long.csv")
+                                         << QStringLiteral("error: long.csv: line 2: a row longer than");
+}
+
+// A table is read a row at a time, and a row has a size limit: an endless input ends with a clear error, not with
+// memory running out. A malformed file is refused before anything is written.
+void TestRenderCli::unboundedTablesEndWithAnError()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, message);
+    if (table.startsWith(QLatin1Char('/')) && !QFile::exists(table))
+        QSKIP("no such device here");
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("long.csv")), "short\n" + QByteArray(3 << 20, 'x') + "\n");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("-o"),
+                                     QStringLiteral("out/{row}.jpg")},
+        dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(filesUnder(dir.filePath(QStringLiteral("out"))).isEmpty());
+}
+
 void TestRenderCli::extraColumnFailsOnlyItsRow()
 {
     QTemporaryDir dir;
@@ -321,6 +423,8 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("bad depth") << QStringList {"p.cva", "-o", "x.bmp", "--bmp-depth", "2"};
     QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.png"};
     QTest::newRow("placeholder without rows") << QStringList {"p.cva", "-o", "{1}.jpg"};
+    QTest::newRow("no jobs") << QStringList {"p.cva", "--rows", "t.csv", "-o", "{1}.jpg", "--jobs", "0"};
+    QTest::newRow("jobs not a number") << QStringList {"p.cva", "--rows", "t.csv", "-o", "{1}.jpg", "--jobs", "all"};
 }
 
 void TestRenderCli::badUsage()
@@ -338,7 +442,7 @@ void TestRenderCli::helpListsEveryOption()
     const RunResult run = render({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"-o", "--size", "--width", "--height", "--quality", "--bmp-depth", "--transparent",
-             "--rows", "--header", "--help", "{row}", "Example"})
+             "--rows", "--header", "--jobs", "--help", "{row}", "Example"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
 }
 

@@ -49,6 +49,14 @@ void TestRenderUnits::csvReads_data()
     QTest::newRow("UTF-8 text") << QByteArray("G\xC3\xBCnther,\xE2\x82\xAC\n")
                                 << Rows {{QStringLiteral("Günther"), QStringLiteral("€")}};
     QTest::newRow("empty text") << QByteArray() << Rows {};
+    QTest::newRow("CR only") << QByteArray("a,b\rc,d\r") << Rows {{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CR LF, LF and CR mixed, blank lines of each")
+        << QByteArray("a\r\n\r\nb\n\nc\r\rd") << Rows {{"a"}, {"b"}, {"c"}, {"d"}};
+    QTest::newRow("CR inside quotes kept") << QByteArray("\"x\ry\"\rz") << Rows {{"x\ry"}, {"z"}};
+    // Read in chunks of 64 KiB: a character and a CR LF cut by a chunk's end still come out whole.
+    const QByteArray filler(65536 - 2, 'f');
+    QTest::newRow("character across a chunk") << filler + "\xE2\x82\xAC\n" << Rows {{QString::fromLatin1(filler) + u'€'}};
+    QTest::newRow("CR LF across a chunk") << filler + "x\r\nz" << Rows {{QString::fromLatin1(filler) + "x"}, {"z"}};
 }
 
 void TestRenderUnits::csvReads()
@@ -72,6 +80,12 @@ void TestRenderUnits::csvRefuses_data()
     QTest::newRow("stray quote") << QByteArray("x\nab\"c\n")
                                  << QStringLiteral("line 2: a quote inside an unquoted field");
     QTest::newRow("not UTF-8") << QByteArray("caf\xE9\n") << QStringLiteral("not UTF-8");
+    QTest::newRow("cut UTF-8 at the end") << QByteArray("caf\xC3") << QStringLiteral("not UTF-8");
+    QTest::newRow("lines counted at CR") << QByteArray("a\rb\r\"open") << QStringLiteral("line 3: a quoted field");
+    QTest::newRow("row too long") << QByteArray("a\n") + QByteArray(CsvReader::MaxRowLength + 1, 'x')
+                                  << QStringLiteral("line 2: a row longer than 1048576 characters");
+    QTest::newRow("too long inside quotes")
+        << QByteArray("\"") + QByteArray(CsvReader::MaxRowLength, '\n') << QStringLiteral("line 1: a row longer");
 }
 
 void TestRenderUnits::csvRefuses()
@@ -184,6 +198,12 @@ void TestRenderUnits::commandLineOptions_data()
         << 664 << 85 << 24 << false;
     QTest::newRow("height keeps 800:443") << QStringList {"p.cva", "--height", "886", "-o", "x.bmp", "--bmp-depth", "4"}
                                           << int(TExportOptions::Bmp) << 1600 << 886 << 100 << 4 << false;
+    // As the dialog's lock does, the width it sets stays within 9999, without a word.
+    QTest::newRow("height 5538 caps the kept width")
+        << QStringList {"p.cva", "-o", "x.jpg", "--height", "5538"} << int(TExportOptions::Jpeg) << 9999 << 5538
+        << 100 << 24 << false;
+    QTest::newRow("height 9999 too") << QStringList {"p.cva", "-o", "x.jpg", "--height", "9999"}
+                                     << int(TExportOptions::Jpeg) << 9999 << 9999 << 100 << 24 << false;
     QTest::newRow("width and height together")
         << QStringList {"--width", "10", "--height", "20", "-o", "x.gif", "p.cva"} << int(TExportOptions::Gif) << 10
         << 20 << 100 << 24 << false;
@@ -227,7 +247,6 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::newRow("size too large") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10000x10"};
     QTest::newRow("size malformed") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10*10"};
     QTest::newRow("size and width") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10x10", "--width", "5"};
-    QTest::newRow("kept height beyond the limit") << QStringList {"p.cva", "-o", "x.jpg", "--height", "9999"};
     QTest::newRow("width not a number") << QStringList {"p.cva", "-o", "x.jpg", "--width", "wide"};
     QTest::newRow("quality 0") << QStringList {"p.cva", "-o", "x.jpg", "--quality", "0"};
     QTest::newRow("quality 101") << QStringList {"p.cva", "-o", "x.jpg", "--quality", "101"};
