@@ -44,7 +44,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, report);
         QStringList reports;
-        SetHeadlessMessageSink([&reports](const QString &message) { reports << message; });
+        const auto collect = [&reports](const QString &message) { reports << message; };
+        const MessageHandler boxes = SetMessageHandler({collect, {}, collect});
         ThrowingObject thrower;
         thrower.onEvent = [kind] {
             if (kind == 0)
@@ -56,7 +57,7 @@ private Q_SLOTS:
         // The program goes on: the next event is delivered as usual.
         thrower.onEvent = [] {};
         QCoreApplication::sendEvent(&thrower, &event);
-        SetHeadlessMessageSink({});
+        SetMessageHandler(boxes);
         QCOMPARE(reports, QStringList {report});
     }
 };

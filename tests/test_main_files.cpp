@@ -415,8 +415,8 @@ private Q_SLOTS:
         const QString file = path("odd.cva");
         writeFile(file, content);
         // The files name no installed master font: take that message without a box.
-        SetHeadlessMessageSink([](const QString &) {});
-        const auto restore = qScopeGuard([] { SetHeadlessMessageSink({}); });
+        const MessageHandler boxes = SetMessageHandler({[](const QString &) {}, {}, {}});
+        const auto restore = qScopeGuard([boxes] { SetMessageHandler(boxes); });
         f.form->OpenDocument(file);
         const size_t count = f.form->Lines().size();
         QList<LineState> before;
