@@ -8,8 +8,6 @@
 #include "model/CorvantaImageUnit.h"
 #include "model/CorvantaLib.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -37,18 +35,12 @@ private:
 
 void LaurelRenderer::open(const QString &projectFile)
 {
-    // Opening reads a missing file as an empty project; a renderer asked for a file must not do that.
-    const QFileInfo info(projectFile);
-    if (!info.exists())
-        throw ECorvantaError(QStringLiteral("cannot open %1: no such file").arg(projectFile));
-    QFile file(projectFile);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw ECorvantaError(
-            QStringLiteral("cannot open %1: %2")
-                .arg(projectFile, info.isDir() ? QStringLiteral("it is a folder") : file.errorString()));
-    file.close();
-
+    // Opening reads a missing file as an empty project; a renderer asked for a file must not do that. Only a regular
+    // file is read, once: a pipe would render a blank laurel, a FIFO would block for ever.
     TCorvantaImage image;
+    const QString failure = image.ReadFile(projectFile);
+    if (!failure.isEmpty())
+        throw ECorvantaError(QStringLiteral("cannot open %1: %2").arg(projectFile, failure));
     const int count = image.ReadLineCount(projectFile);
     if (count < 3 || count > 10)
         throw ECorvantaError(
