@@ -421,7 +421,7 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("bad size") << QStringList {"p.cva", "-o", "x.jpg", "--size", "800x0"};
     QTest::newRow("bad quality") << QStringList {"p.cva", "-o", "x.jpg", "--quality", "0"};
     QTest::newRow("bad depth") << QStringList {"p.cva", "-o", "x.bmp", "--bmp-depth", "2"};
-    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.png"};
+    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.tif"};
     QTest::newRow("placeholder without rows") << QStringList {"p.cva", "-o", "{1}.jpg"};
     QTest::newRow("no jobs") << QStringList {"p.cva", "--rows", "t.csv", "-o", "{1}.jpg", "--jobs", "0"};
     QTest::newRow("jobs not a number") << QStringList {"p.cva", "--rows", "t.csv", "-o", "{1}.jpg", "--jobs", "all"};

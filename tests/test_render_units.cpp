@@ -241,7 +241,7 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::newRow("no project") << QStringList {"-o", "x.jpg"};
     QTest::newRow("two projects") << QStringList {"p.cva", "q.cva", "-o", "x.jpg"};
     QTest::newRow("no output") << QStringList {"p.cva"};
-    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.png"};
+    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.tif"};
     QTest::newRow("no extension") << QStringList {"p.cva", "-o", "x"};
     QTest::newRow("size 0") << QStringList {"p.cva", "-o", "x.jpg", "--size", "0x10"};
     QTest::newRow("size too large") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10000x10"};
