@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the print benchmark in release and times our transparent PNG next to rsvg-convert rendering the same
-# drawing from SVG at the same pixel size, one process per case, in the same run. Until the export renders the
-# composition itself, our side is the PNG writer fed by a laurel-like drawing painted strip by strip (print_bench),
-# and the SVG is that drawing's.
+# Builds the print benchmark in release and times the sharp export of a gold three-line laurel (the full wreath) at
+# each size: our transparent PNG and our JPEG, and in the same run rsvg-convert rendering our own SVG of the same
+# laurel to a PNG of the same pixel size. One process per case, each timed by /usr/bin/time (wall time and peak
+# resident size of the whole process).
 # Usage: [REPEAT=n] bench/run_print_bench.sh [SIZES...]   (default: 4000x2215 9999x9999)
 # With REPEAT, every case runs n times: the best wall time and the largest peak count.
-# Targets at 9999x9999: our wall time at most half of rsvg-convert's, our peak at most a quarter of its.
+# Targets at 9999x9999 on two cores: our PNG in at most half of rsvg-convert's wall time and a quarter of its peak;
+# our JPEG in at most 2 s and 150 MB.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
@@ -30,26 +31,35 @@ keep() {  # key, line: the smallest wall and the largest peak seen for key
   if [ -z "${wall[$key]:-}" ] || [ "$(echo "$w < ${wall[$key]}" | bc -l)" = 1 ]; then wall[$key]=$w; fi
   if [ -z "${peak[$key]:-}" ] || [ "$p" -gt "${peak[$key]}" ]; then peak[$key]=$p; fi
 }
+timed() {  # label, command...: one line "label wall=S s peak=KB KB"
+  local label=$1
+  shift
+  /usr/bin/time -f "$label wall=%e s peak=%M KB" "$@" 2>&1 >/dev/null | grep wall=
+}
 for size in "${SIZES[@]}"; do
   w=${size%x*} h=${size#*x}
-  "$BENCH" svg "$WORK/laurel-$size.svg" "$w" "$h"
+  "$BENCH" svg "$WORK/laurel-$size.svg" "$w" "$h" >/dev/null
   for ((run = 1; run <= REPEAT; ++run)); do
     uptime
-    line=$("$BENCH" png "$WORK/ours-$size.png" "$w" "$h")
-    echo "$line"
-    keep "ours-$size" "$line"
+    for kind in png jpg; do
+      line=$(timed "ours-$kind $size" "$BENCH" "$kind" "$WORK/ours-$size.$kind" "$w" "$h")
+      echo "$line"
+      keep "$kind-$size" "$line"
+    done
     line=$("$ROOT/bench/rsvg_anchor.sh" "$WORK/laurel-$size.svg" "$w" "$h" "$WORK/rsvg-$size.png" 2>&1 | grep wall=)
     echo "$line"
     keep "rsvg-$size" "$line"
   done
-  echo "files: ours $(stat -c %s "$WORK/ours-$size.png") B, rsvg-convert $(stat -c %s "$WORK/rsvg-$size.png") B"
+  echo "files: ours $(stat -c %s "$WORK/ours-$size.png") B PNG, $(stat -c %s "$WORK/ours-$size.jpg") B JPEG;" \
+       "rsvg-convert $(stat -c %s "$WORK/rsvg-$size.png") B PNG; SVG $(stat -c %s "$WORK/laurel-$size.svg") B"
 done
 uptime
 
 echo
-printf '%-10s %10s %10s %8s %12s %12s %8s\n' size ours_s rsvg_s time% ours_KB rsvg_KB mem%
+printf '%-10s | %9s %9s %7s | %10s %10s %7s | %9s %10s\n' size png_s rsvg_s time% png_KB rsvg_KB mem% jpg_s jpg_KB
 for size in "${SIZES[@]}"; do
-  ow=${wall[ours-$size]} rw=${wall[rsvg-$size]} op=${peak[ours-$size]} rp=${peak[rsvg-$size]}
-  printf '%-10s %10s %10s %7.1f%% %12s %12s %7.1f%%\n' "$size" "$ow" "$rw" "$(echo "100*$ow/$rw" | bc -l)" \
-    "$op" "$rp" "$(echo "100*$op/$rp" | bc -l)"
+  ow=${wall[png-$size]} rw=${wall[rsvg-$size]} op=${peak[png-$size]} rp=${peak[rsvg-$size]}
+  printf '%-10s | %9s %9s %6.1f%% | %10s %10s %6.1f%% | %9s %10s\n' "$size" "$ow" "$rw" \
+    "$(echo "100*$ow/$rw" | bc -l)" "$op" "$rp" "$(echo "100*$op/$rp" | bc -l)" "${wall[jpg-$size]}" \
+    "${peak[jpg-$size]}"
 done

@@ -1,6 +1,7 @@
 #include "export/StripRowSource.h"
 
 #include <QRgb>
+#include <QRgba64>
 
 #include <algorithm>
 #include <new>
@@ -40,16 +41,60 @@ void toRgb(uchar *row, int width)
     }
 }
 
+// 16-bit premultiplied to 8-bit straight, nearest. Most pixels of a laurel are clear or opaque; only the edges need
+// the division.
+inline void straighten(const QRgba64 &pixel, uchar *rgba)
+{
+    const uint a = pixel.alpha();
+    if (a == 0) {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+        return;
+    }
+    const auto to8 = [a](uint c) {
+        if (a == 65535)
+            return uchar((c * 255 + 32767) / 65535);
+        return uchar(std::min<uint>(255, (c * 510 + a) / (2 * a)));
+    };
+    rgba[0] = to8(pixel.red());
+    rgba[1] = to8(pixel.green());
+    rgba[2] = to8(pixel.blue());
+    rgba[3] = uchar((a * 255 + 32767) / 65535);
+}
+
+void toStraightRgba(QRgba64 *row, int width)
+{
+    // Pixel x goes to bytes 4x onwards and is read from 8x: writing never overtakes reading.
+    uchar *out = reinterpret_cast<uchar *>(row);
+    for (int x = 0; x < width; ++x) {
+        const QRgba64 pixel = row[x];
+        straighten(pixel, out + 4 * x);
+    }
+}
+
+void toRgb(QRgba64 *row, int width)
+{
+    uchar *out = reinterpret_cast<uchar *>(row);
+    for (int x = 0; x < width; ++x) {
+        const QRgba64 pixel = row[x];
+        out[3 * x] = uchar(pixel.red8());
+        out[3 * x + 1] = uchar(pixel.green8());
+        out[3 * x + 2] = uchar(pixel.blue8());
+    }
+}
+
 } // namespace
 
-TStripRows::TStripRows(int width, int height, Layout layout, TStripPainter painter, int stripHeight, bool paintAhead)
+TStripRows::TStripRows(
+    int width, int height, Layout layout, TStripPainter painter, int stripHeight, bool paintAhead, Depth depth)
     : m_width(std::max(0, width))
     , m_height(std::max(0, height))
     , m_layout(layout)
+    , m_depth(depth)
     , m_painter(std::move(painter))
 {
+    const qint64 pixelBytes = depth == Depth16 ? 8 : 4;
     if (stripHeight <= 0)
-        stripHeight = int(std::max<qint64>(1, kStripBytes / (4 * qint64(std::max(1, m_width)))));
+        stripHeight = int(std::max<qint64>(1, kStripBytes / (pixelBytes * qint64(std::max(1, m_width)))));
     m_stripHeight = std::max(1, std::min(stripHeight, m_height));
     m_stripCount = (m_height + m_stripHeight - 1) / m_stripHeight;
     if (paintAhead && m_stripCount > 1) {
@@ -82,7 +127,8 @@ int TStripRows::paintedStrips() const
 void TStripRows::paintStrip(Slot &slot, int strip)
 {
     if (slot.image.isNull()) {
-        slot.image = QImage(m_width, m_stripHeight, QImage::Format_ARGB32_Premultiplied);
+        slot.image = QImage(m_width, m_stripHeight,
+            m_depth == Depth16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied);
         if (slot.image.isNull())
             throw std::bad_alloc();
     }
@@ -91,10 +137,17 @@ void TStripRows::paintStrip(Slot &slot, int strip)
     m_painter(slot.image, top);
     const int rows = std::min(m_stripHeight, m_height - top);
     for (int y = 0; y < rows; ++y) {
-        if (m_layout == Rgba)
-            toStraightRgba(slot.image.scanLine(y), m_width);
-        else
-            toRgb(slot.image.scanLine(y), m_width);
+        uchar *line = slot.image.scanLine(y);
+        if (m_depth == Depth16) {
+            if (m_layout == Rgba)
+                toStraightRgba(reinterpret_cast<QRgba64 *>(line), m_width);
+            else
+                toRgb(reinterpret_cast<QRgba64 *>(line), m_width);
+        } else if (m_layout == Rgba) {
+            toStraightRgba(line, m_width);
+        } else {
+            toRgb(line, m_width);
+        }
     }
 }
 

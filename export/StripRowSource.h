@@ -12,7 +12,8 @@
 #include <thread>
 
 // Paints the rows of a picture from top on into strip, which arrives cleared to transparent and holds
-// strip.height() rows of the full width (the last strip may reach below the picture). Painting the whole picture
+// strip.height() rows of the full width (the last strip may reach below the picture), in the format of the
+// TStripRows' depth. Painting the whole picture
 // translated by -top is the plain way to do it. It may throw (out of memory, ECorvantaError); the writer that asked
 // for the row then fails with it.
 using TStripPainter = std::function<void(QImage &strip, int top)>;
@@ -31,10 +32,14 @@ class TStripRows
 {
 public:
     enum Layout { Rgba, Rgb };
+    // The strips' format: Depth8 is ARGB32_Premultiplied; Depth16 is RGBA64_Premultiplied, whose partly transparent
+    // pixels keep their colour as painted instead of rounded through a small alpha (an anti-aliased edge of gold
+    // stays gold), at twice the bytes per pixel.
+    enum Depth { Depth8, Depth16 };
 
     // stripHeight 0 picks about 16 MB of strip.
-    TStripRows(
-        int width, int height, Layout layout, TStripPainter painter, int stripHeight = 0, bool paintAhead = false);
+    TStripRows(int width, int height, Layout layout, TStripPainter painter, int stripHeight = 0,
+        bool paintAhead = false, Depth depth = Depth8);
     ~TStripRows();
     TStripRows(const TStripRows &) = delete;
     TStripRows &operator=(const TStripRows &) = delete;
@@ -42,6 +47,7 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     Layout layout() const { return m_layout; }
+    Depth depth() const { return m_depth; }
     int stripHeight() const { return m_stripHeight; }
     // Whether a worker thread paints ahead (asked for and started).
     bool paintsAhead() const { return m_worker.joinable(); }
@@ -64,6 +70,7 @@ private:
     const int m_width;
     const int m_height;
     const Layout m_layout;
+    const Depth m_depth;
     int m_stripHeight;
     int m_stripCount;
     TStripPainter m_painter;

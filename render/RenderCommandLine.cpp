@@ -25,9 +25,17 @@ bool parseNumber(const QString &text, int low, int high, int *value)
 // Options that take a value; "--name value" and "--name=value" both work.
 const QStringList ValueOptions = {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--size"),
     QStringLiteral("--width"), QStringLiteral("--height"), QStringLiteral("--quality"), QStringLiteral("--bmp-depth"),
-    QStringLiteral("--rows"), QStringLiteral("--jobs")};
-const QStringList FlagOptions
-    = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--transparent"), QStringLiteral("--header")};
+    QStringLiteral("--rows"), QStringLiteral("--jobs"), QStringLiteral("--dpi"), QStringLiteral("--background"),
+    QStringLiteral("--wreath-color")};
+const QStringList FlagOptions = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--transparent"),
+    QStringLiteral("--header"), QStringLiteral("--sharp")};
+
+// "--size" in the old form: whole pixels, WxH.
+const QRegularExpression &pixelSizeForm()
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+)[xX](\\d+)$"));
+    return form;
+}
 
 } // namespace
 
@@ -51,10 +59,89 @@ bool RenderCommandLine::formatForName(const QString &fileName, TExportOptions::F
     return true;
 }
 
+bool RenderCommandLine::printFormatForName(const QString &fileName, TPrintFormat *format)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        *format = TPrintFormat::Png;
+    else if (suffix == QLatin1String("svg"))
+        *format = TPrintFormat::Svg;
+    else if (suffix == QLatin1String("pdf"))
+        *format = TPrintFormat::Pdf;
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        *format = TPrintFormat::Jpeg;
+    else
+        return false;
+    return true;
+}
+
+bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &width, const QString &height,
+    const QString &quality, const QString &dpi, const QString &background, const QString &color)
+{
+    TPrintExportOptions &print = printOptions;
+    const bool jpeg = print.format == TPrintFormat::Jpeg;
+    // The batch tool's JPEG quality, as for the enlarged capture.
+    print.jpegQuality = 100;
+    print.background = jpeg ? TPrintBackground::Picture : TPrintBackground::Transparent;
+
+    if (!dpi.isEmpty()) {
+        const TParsed<int> parsed = ParseDpi(dpi);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        print.size.dpi = parsed.value;
+    }
+    if (!size.isEmpty()) {
+        if (!width.isEmpty() || !height.isEmpty())
+            return fail(QStringLiteral("give either --size or --width/--height"));
+        const TParsed<TPrintSize> parsed = ParsePrintSize(size);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        const int chosenDpi = print.size.dpi;
+        print.size = parsed.value;
+        print.size.dpi = chosenDpi;
+    } else if (!width.isEmpty() || !height.isEmpty()) {
+        int w = 0, h = 0;
+        if (!width.isEmpty() && !parseNumber(width, 1, SizeLimit, &w))
+            return fail(QStringLiteral("bad width %1: expected 1 to %2").arg(width).arg(SizeLimit));
+        if (!height.isEmpty() && !parseNumber(height, 1, SizeLimit, &h))
+            return fail(QStringLiteral("bad height %1: expected 1 to %2").arg(height).arg(SizeLimit));
+        // One side alone keeps the composition's proportion within the limit, as for the other formats.
+        print.size.width = width.isEmpty() ? qBound(1, WidthForHeight(h), SizeLimit) : w;
+        print.size.height = height.isEmpty() ? qBound(1, HeightForWidth(w), SizeLimit) : h;
+        print.size.unit = TSizeUnit::Pixels;
+    }
+    if (const QString error = PrintSizeError(print.size); !error.isEmpty())
+        return fail(error);
+
+    if (!quality.isEmpty()) {
+        if (!jpeg)
+            return fail(QStringLiteral("--quality applies to JPEG output only"));
+        if (!parseNumber(quality, 1, 100, &print.jpegQuality))
+            return fail(QStringLiteral("bad quality %1: expected 1 to 100").arg(quality));
+    }
+    if (!background.isEmpty()) {
+        const TParsed<TPrintBackground> parsed = ParseBackground(background);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        print.background = parsed.value;
+    }
+    if (const QString error = PrintBackgroundError(print.background, print.format); !error.isEmpty())
+        return fail(error);
+    if (!color.isEmpty()) {
+        const TParsed<TColor> parsed = ParseWreathColor(color);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        hasWreathColor = true;
+        wreathColor = parsed.value;
+    }
+    return true;
+}
+
 bool RenderCommandLine::parse(const QStringList &arguments)
 {
-    QString size, width, height, quality, depth, jobCount;
+    QString size, width, height, quality, depth, jobCount, dpi, background, color;
     bool transparent = false;
+    bool sharp = false;
     QStringList seen;
     QStringList positional;
 
@@ -118,6 +205,14 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             transparent = true;
         else if (name == QLatin1String("--header"))
             header = true;
+        else if (name == QLatin1String("--sharp"))
+            sharp = true;
+        else if (name == QLatin1String("--dpi"))
+            dpi = value;
+        else if (name == QLatin1String("--background"))
+            background = value;
+        else if (name == QLatin1String("--wreath-color"))
+            color = value;
     }
     if (helpRequested)
         return true;
@@ -129,9 +224,14 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     projectFile = positional.first();
     if (output.isEmpty())
         return fail(QStringLiteral("no output file given (-o OUT)"));
-    if (!formatForName(output, &options.format))
-        return fail(
-            QStringLiteral("cannot tell the format of %1: the name must end in .jpg, .jpeg, .bmp or .gif").arg(output));
+    const bool oldFormat = formatForName(output, &options.format);
+    if (!printFormatForName(output, &printOptions.format) && !oldFormat)
+        return fail(QStringLiteral("cannot tell the format of %1: the name must end in .png, .svg, .pdf, .jpg, .jpeg, "
+                                   ".bmp or .gif")
+                        .arg(output));
+    printExport = !oldFormat || (sharp && printOptions.format == TPrintFormat::Jpeg);
+    if (sharp && !printExport)
+        return fail(QStringLiteral("--sharp applies to JPEG output only (PNG, SVG and PDF are always drawn afresh)"));
 
     RenderNamePattern pattern;
     if (!pattern.setPattern(output))
@@ -143,11 +243,34 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (header && rowsFile.isEmpty())
         return fail(QStringLiteral("--header goes with --rows"));
 
+    if (jobCount.isEmpty())
+        jobs = qBound(1, QThread::idealThreadCount(), MaxJobs);
+    else if (!parseNumber(jobCount, 1, MaxJobs, &jobs))
+        return fail(QStringLiteral("bad job count %1: expected 1 to %2").arg(jobCount).arg(MaxJobs));
+
+    if (printExport) {
+        if (transparent)
+            return fail(QStringLiteral("--transparent applies to GIF output only (use --background transparent)"));
+        if (!depth.isEmpty())
+            return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
+        return parsePrintOptions(size, width, height, quality, dpi, background, color);
+    }
+    // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
+    const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
+    for (const auto &[given, option] :
+        {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(!background.isEmpty(), "--background"),
+            std::pair(!color.isEmpty(), "--wreath-color"), std::pair(unitSize, "--size with a unit")}) {
+        if (!given)
+            continue;
+        if (options.format == TExportOptions::Jpeg)
+            return fail(QStringLiteral("%1 needs --sharp for JPEG output").arg(QLatin1String(option)));
+        return fail(QStringLiteral("%1 applies to PNG, SVG, PDF and --sharp JPEG output").arg(QLatin1String(option)));
+    }
+
     if (!size.isEmpty()) {
         if (!width.isEmpty() || !height.isEmpty())
             return fail(QStringLiteral("give either --size or --width/--height"));
-        static const QRegularExpression sizeForm(QStringLiteral("^(\\d+)[xX](\\d+)$"));
-        const QRegularExpressionMatch match = sizeForm.match(size);
+        const QRegularExpressionMatch match = pixelSizeForm().match(size);
         if (!match.hasMatch() || !parseNumber(match.captured(1), 1, SizeLimit, &options.width)
             || !parseNumber(match.captured(2), 1, SizeLimit, &options.height))
             return fail(QStringLiteral("bad size %1: expected WxH with both from 1 to %2").arg(size).arg(SizeLimit));
@@ -162,11 +285,6 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         options.height = qBound(1, HeightForWidth(options.width), SizeLimit);
     if (width.isEmpty() && !height.isEmpty())
         options.width = qBound(1, WidthForHeight(options.height), SizeLimit);
-
-    if (jobCount.isEmpty())
-        jobs = qBound(1, QThread::idealThreadCount(), MaxJobs);
-    else if (!parseNumber(jobCount, 1, MaxJobs, &jobs))
-        return fail(QStringLiteral("bad job count %1: expected 1 to %2").arg(jobCount).arg(MaxJobs));
 
     if (!quality.isEmpty()) {
         if (options.format != TExportOptions::Jpeg)
@@ -193,18 +311,37 @@ QString RenderCommandLine::helpText()
 {
     return QStringLiteral("Usage: corvanta-render PROJECT.cva -o OUT [options]\n"
                           "\n"
-                          "Renders a Corvanta project as the export dialog would save it, without a window.\n"
-                          "The format follows OUT's extension: .jpg or .jpeg, .bmp, .gif.\n"
+                          "Renders a Corvanta project without a window. The format follows OUT's extension:\n"
+                          "  .jpg or .jpeg, .bmp, .gif  as the export dialog saves it: the 800 x 443 picture,\n"
+                          "                             enlarged or reduced to the size\n"
+                          "  .png, .svg, .pdf           drawn afresh at the size for print and web: sharp\n"
+                          "                             edges, the wreath in any colour, a transparent\n"
+                          "                             background; SVG and PDF hold outlines only\n"
+                          "  .jpg with --sharp          a JPEG drawn afresh in the same way\n"
                           "\n"
                           "Options:\n"
                           "  -o, --output OUT   the picture to write; with --rows a name pattern (below)\n"
-                          "  --size WxH         output size, each side 1 to 9999 (default 800x443)\n"
+                          "  --size WxH         output size in pixels, each side 1 to 9999 (default 800x443)\n"
+                          "  --size WxHmm, --size WxHin\n"
+                          "                     PNG, SVG, PDF, --sharp JPEG: a size in millimetres or\n"
+                          "                     inches, such as 120x66.5mm or 5x2.77in, taken at --dpi;\n"
+                          "                     at most 9999 pixels a side at that dpi\n"
                           "  --width W          output width; the height keeps the proportion 800:443\n"
                           "  --height H         output height; the width keeps the proportion 800:443\n"
                           "                     (--width and --height together give that exact size)\n"
                           "  --quality Q        JPEG quality, 1 to 100 (default 100)\n"
                           "  --bmp-depth D      BMP bits per pixel: 1, 4, 8 or 24 (default 24)\n"
                           "  --transparent      GIF: the colour of the picture's pixel 1,1 becomes transparent\n"
+                          "  --sharp            JPEG: draw the picture afresh at its size instead of\n"
+                          "                     enlarging the 800 x 443 capture\n"
+                          "  --dpi N            PNG, SVG, PDF, --sharp JPEG: resolution, 72 to 1200\n"
+                          "                     (default 300); written into PNG and JPEG files\n"
+                          "  --background B     PNG, SVG, PDF, --sharp JPEG: transparent, white, black or\n"
+                          "                     picture (the wreath picture's own paper); default\n"
+                          "                     transparent, picture for JPEG (which has no transparency)\n"
+                          "  --wreath-color C   PNG, SVG, PDF, --sharp JPEG: the wreath's colour, a name of\n"
+                          "                     the program's colour table (Black, Navy, Yellow, White, ...)\n"
+                          "                     or #RRGGBB (default: the wreath style's own)\n"
                           "  --rows TABLE.csv   render one picture per row of a CSV table (UTF-8, RFC 4180):\n"
                           "                     column N replaces the text of line N; an empty cell keeps\n"
                           "                     the project's text\n"
@@ -217,6 +354,9 @@ QString RenderCommandLine::helpText()
                           "\n"
                           "Examples:\n"
                           "  corvanta-render award.cva -o award.jpg --width 1600\n"
+                          "  corvanta-render award.cva -o award.png --size 150x83mm --dpi 300 \\\n"
+                          "      --wreath-color '#D4AF37'\n"
+                          "  corvanta-render award.cva -o award.pdf --size 5x2.77in --background white\n"
                           "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row}-{1}.jpg'\n"
                           "\n"
                           "Exit status: 0 when every picture was written, 1 when something failed, 2 for bad usage.\n");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "export/ExportPipeline.h"
+#include "export/PrintExport.h"
+#include "model/CorvantaType.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@ public:
     static QString helpText();
     // The format an output name asks for by its extension, any letter case; false for another extension.
     static bool formatForName(const QString &fileName, TExportOptions::Format *format);
+    // The same for the print and web export: .png, .svg, .pdf, and .jpg or .jpeg (drawn afresh with --sharp).
+    static bool printFormatForName(const QString &fileName, TPrintFormat *format);
 
     bool helpRequested = false;
     QString projectFile;
@@ -26,8 +30,18 @@ public:
     int jobs = 1; // rows rendered at the same time
 
     TExportOptions options;
+    // PNG, SVG and PDF, and JPEG with --sharp, are drawn afresh at their size (ExportForPrint) with printOptions;
+    // the other outputs enlarge the 800 x 443 capture as the export dialog does, with options.
+    bool printExport = false;
+    TPrintExportOptions printOptions;
+    // --wreath-color, a colour value as the project file keeps them; it becomes printOptions.wreathColor against
+    // the composition's palette (system colours).
+    bool hasWreathColor = false;
+    TColor wreathColor = 0;
     QString errorString;
 
 private:
     bool fail(const QString &message);
+    bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,
+        const QString &dpi, const QString &background, const QString &color);
 };

@@ -1,6 +1,9 @@
 #include "render/RenderRunner.h"
 
 #include "export/ExportPipeline.h"
+#include "export/PrintExport.h"
+#include "model/ColorTable.h"
+#include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 #include "render/CsvReader.h"
 #include "render/LaurelRenderer.h"
@@ -28,6 +31,24 @@ QString failureText(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("unexpected failure");
     }
+}
+
+// Writes the project with a row's texts as the command line asks: the enlarged capture, or drawn afresh for print
+// and web. Throws on failure; safe on any thread.
+void writePicture(
+    const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, const QString &name)
+{
+    if (!commandLine.printExport) {
+        ExportPicture(renderer.capture(texts), commandLine.options, name);
+        return;
+    }
+    const Composition composition = renderer.composition(texts);
+    TPrintExportOptions options = commandLine.printOptions;
+    if (commandLine.hasWreathColor)
+        options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
+    const TWriteResult written = ExportForPrint(composition, options, name);
+    if (!written.ok())
+        throw ECorvantaError(written.message());
 }
 
 // One row of a batch on its way through the workers.
@@ -61,9 +82,9 @@ struct OutputFile
 class BatchPipeline
 {
 public:
-    BatchPipeline(const LaurelRenderer &renderer, const TExportOptions &options, int workers)
+    BatchPipeline(const LaurelRenderer &renderer, const RenderCommandLine &commandLine, int workers)
         : m_renderer(renderer)
-        , m_options(options)
+        , m_commandLine(commandLine)
         , m_limit(2 * workers + 2)
     {
         for (int i = 0; i < workers; ++i)
@@ -149,7 +170,7 @@ private:
             } else {
                 lock.unlock();
                 try {
-                    ExportPicture(m_renderer.capture(job.cells), m_options, job.fileName);
+                    writePicture(m_renderer, m_commandLine, job.cells, job.fileName);
                     written = true;
                 } catch (...) {
                     message = QStringLiteral("row %1: %2").arg(job.row).arg(failureText(std::current_exception()));
@@ -167,7 +188,7 @@ private:
     }
 
     const LaurelRenderer &m_renderer;
-    const TExportOptions &m_options;
+    const RenderCommandLine &m_commandLine;
     const int m_limit;
 
     std::mutex m_mutex;
@@ -208,7 +229,7 @@ int RenderRunner::runSingle()
     try {
         LaurelRenderer renderer;
         renderer.open(m_commandLine.projectFile);
-        ExportPicture(renderer.capture(), m_commandLine.options, m_commandLine.output);
+        writePicture(renderer, m_commandLine, {}, m_commandLine.output);
     } catch (...) {
         fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         return 1;
@@ -268,7 +289,7 @@ int RenderRunner::runBatch()
         ++failures;
     };
     {
-        BatchPipeline pipeline(renderer, m_commandLine.options, m_commandLine.jobs);
+        BatchPipeline pipeline(renderer, m_commandLine, m_commandLine.jobs);
         for (int row = 1; result == CsvReader::Row; ++row) {
             if (reportProgress)
                 reportProgress(row, rowCount);

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   libjpeg-dev libgif-dev libpng-dev
   libgtest-dev libbenchmark-dev
-  librsvg2-bin time bc
+  librsvg2-bin poppler-utils time bc
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth

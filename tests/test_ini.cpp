@@ -319,6 +319,8 @@ TEST_F(IniFileTest, UnusualFilesReadAsEmpty)
     }
 }
 
+// 100000 sections and a line near the size limit read and write the right values; how the time grows is
+// bench/model_bench's.
 TEST_F(IniFileTest, LargeFilesReadUpToTheSizeLimitAndNoFurther)
 {
     QByteArray many;

@@ -380,6 +380,7 @@ TEST_F(ProjectFileTest, SaveKeepsUnknownContentInPlace)
                    "Underline=0\r\n"));
 }
 
+// A 1 MB line and 100000 sections read to the right values; how the reading time grows is bench/model_bench's.
 TEST_F(ProjectFileTest, LargeFilesLoadUpToTheSizeLimit)
 {
     QByteArray content

@@ -1,6 +1,10 @@
 #include "MainWindowFixture.h"
 
+#include "PngDecode.h"
+
 #include "controls/FileDialogs.h"
+#include "export/PngWriter.h"
+#include "export/PrintExport.h"
 #include "export/SaveImageUnit.h"
 
 #include <QDir>
@@ -79,6 +83,13 @@ void onExportDialog(const std::function<void(TSaveImageForm *)> &act, int attemp
     });
 }
 
+// A PDF's bytes with its creation date blanked, so that two writes of one page compare equal.
+QByteArray withoutDate(QByteArray pdf)
+{
+    static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[0-9Z+'-]*\\)"));
+    return QString::fromLatin1(pdf).replace(date, QString()).toLatin1();
+}
+
 QStringList filesUnder(const QString &folder)
 {
     QStringList names;
@@ -99,6 +110,9 @@ private Q_SLOTS:
     void cleanup();
     void matchesExportDialog_data();
     void matchesExportDialog();
+    void printFormatsMatchTheExport_data();
+    void printFormatsMatchTheExport();
+    void printBatchWritesOneFilePerRow();
     void batchWritesOneFilePerRow();
     void headerRowIsSkipped();
     void jobsChangeNothingButTheTime();
@@ -211,6 +225,112 @@ void TestRenderCli::matchesExportDialog()
     QCOMPARE(run.err, QString());
     QCOMPARE(QImageReader(fromRenderer).size(), chosen);
     QVERIFY(contents(fromRenderer) == contents(fromDialog));
+}
+
+void TestRenderCli::printFormatsMatchTheExport_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<QColor>("wreathColor");
+    QTest::addColumn<int>("quality");
+
+    const int mm = int(TSizeUnit::Millimetres), px = int(TSizeUnit::Pixels);
+    QTest::newRow("PNG, 150 x 83 mm at 300 dpi, gold wreath, transparent")
+        << QStringList {"--size", "150x83mm", "--dpi", "300", "--wreath-color", "#D4AF37"} << "png"
+        << int(TPrintFormat::Png) << QSizeF(150, 83) << mm << 300 << int(TPrintBackground::Transparent)
+        << QColor(0xD4, 0xAF, 0x37) << 100;
+    QTest::newRow("SVG, 5 x 2.77 in, white")
+        << QStringList {"--size", "5x2.77in", "--background", "WHITE"} << "svg" << int(TPrintFormat::Svg)
+        << QSizeF(5, 2.77) << int(TSizeUnit::Inches) << 300 << int(TPrintBackground::White) << QColor() << 100;
+    QTest::newRow("PDF, 120 x 66.5 mm at 150 dpi, navy wreath")
+        << QStringList {"--size", "120x66.5mm", "--dpi=150", "--wreath-color", "navy"} << "pdf"
+        << int(TPrintFormat::Pdf) << QSizeF(120, 66.5) << mm << 150 << int(TPrintBackground::Transparent)
+        << QColor(0, 0, 0x80) << 100;
+    QTest::newRow("sharp JPEG, width 1600 locked, black, quality 90")
+        << QStringList {"--sharp", "--width", "1600", "--background", "black", "--quality", "90"} << "jpg"
+        << int(TPrintFormat::Jpeg) << QSizeF(1600, 886) << px << 300 << int(TPrintBackground::Black) << QColor() << 90;
+    QTest::newRow("sharp JPEG on the picture's paper by default")
+        << QStringList {"--sharp", "--size", "640x480"} << "jpeg" << int(TPrintFormat::Jpeg) << QSizeF(640, 480) << px
+        << 300 << int(TPrintBackground::Picture) << QColor() << 100;
+}
+
+// The batch tool writes what the print export writes for the window's composition with the same choices.
+void TestRenderCli::printFormatsMatchTheExport()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, suffix);
+    QFETCH(int, format);
+    QFETCH(QSizeF, size);
+    QFETCH(int, unit);
+    QFETCH(int, dpi);
+    QFETCH(int, background);
+    QFETCH(QColor, wreathColor);
+    QFETCH(int, quality);
+
+    QTemporaryDir dir;
+    const QString project = dataFile("award.cva");
+    const QString fromExport = dir.filePath(QStringLiteral("export.") + suffix);
+    const QString fromRenderer = dir.filePath(QStringLiteral("renderer.") + suffix);
+    m_fixture.open();
+    m_fixture.form->OpenDocument(project);
+    TPrintExportOptions chosen;
+    chosen.format = TPrintFormat(format);
+    chosen.size = TPrintSize {size.width(), size.height(), TSizeUnit(unit), dpi};
+    chosen.background = TPrintBackground(background);
+    chosen.wreathColor = wreathColor;
+    chosen.jpegQuality = quality;
+    const TWriteResult written = ExportForPrint(m_fixture.form->ShownComposition(), chosen, fromExport);
+    QVERIFY2(written.ok(), qPrintable(written.message()));
+
+    const RunResult run = render(QStringList {project, QStringLiteral("-o"), fromRenderer} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QByteArray expected = contents(fromExport);
+    QByteArray actual = contents(fromRenderer);
+    if (chosen.format == TPrintFormat::Pdf) {
+        QVERIFY(actual.startsWith("%PDF-"));
+        expected = withoutDate(expected);
+        actual = withoutDate(actual);
+    }
+    QVERIFY(!actual.isEmpty());
+    QVERIFY(actual == expected);
+}
+
+// With --rows every row is drawn afresh with its own texts, on several threads; a failing row leaves no file.
+void TestRenderCli::printBatchWritesOneFilePerRow()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    writeFile(table, "Gold,Film Days\nSilver,,,extra\nBronze,\n");
+    const QStringList options {
+        "--size", "40x22.2mm", "--dpi", "200", "--background", "transparent", "--wreath-color", "White", "--jobs", "2"};
+    const RunResult run
+        = render(QStringList {dataFile("award.cva"), "--rows", table, "-o", "out/{row}-{1}.png"} + options, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("row 2: column 4")), qPrintable(run.err));
+    QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
+    QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))), (QStringList {"1-Gold.png", "3-Bronze.png"}));
+
+    const QByteArray gold = contents(dir.filePath(QStringLiteral("out/1-Gold.png")));
+    const DecodedPng png = DecodePng(gold);
+    QCOMPARE(png.error, std::string());
+    QCOMPARE(QSize(png.width, png.height), QSize(315, 175));
+    QCOMPARE(png.channels, 4);
+    QCOMPARE(png.physX, PixelsPerMetre(200));
+    // A row alone gives the same file: the threads change nothing.
+    const QString single = dir.filePath(QStringLiteral("single.csv"));
+    writeFile(single, "Gold,Film Days\n");
+    QCOMPARE(
+        render(QStringList {dataFile("award.cva"), "--rows", single, "-o", "{row}.png"} + options, dir.path()).exitCode,
+        0);
+    QVERIFY(contents(dir.filePath(QStringLiteral("1.png"))) == gold);
+    QVERIFY(contents(dir.filePath(QStringLiteral("out/3-Bronze.png"))) != gold);
 }
 
 void TestRenderCli::batchWritesOneFilePerRow()
@@ -384,6 +504,8 @@ void TestRenderCli::refusedInputs_data()
     QTest::newRow("eleven lines") << QStringList {dataFile("eleven-lines.cva"), "-o", out} << "has 11 lines";
     QTest::newRow("missing table") << QStringList {dataFile("award.cva"), "--rows", dataFile("nothing.csv"), "-o",
         "OUT/{row}.jpg"} << "error: cannot read";
+    QTest::newRow("PDF into a folder that does not exist") << QStringList {dataFile("award.cva"), "-o",
+        "OUT/missing/x.pdf", "--size", "120x66.4mm"} << "error: Cannot create file";
     QTest::newRow("folder that does not exist")
         << QStringList {dataFile("award.cva"), "-o", "OUT/missing/x.jpg"} << "error: Cannot create file";
     // Not regular files: nothing is rendered from them, and nothing waits on them.
@@ -421,9 +543,15 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("bad size") << QStringList {"p.cva", "-o", "x.jpg", "--size", "800x0"};
     QTest::newRow("bad quality") << QStringList {"p.cva", "-o", "x.jpg", "--quality", "0"};
     QTest::newRow("bad depth") << QStringList {"p.cva", "-o", "x.bmp", "--bmp-depth", "2"};
-    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.png"};
+    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.tif"};
     QTest::newRow("placeholder without rows") << QStringList {"p.cva", "-o", "{1}.jpg"};
     QTest::newRow("no jobs") << QStringList {"p.cva", "--rows", "t.csv", "-o", "{1}.jpg", "--jobs", "0"};
+    QTest::newRow("size of 0 mm") << QStringList {"p.cva", "-o", "x.png", "--size", "0x66.4mm"};
+    QTest::newRow("size above the limit at the dpi")
+        << QStringList {"p.cva", "-o", "x.pdf", "--size", "120x66.4in", "--dpi", "300"};
+    QTest::newRow("dpi out of range") << QStringList {"p.cva", "-o", "x.svg", "--dpi", "1201"};
+    QTest::newRow("unknown wreath colour") << QStringList {"p.cva", "-o", "x.png", "--wreath-color", "Goldish"};
+    QTest::newRow("transparent JPEG") << QStringList {"p.cva", "-o", "x.jpg", "--sharp", "--background", "transparent"};
     QTest::newRow("jobs not a number") << QStringList {"p.cva", "--rows", "t.csv", "-o", "{1}.jpg", "--jobs", "all"};
 }
 
@@ -442,7 +570,8 @@ void TestRenderCli::helpListsEveryOption()
     const RunResult run = render({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"-o", "--size", "--width", "--height", "--quality", "--bmp-depth", "--transparent",
-             "--rows", "--header", "--jobs", "--help", "{row}", "Example"})
+             "--rows", "--header", "--jobs", "--help", "{row}", "Example", ".png", ".svg", ".pdf", "--sharp", "--dpi",
+             "WxHmm", "WxHin", "--background", "--wreath-color"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
 }
 

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void patternRefuses();
     void commandLineOptions_data();
     void commandLineOptions();
+    void printOptions_data();
+    void printOptions();
     void commandLineRefuses_data();
     void commandLineRefuses();
     void headlessSinkTakesTheBoxes();
@@ -232,6 +234,65 @@ void TestRenderUnits::commandLineOptions()
     QCOMPARE(commandLine.options.gifTransparent, transparent);
 }
 
+void TestRenderUnits::printOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<int>("wreathColor"); // -1: the style's own
+    QTest::addColumn<int>("quality");
+
+    const int px = int(TSizeUnit::Pixels), clear = int(TPrintBackground::Transparent);
+    QTest::newRow("PNG defaults") << QStringList {"p.cva", "-o", "x.PNG"} << int(TPrintFormat::Png) << QSizeF(800, 443)
+                                  << px << 300 << clear << -1 << 100;
+    QTest::newRow("SVG in millimetres, dpi, gold")
+        << QStringList {"p.cva", "-o", "x.svg", "--size", "120x66.5MM", "--dpi", "600", "--wreath-color", "#D4af37"}
+        << int(TPrintFormat::Svg) << QSizeF(120, 66.5) << int(TSizeUnit::Millimetres) << 600 << clear << 0x37AFD4
+        << 100;
+    QTest::newRow("PDF in inches on black, a table colour")
+        << QStringList {"p.cva", "-o", "x.pdf", "--size=5x2.77in", "--background", "Black", "--wreath-color", "yellow"}
+        << int(TPrintFormat::Pdf) << QSizeF(5, 2.77) << int(TSizeUnit::Inches) << 300 << int(TPrintBackground::Black)
+        << 0x00FFFF << 100;
+    QTest::newRow("PNG, height alone keeps 800:443 within the limit")
+        << QStringList {"p.cva", "-o", "x.png", "--height", "9999"} << int(TPrintFormat::Png) << QSizeF(9999, 9999)
+        << px << 300 << clear << -1 << 100;
+    QTest::newRow("sharp JPEG: the picture's paper, quality")
+        << QStringList {"p.cva", "-o", "x.jpeg", "--sharp", "--width", "1200", "--quality", "85", "--dpi", "72"}
+        << int(TPrintFormat::Jpeg) << QSizeF(1200, 664) << px << 72 << int(TPrintBackground::Picture) << -1 << 85;
+}
+
+// PNG, SVG and PDF, and JPEG with --sharp, go to the print export with the options read into its terms.
+void TestRenderUnits::printOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, format);
+    QFETCH(QSizeF, size);
+    QFETCH(int, unit);
+    QFETCH(int, dpi);
+    QFETCH(int, background);
+    QFETCH(int, wreathColor);
+    QFETCH(int, quality);
+    RenderCommandLine commandLine;
+    QVERIFY2(commandLine.parse(arguments), qPrintable(commandLine.errorString));
+    QVERIFY(commandLine.printExport);
+    const TPrintExportOptions &options = commandLine.printOptions;
+    QCOMPARE(int(options.format), format);
+    QCOMPARE(QSizeF(options.size.width, options.size.height), size);
+    QCOMPARE(int(options.size.unit), unit);
+    QCOMPARE(options.size.dpi, dpi);
+    QCOMPARE(int(options.background), background);
+    QCOMPARE(commandLine.hasWreathColor, wreathColor >= 0);
+    if (wreathColor >= 0)
+        QCOMPARE(int(commandLine.wreathColor), wreathColor);
+    QCOMPARE(options.jpegQuality, quality);
+    // Without --sharp a JPEG stays the enlarged capture.
+    QVERIFY(commandLine.parse({"p.cva", "-o", "x.jpg"}));
+    QVERIFY(!commandLine.printExport);
+}
+
 void TestRenderUnits::commandLineRefuses_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -241,7 +302,7 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::newRow("no project") << QStringList {"-o", "x.jpg"};
     QTest::newRow("two projects") << QStringList {"p.cva", "q.cva", "-o", "x.jpg"};
     QTest::newRow("no output") << QStringList {"p.cva"};
-    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.png"};
+    QTest::newRow("unknown extension") << QStringList {"p.cva", "-o", "x.tif"};
     QTest::newRow("no extension") << QStringList {"p.cva", "-o", "x"};
     QTest::newRow("size 0") << QStringList {"p.cva", "-o", "x.jpg", "--size", "0x10"};
     QTest::newRow("size too large") << QStringList {"p.cva", "-o", "x.jpg", "--size", "10000x10"};
@@ -258,6 +319,27 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::newRow("header without table") << QStringList {"p.cva", "-o", "x.jpg", "--header"};
     QTest::newRow("option twice") << QStringList {"p.cva", "-o", "x.jpg", "-o", "y.jpg"};
     QTest::newRow("value for a flag") << QStringList {"p.cva", "-o", "x.gif", "--transparent=1"};
+    QTest::newRow("size of 0 mm") << QStringList {"p.cva", "-o", "x.png", "--size", "0x10mm"};
+    QTest::newRow("negative size in inches") << QStringList {"p.cva", "-o", "x.pdf", "--size", "-5x2.77in"};
+    QTest::newRow("pixels over the limit") << QStringList {"p.cva", "-o", "x.png", "--size", "10000x10"};
+    QTest::newRow("millimetres over the limit at the dpi")
+        << QStringList {"p.cva", "-o", "x.svg", "--size", "1000x500mm", "--dpi", "300"};
+    QTest::newRow("fraction of a pixel") << QStringList {"p.cva", "-o", "x.png", "--size", "800.5x443"};
+    QTest::newRow("dpi 71") << QStringList {"p.cva", "-o", "x.png", "--dpi", "71"};
+    QTest::newRow("dpi 1201") << QStringList {"p.cva", "-o", "x.pdf", "--dpi", "1201"};
+    QTest::newRow("unknown colour name") << QStringList {"p.cva", "-o", "x.svg", "--wreath-color", "Goldish"};
+    QTest::newRow("short hex colour") << QStringList {"p.cva", "-o", "x.svg", "--wreath-color", "#D4AF3"};
+    QTest::newRow("colour None") << QStringList {"p.cva", "-o", "x.png", "--wreath-color", "None"};
+    QTest::newRow("unknown background") << QStringList {"p.cva", "-o", "x.png", "--background", "grey"};
+    QTest::newRow("transparent sharp JPEG")
+        << QStringList {"p.cva", "-o", "x.jpg", "--sharp", "--background", "transparent"};
+    QTest::newRow("quality for PNG") << QStringList {"p.cva", "-o", "x.png", "--quality", "90"};
+    QTest::newRow("transparent for PNG") << QStringList {"p.cva", "-o", "x.png", "--transparent"};
+    QTest::newRow("background without --sharp") << QStringList {"p.cva", "-o", "x.jpg", "--background", "white"};
+    QTest::newRow("millimetres without --sharp") << QStringList {"p.cva", "-o", "x.jpg", "--size", "120x66.4mm"};
+    QTest::newRow("dpi for BMP") << QStringList {"p.cva", "-o", "x.bmp", "--dpi", "300"};
+    QTest::newRow("wreath colour for GIF") << QStringList {"p.cva", "-o", "x.gif", "--wreath-color", "Navy"};
+    QTest::newRow("sharp BMP") << QStringList {"p.cva", "-o", "x.bmp", "--sharp"};
 }
 
 void TestRenderUnits::commandLineRefuses()

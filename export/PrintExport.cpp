@@ -1,0 +1,384 @@
+#include "export/PrintExport.h"
+
+#include "composition/CompositionRenderer.h"
+#include "export/AtomicFile.h"
+#include "export/ImageLibrary.h"
+#include "export/OutlineRecorder.h"
+#include "export/PngWriter.h"
+#include "export/StripRowSource.h"
+#include "model/CorvantaError.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr double kMillimetresPerInch = 25.4;
+
+Composition previewOf(const Composition &composition)
+{
+    Composition preview = composition;
+    preview.layout = Composition::Layout::Preview;
+    return preview;
+}
+
+// Captions are filled as the fonts' outlines in every format: vector files then look the same where the fonts are
+// missing, and pictures are not hinted to a screen's pixel grid (hinting moves glyph edges by up to a pixel at the
+// smaller sizes), so a PNG shows what the SVG and PDF of the same size show.
+CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
+{
+    CompositionRenderOptions render;
+    render.wreath = CompositionRenderOptions::Wreath::Vector;
+    render.wreathColor = options.wreathColor;
+    render.textAsPaths = true;
+    switch (options.background) {
+    case TPrintBackground::Transparent:
+        render.background = CompositionRenderOptions::Background::Transparent;
+        break;
+    case TPrintBackground::White:
+        render.background = CompositionRenderOptions::Background::Color;
+        render.backgroundColor = Qt::white;
+        break;
+    case TPrintBackground::Black:
+        render.background = CompositionRenderOptions::Background::Color;
+        render.backgroundColor = Qt::black;
+        break;
+    case TPrintBackground::Picture:
+        render.background = CompositionRenderOptions::Background::Picture;
+        break;
+    }
+    return render;
+}
+
+// The composition's 800 x 443 rectangle onto 0, 0, size of the painter's coordinates.
+void paintOnto(
+    QPainter &painter, const Composition &preview, const CompositionRenderOptions &render, const QSizeF &size)
+{
+    painter.save();
+    painter.scale(size.width() / CompositionWidth, size.height() / CompositionHeight);
+    PaintComposition(painter, preview, 1.0, render);
+    painter.restore();
+}
+
+// Reports the share of rows handed to the writer, once per percent, up to 99: the file is complete only once
+// committed.
+template <typename Rows> class CountedRows : public Rows
+{
+public:
+    CountedRows(Rows &rows, const TProgressCallback &progress)
+        : m_rows(rows)
+        , m_progress(progress)
+    {
+    }
+
+    int width() const override { return m_rows.width(); }
+    int height() const override { return m_rows.height(); }
+    const uchar *row(int y) override
+    {
+        const uchar *result = m_rows.row(y);
+        if (m_progress) {
+            const int percent = int(qint64(y + 1) * 99 / qMax(1, height()));
+            if (percent > m_reported) {
+                m_reported = percent;
+                m_progress(percent);
+            }
+        }
+        return result;
+    }
+
+private:
+    Rows &m_rows;
+    const TProgressCallback &m_progress;
+    int m_reported = 0;
+};
+
+TWriteResult writeRaster(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const QSize pixels = PrintPixelSize(options);
+    const Composition preview = previewOf(composition);
+    const CompositionRenderOptions render = renderOptions(options);
+    const bool alpha = options.background == TPrintBackground::Transparent;
+    const QSizeF size(pixels);
+    const auto paint = [preview, render, size](QImage &strip, int top) {
+        QPainter painter(&strip);
+        painter.translate(0, -top);
+        paintOnto(painter, preview, render, size);
+    };
+    // With transparency the strips keep 16 bits a channel, so that edge pixels keep their colour exactly; opaque
+    // pictures have nothing to lose in 8 bits.
+    TStripRows strips(pixels.width(), pixels.height(), alpha ? TStripRows::Rgba : TStripRows::Rgb, paint, 0, true,
+        alpha ? TStripRows::Depth16 : TStripRows::Depth8);
+    const int dpi = options.size.dpi;
+    if (options.format == TPrintFormat::Png) {
+        if (alpha) {
+            TStripRgbaRowSource rows(strips);
+            CountedRows<TRgbaRowSource> counted(rows, progress);
+            return WritePng(counted, dpi, device);
+        }
+        TStripRgbRowSource rows(strips);
+        CountedRows<TRowSource> counted(rows, progress);
+        return WritePng(counted, dpi, device);
+    }
+    TStripRgbRowSource rows(strips);
+    CountedRows<TRowSource> counted(rows, progress);
+    PictureToJPEG(options.jpegQuality, counted, device, dpi);
+    return TWriteResult::success();
+}
+
+// The composition as outlines in the pixel coordinates of the file: viewBox of the SVG, page at the dpi of the PDF.
+std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, const TPrintExportOptions &options)
+{
+    const QSize pixels = PrintPixelSize(options);
+    auto recorder = std::make_unique<OutlineRecorder>(pixels, options.size.dpi);
+    QPainter painter(recorder.get());
+    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(pixels));
+    painter.end();
+    return recorder;
+}
+
+TWriteResult writeAll(QIODevice &device, const QByteArray &data)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 written = device.write(data.constData() + done, data.size() - done);
+        if (written <= 0)
+            return TWriteResult::failure(device.errorString());
+        done += written;
+    }
+    return TWriteResult::success();
+}
+
+QString lengthText(double length)
+{
+    return QString::number(length, 'g', 12);
+}
+
+// QSvgGenerator writes an SVG Tiny 1.2 root whose width and height are the pixel size at the dpi, rounded. The
+// root becomes an SVG 1.1 one carrying the physical size exactly as chosen, its viewBox the pixel size filling it;
+// the Tiny attribute vector-effect goes (the outlines are filled, never stroked).
+QByteArray svg11(QByteArray svg, const TPrintSize &size, const QSize &pixels)
+{
+    const TSizeUnit unit = size.unit;
+    const QString root = QStringLiteral("<svg width=\"%1%3\" height=\"%2%3\" viewBox=\"0 0 %4 %5\" "
+                                        "preserveAspectRatio=\"none\"\n"
+                                        " xmlns=\"http://www.w3.org/2000/svg\" "
+                                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\">")
+                             .arg(lengthText(size.width), lengthText(size.height), UnitSuffix(unit))
+                             .arg(pixels.width())
+                             .arg(pixels.height());
+    const qsizetype start = svg.indexOf("<svg");
+    const qsizetype end = start < 0 ? -1 : svg.indexOf('>', start);
+    if (end < 0)
+        return QByteArray();
+    svg.replace(start, end + 1 - start, root.toUtf8());
+    svg.insert(start,
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n");
+    svg.replace(" vector-effect=\"none\"", "");
+    svg.replace(" vector-effect=\"non-scaling-stroke\"", "");
+    return svg;
+}
+
+QString titleOf(const Composition &composition)
+{
+    QStringList texts;
+    for (const CompositionLine &line : composition.lines) {
+        if (!line.text.trimmed().isEmpty())
+            texts.append(line.text.simplified());
+    }
+    return texts.join(QStringLiteral(" / "));
+}
+
+TWriteResult writeSvg(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const QSize pixels = PrintPixelSize(options);
+    const auto recorder = recordOutlines(composition, options);
+    if (progress)
+        progress(50);
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(pixels);
+        generator.setViewBox(QRect(QPoint(0, 0), pixels));
+        generator.setResolution(options.size.dpi);
+        generator.setTitle(titleOf(composition));
+        generator.setDescription(QStringLiteral("An award laurel made with Corvanta"));
+        QPainter painter;
+        if (!painter.begin(&generator))
+            return TWriteResult::failure(QStringLiteral("The SVG picture could not be started."));
+        recorder->replay(painter);
+        painter.end();
+    }
+    data = svg11(data, options.size, pixels);
+    if (data.isEmpty())
+        return TWriteResult::failure(QStringLiteral("The SVG picture could not be made."));
+    if (progress)
+        progress(90);
+    return writeAll(device, data);
+}
+
+// A number written over another in place: as many characters, the decimals filling what the integer part leaves.
+QByteArray sameLengthNumber(double value, qsizetype length)
+{
+    const int integerDigits = int(QByteArray::number(qint64(std::floor(value))).size());
+    const int decimals = int(length) - integerDigits - 1;
+    if (decimals < 1)
+        return QByteArray();
+    QByteArray text = QByteArray::number(value, 'f', decimals);
+    return text.size() == length ? text : QByteArray();
+}
+
+// Qt's PDF writer rounds the page to whole points (up to 0.18 mm off). The page's MediaBox is rewritten in place with
+// the exact size, keeping every byte offset of the file. Qt places the content from the top of its rounded page,
+// which the caller has allowed for. False when the box is not where it should be.
+bool setExactMediaBox(QByteArray &pdf, const QSize &roundedPoints, const QSizeF &points)
+{
+    const QByteArray width = QByteArray::number(qreal(roundedPoints.width()), 'f');
+    const QByteArray height = QByteArray::number(qreal(roundedPoints.height()), 'f');
+    const QByteArray box = "/MediaBox [0 0 " + width + ' ' + height + ']';
+    const qsizetype at = pdf.indexOf(box);
+    if (at < 0 || pdf.indexOf(box, at + 1) >= 0)
+        return false;
+    const QByteArray exactWidth = sameLengthNumber(points.width(), width.size());
+    const QByteArray exactHeight = sameLengthNumber(points.height(), height.size());
+    if (exactWidth.isEmpty() || exactHeight.isEmpty())
+        return false;
+    const QByteArray exact = "/MediaBox [0 0 " + exactWidth + ' ' + exactHeight + ']';
+    pdf.replace(at, box.size(), exact);
+    return true;
+}
+
+TWriteResult writePdf(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const QSize pixels = PrintPixelSize(options);
+    const auto recorder = recordOutlines(composition, options);
+    if (progress)
+        progress(50);
+
+    const QSizeF millimetres(
+        options.size.widthIn(TSizeUnit::Millimetres), options.size.heightIn(TSizeUnit::Millimetres));
+    const QSizeF points = millimetres * (kPointsPerInch / kMillimetresPerInch);
+    const QPageSize pageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QSize roundedPoints = pageSize.sizePoints();
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        const int resolution = options.size.dpi;
+        writer.setResolution(resolution);
+        writer.setCreator(QStringLiteral("Corvanta"));
+        writer.setTitle(titleOf(composition));
+        if (!writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF())))
+            return TWriteResult::failure(QStringLiteral("The PDF page size could not be set."));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return TWriteResult::failure(QStringLiteral("The PDF document could not be started."));
+        // Device units are 1/resolution inch, from the top of Qt's rounded page; the exact page's top lies
+        // (exact - rounded) points above it.
+        const double unitsPerPoint = resolution / kPointsPerInch;
+        painter.translate(0, (roundedPoints.height() - points.height()) * unitsPerPoint);
+        painter.scale(
+            points.width() * unitsPerPoint / pixels.width(), points.height() * unitsPerPoint / pixels.height());
+        recorder->replay(painter);
+        if (!painter.end())
+            return TWriteResult::failure(QStringLiteral("The PDF document could not be finished."));
+    }
+    if (!setExactMediaBox(data, roundedPoints, points))
+        return TWriteResult::failure(QStringLiteral("The PDF page could not be given its exact size."));
+    if (progress)
+        progress(90);
+    return writeAll(device, data);
+}
+
+} // namespace
+
+QString PrintExportError(const TPrintExportOptions &options)
+{
+    QString error = PrintSizeError(options.size);
+    if (error.isEmpty())
+        error = PrintBackgroundError(options.background, options.format);
+    return error;
+}
+
+QSize PrintPixelSize(const TPrintExportOptions &options)
+{
+    return QSize(options.size.pixelWidth(), options.size.pixelHeight());
+}
+
+TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
+    const TProgressCallback &progress)
+{
+    const QString error = PrintExportError(options);
+    if (!error.isEmpty())
+        return TWriteResult::failure(error);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (progress)
+        progress(0);
+    TWriteResult result = WriteFileAtomically(fileName, [&](QIODevice &device) {
+        try {
+            switch (options.format) {
+            case TPrintFormat::Svg:
+                return writeSvg(composition, options, device, progress);
+            case TPrintFormat::Pdf:
+                return writePdf(composition, options, device, progress);
+            case TPrintFormat::Png:
+            case TPrintFormat::Jpeg:
+            default:
+                return writeRaster(composition, options, device, progress);
+            }
+        } catch (const ECorvantaError &failure) {
+            return TWriteResult::failure(failure.message());
+        } catch (const std::bad_alloc &) {
+            return TWriteResult::failure(QStringLiteral("Out of memory."));
+        }
+    });
+    if (!result.ok()) {
+        // Every message names the file; the device's own failures already do.
+        if (!result.message().contains(shown))
+            return TWriteResult::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
+        return result;
+    }
+    if (progress)
+        progress(100);
+    return result;
+}
+
+QImage PrintPreview(const Composition &composition, const TPrintExportOptions &options, const QSize &maxSize)
+{
+    if (maxSize.isEmpty())
+        return QImage();
+    QSize target = PrintPixelSize(options);
+    if (target.width() < 1 || target.height() < 1)
+        target = QSize(CompositionWidth, CompositionHeight);
+    // Never larger than the file itself: a small picture is shown at its own size.
+    QSize fitted = target.width() <= maxSize.width() && target.height() <= maxSize.height()
+        ? target
+        : target.scaled(maxSize, Qt::KeepAspectRatio);
+    fitted = fitted.expandedTo(QSize(1, 1));
+
+    const bool alpha = options.background == TPrintBackground::Transparent;
+    QImage image(fitted, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(alpha ? QColor(Qt::transparent) : QColor(Qt::black));
+    QPainter painter(&image);
+    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(fitted));
+    painter.end();
+    return image;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "composition/Composition.h"
+#include "export/ExportPipeline.h"
+#include "export/PrintSize.h"
+#include "export/WriteResult.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// What the print and web export writes: the format, the size at a dpi, what lies under the wreath and the wreath's
+// colour.
+struct TPrintExportOptions
+{
+    TPrintFormat format = TPrintFormat::Png;
+    TPrintSize size; // width, height, unit and dpi
+    TPrintBackground background = TPrintBackground::Transparent;
+    QColor wreathColor; // invalid: the style's own ink
+    int jpegQuality = 90; // the JPEG writer's rule: |q|, then 1..100
+};
+
+// Why these options cannot be exported (size, dpi, background for the format), or an empty string.
+QString PrintExportError(const TPrintExportOptions &options);
+
+// Renders the composition afresh at the target scale and writes the file. The composition is drawn in the preview
+// layout, its 800 x 443 rectangle mapped onto the whole picture, with the vector wreath and the fonts' outlines; SVG
+// and PDF hold outlines only, PNG and JPEG are painted and encoded in horizontal strips, never as one full-size
+// picture. The file is written through QSaveFile: on failure nothing is left at fileName (an old file is kept).
+// progress gets 0..100. Returns the failure's message, naming the file and giving the device's reason ("No space
+// left on device") where there is one; empty on success.
+TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
+    const TProgressCallback &progress = {});
+
+// The result as it will look, fitted into maxSize with the export's proportion, rendered at that small size
+// directly: ARGB32_Premultiplied with transparent pixels left transparent for a transparent background (the caller
+// draws what should show through), RGB32 otherwise. A null image for an empty maxSize.
+QImage PrintPreview(const Composition &composition, const TPrintExportOptions &options, const QSize &maxSize);
+
+// The pixel size a file of these options is drawn at: the picture of PNG and JPEG, the viewBox of SVG, the page at
+// the dpi of PDF.
+QSize PrintPixelSize(const TPrintExportOptions &options);
