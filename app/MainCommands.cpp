@@ -6,6 +6,7 @@
 #include "dialogs/About.h"
 #include "dialogs/OnlineHelp.h"
 #include "dialogs/OptionsUnit.h"
+#include "dialogs/PrintExportDialog.h"
 #include "export/SaveImageUnit.h"
 #include "model/CorvantaLib.h"
 
@@ -13,6 +14,17 @@
 #include <QLabel>
 
 #include <memory>
+
+void TMainForm::PrintExportActionExecute(QObject *)
+{
+    // Drawn in the preview layout, as the Export command captures it.
+    Composition composition = ShownComposition();
+    composition.layout = Composition::Layout::Preview;
+    TPrintExportDialog dialog(composition, this);
+    dialog.LastDir = FLastExportDir;
+    dialog.exec();
+    FLastExportDir = dialog.LastDir;
+}
 
 void TMainForm::ExportActionExecute(QObject *)
 {

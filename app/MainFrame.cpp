@@ -392,6 +392,8 @@ void TMainForm::createActions()
     const ActionSpec specs[] = {
         {&PreviewAction, "PreviewAction", "Preview", "document-print-preview", "preview", QKeySequence(Qt::Key_F5)},
         {&ExportAction, "ExportAction", "Export", "document-export", "export", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {&PrintExportAction, "PrintExportAction", "Export for Print and Web...", "document-export", "export",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
         {&SaveAction, "SaveAction", "Save", "document-save", "save", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {&OpenAction, "OpenAction", "Open...", "document-open", "open", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {&AboutAction, "AboutAction", "About Corvanta", "help-about", "about", QKeySequence()},
@@ -424,6 +426,7 @@ void TMainForm::createActions()
         PreviewActionExecute(PreviewAction);
     });
     connect(ExportAction, &QAction::triggered, this, [this] { ExportActionExecute(ExportAction); });
+    connect(PrintExportAction, &QAction::triggered, this, [this] { PrintExportActionExecute(PrintExportAction); });
     connect(SaveAction, &QAction::triggered, this, [this] { SaveActionExecute(SaveAction); });
     connect(OpenAction, &QAction::triggered, this, [this] { OpenActionExecute(OpenAction); });
     connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(AboutAction); });
@@ -448,6 +451,7 @@ void TMainForm::createActions()
     QMenu *tools = bar->addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
     tools->addAction(ExportAction);
+    tools->addAction(PrintExportAction);
     tools->addSeparator()->setObjectName(QStringLiteral("N4"));
     tools->addAction(OptionsAction);
     QMenu *help = bar->addMenu(QStringLiteral("Help"));

@@ -101,6 +101,8 @@ public:
     // Export, options, about and help.
     void ExportActionExecute(QObject *Sender = nullptr);
     void ExportImage();
+    // Export for print and web: the composition drawn afresh at any size, as PNG, SVG, PDF or JPEG.
+    void PrintExportActionExecute(QObject *Sender = nullptr);
     // The 800 x 443 picture the export dialog receives (ExportCapture of the shown composition).
     QImage CaptureComposition();
     // The composition as the canvas shows it, in its current layout.
@@ -166,6 +168,7 @@ private:
 
     QAction *PreviewAction = nullptr;
     QAction *ExportAction = nullptr;
+    QAction *PrintExportAction = nullptr;
     QAction *SaveAction = nullptr;
     QAction *OpenAction = nullptr;
     QAction *AboutAction = nullptr;

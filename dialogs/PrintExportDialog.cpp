@@ -1,0 +1,517 @@
+#include "dialogs/PrintExportDialog.h"
+
+#include "controls/FileDialogs.h"
+#include "model/ColorTable.h"
+#include "model/CorvantaLib.h"
+#include "model/CorvantaType.h"
+#include "model/IniFiles.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kSection = QStringLiteral("PrintExport");
+constexpr QSize kPreviewSize(480, 266);
+// Pictures of more pixels than this show a progress bar while they are made.
+constexpr qint64 kProgressPixels = qint64(2000) * 2000;
+
+// Items of the choosers, in their order.
+const TPrintFormat kFormats[] = {TPrintFormat::Png, TPrintFormat::Svg, TPrintFormat::Pdf, TPrintFormat::Jpeg};
+const TSizeUnit kUnits[] = {TSizeUnit::Pixels, TSizeUnit::Millimetres, TSizeUnit::Inches};
+const TPrintBackground kBackgrounds[] = {TPrintBackground::Transparent, TPrintBackground::White,
+                                         TPrintBackground::Black, TPrintBackground::Picture};
+
+QString formatKey(TPrintFormat format)
+{
+    switch (format) {
+    case TPrintFormat::Svg:
+        return QStringLiteral("svg");
+    case TPrintFormat::Pdf:
+        return QStringLiteral("pdf");
+    case TPrintFormat::Jpeg:
+        return QStringLiteral("jpeg");
+    case TPrintFormat::Png:
+    default:
+        return QStringLiteral("png");
+    }
+}
+
+QString backgroundKey(TPrintBackground background)
+{
+    switch (background) {
+    case TPrintBackground::White:
+        return QStringLiteral("white");
+    case TPrintBackground::Black:
+        return QStringLiteral("black");
+    case TPrintBackground::Picture:
+        return QStringLiteral("picture");
+    case TPrintBackground::Transparent:
+    default:
+        return QStringLiteral("transparent");
+    }
+}
+
+template <typename T, size_t N> int indexOf(const T (&items)[N], T value)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (items[i] == value)
+            return int(i);
+    }
+    return 0;
+}
+
+QIcon swatch(const QColor &color)
+{
+    QPixmap pixmap(16, 12);
+    pixmap.fill(color);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pixmap);
+}
+
+// A checkerboard under the picture, so that transparency shows as such.
+QPixmap overCheckerboard(const QImage &picture)
+{
+    QImage board(picture.size(), QImage::Format_RGB32);
+    QPainter painter(&board);
+    constexpr int cell = 8;
+    for (int y = 0; y < board.height(); y += cell) {
+        for (int x = 0; x < board.width(); x += cell)
+            painter.fillRect(x, y, cell, cell, ((x + y) / cell) % 2 ? QColor(204, 204, 204) : QColor(255, 255, 255));
+    }
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return QPixmap::fromImage(board);
+}
+
+bool isExistingFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *parent)
+    : QDialog(parent)
+    , m_composition(composition)
+{
+    setObjectName(QStringLiteral("PrintExportDialog"));
+    setWindowTitle(QStringLiteral("Export for Print and Web"));
+
+    FormatComboBox = new QComboBox(this);
+    FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
+    FormatComboBox->addItems({QStringLiteral("PNG image"), QStringLiteral("SVG drawing"), QStringLiteral("PDF document"),
+                              QStringLiteral("JPEG image")});
+
+    WidthSpinBox = new QDoubleSpinBox(this);
+    WidthSpinBox->setObjectName(QStringLiteral("WidthSpinBox"));
+    HeightSpinBox = new QDoubleSpinBox(this);
+    HeightSpinBox->setObjectName(QStringLiteral("HeightSpinBox"));
+    for (QDoubleSpinBox *box : {WidthSpinBox, HeightSpinBox}) {
+        // Wide open: what cannot be exported is explained on Save rather than silently corrected.
+        box->setRange(0, 99999);
+        box->setKeyboardTracking(true);
+    }
+    UnitComboBox = new QComboBox(this);
+    UnitComboBox->setObjectName(QStringLiteral("UnitComboBox"));
+    UnitComboBox->addItems({QStringLiteral("pixels"), QStringLiteral("millimetres"), QStringLiteral("inches")});
+    DpiSpinBox = new QSpinBox(this);
+    DpiSpinBox->setObjectName(QStringLiteral("DpiSpinBox"));
+    DpiSpinBox->setRange(1, 99999);
+    DpiSpinBox->setSuffix(QStringLiteral(" dpi"));
+    LockCheckBox = new QCheckBox(QStringLiteral("Keep the laurel's proportion (800:443)"), this);
+    LockCheckBox->setObjectName(QStringLiteral("LockCheckBox"));
+    PixelSizeLabel = new QLabel(this);
+    PixelSizeLabel->setObjectName(QStringLiteral("PixelSizeLabel"));
+
+    BackgroundComboBox = new QComboBox(this);
+    BackgroundComboBox->setObjectName(QStringLiteral("BackgroundComboBox"));
+    BackgroundComboBox->addItems({QStringLiteral("Transparent"), QStringLiteral("White"), QStringLiteral("Black"),
+                                  QStringLiteral("The wreath picture's own")});
+    WreathColorComboBox = new QComboBox(this);
+    WreathColorComboBox->setObjectName(QStringLiteral("WreathColorComboBox"));
+    WreathColorComboBox->setMaxVisibleItems(16);
+    WreathColorComboBox->addItem(QStringLiteral("The wreath's own colour"));
+    for (const TColorTableRow &row : ColorTable)
+        WreathColorComboBox->addItem(swatch(ColorToQColor(row.Value, palette())), QLatin1String(row.Name));
+    WreathColorComboBox->addItem(QStringLiteral("Custom colour..."));
+    QualitySpinBox = new QSpinBox(this);
+    QualitySpinBox->setObjectName(QStringLiteral("QualitySpinBox"));
+    QualitySpinBox->setRange(1, 100);
+
+    PreviewLabel = new QLabel(this);
+    PreviewLabel->setObjectName(QStringLiteral("PreviewLabel"));
+    PreviewLabel->setFixedSize(kPreviewSize);
+    PreviewLabel->setAlignment(Qt::AlignCenter);
+    PreviewLabel->setFrameShape(QFrame::StyledPanel);
+
+    auto *sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(WidthSpinBox);
+    sizeRow->addWidget(new QLabel(QStringLiteral("×"), this));
+    sizeRow->addWidget(HeightSpinBox);
+    sizeRow->addWidget(UnitComboBox);
+    auto *sizeBox = new QGroupBox(QStringLiteral("Size"), this);
+    auto *sizeForm = new QFormLayout(sizeBox);
+    sizeForm->addRow(QStringLiteral("Width × height:"), sizeRow);
+    sizeForm->addRow(QStringLiteral("Resolution:"), DpiSpinBox);
+    sizeForm->addRow(QString(), LockCheckBox);
+    sizeForm->addRow(QString(), PixelSizeLabel);
+
+    auto *lookBox = new QGroupBox(QStringLiteral("Look"), this);
+    auto *lookForm = new QFormLayout(lookBox);
+    lookForm->addRow(QStringLiteral("Background:"), BackgroundComboBox);
+    lookForm->addRow(QStringLiteral("Wreath colour:"), WreathColorComboBox);
+    lookForm->addRow(QStringLiteral("JPEG quality:"), QualitySpinBox);
+
+    auto *formatForm = new QFormLayout;
+    formatForm->addRow(QStringLiteral("Format:"), FormatComboBox);
+
+    auto *buttons = new QDialogButtonBox(this);
+    SaveButton = buttons->addButton(QStringLiteral("Save..."), QDialogButtonBox::AcceptRole);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    SaveButton->setDefault(true);
+    CancelButton = buttons->addButton(QDialogButtonBox::Cancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+
+    auto *choices = new QVBoxLayout;
+    choices->addLayout(formatForm);
+    choices->addWidget(sizeBox);
+    choices->addWidget(lookBox);
+    choices->addStretch();
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(choices);
+    columns->addWidget(PreviewLabel, 0, Qt::AlignTop);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    LockCheckBox->setChecked(loadLock());
+    setOptions(loadSettings());
+
+    connect(FormatComboBox, &QComboBox::currentIndexChanged, this, &TPrintExportDialog::formatChanged);
+    connect(UnitComboBox, &QComboBox::currentIndexChanged, this, &TPrintExportDialog::unitChanged);
+    connect(WidthSpinBox, &QDoubleSpinBox::valueChanged, this, &TPrintExportDialog::widthChanged);
+    connect(HeightSpinBox, &QDoubleSpinBox::valueChanged, this, &TPrintExportDialog::heightChanged);
+    connect(DpiSpinBox, &QSpinBox::valueChanged, this, [this] { updatePreview(); });
+    connect(LockCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            widthChanged();
+    });
+    connect(BackgroundComboBox, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(WreathColorComboBox, &QComboBox::activated, this, &TPrintExportDialog::wreathColorChosen);
+    connect(WreathColorComboBox, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(SaveButton, &QPushButton::clicked, this, &TPrintExportDialog::save);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    formatChanged();
+}
+
+TPrintExportOptions TPrintExportDialog::options() const
+{
+    TPrintExportOptions result;
+    result.format = kFormats[qBound(0, FormatComboBox->currentIndex(), 3)];
+    result.size.width = WidthSpinBox->value();
+    result.size.height = HeightSpinBox->value();
+    result.size.unit = m_unit;
+    result.size.dpi = DpiSpinBox->value();
+    result.background = kBackgrounds[qBound(0, BackgroundComboBox->currentIndex(), 3)];
+    const int color = WreathColorComboBox->currentIndex();
+    if (color >= 1 && color <= ColorTableCount)
+        result.wreathColor = ColorToQColor(ColorTable[size_t(color - 1)].Value, palette());
+    else if (color == ColorTableCount + 1)
+        result.wreathColor = m_customColor;
+    result.jpegQuality = QualitySpinBox->value();
+    return result;
+}
+
+void TPrintExportDialog::setOptions(const TPrintExportOptions &options)
+{
+    const bool coupling = m_coupling;
+    m_coupling = true;
+    FormatComboBox->setCurrentIndex(indexOf(kFormats, options.format));
+    m_unit = options.size.unit;
+    UnitComboBox->setCurrentIndex(indexOf(kUnits, m_unit));
+    for (QDoubleSpinBox *box : {WidthSpinBox, HeightSpinBox}) {
+        box->setDecimals(UnitDecimals(m_unit));
+        box->setSingleStep(UnitStep(m_unit));
+    }
+    WidthSpinBox->setValue(options.size.width);
+    HeightSpinBox->setValue(options.size.height);
+    DpiSpinBox->setValue(options.size.dpi);
+    BackgroundComboBox->setCurrentIndex(indexOf(kBackgrounds, options.background));
+    QualitySpinBox->setValue(qBound(1, std::abs(options.jpegQuality), 100));
+    int colorIndex = 0;
+    if (options.wreathColor.isValid()) {
+        colorIndex = -1;
+        for (int i = 0; i < ColorTableCount && colorIndex < 0; ++i) {
+            if (ColorToQColor(ColorTable[size_t(i)].Value, palette()) == options.wreathColor)
+                colorIndex = i + 1;
+        }
+        if (colorIndex < 0) {
+            setCustomColor(options.wreathColor);
+            colorIndex = ColorTableCount + 1;
+        }
+    }
+    WreathColorComboBox->setCurrentIndex(colorIndex);
+    m_lastColorIndex = colorIndex;
+    m_coupling = coupling;
+    updatePreview();
+}
+
+TPrintExportOptions TPrintExportDialog::loadSettings()
+{
+    TPrintExportOptions result;
+    result.size.width = 150;
+    result.size.height = 83.1; // the lock's height for 150 mm
+    result.size.unit = TSizeUnit::Millimetres;
+    if (!EnvIniFile)
+        return result;
+    const TMemIniFile &ini = *EnvIniFile;
+    const QString format = ini.ReadString(kSection, QStringLiteral("Format"), formatKey(result.format));
+    for (TPrintFormat f : kFormats) {
+        if (format.compare(formatKey(f), Qt::CaseInsensitive) == 0)
+            result.format = f;
+    }
+    const QString unit = ini.ReadString(kSection, QStringLiteral("Unit"), UnitSuffix(result.size.unit));
+    for (TSizeUnit u : kUnits) {
+        if (unit.compare(UnitSuffix(u), Qt::CaseInsensitive) == 0)
+            result.size.unit = u;
+    }
+    bool ok = false;
+    const double width = ini.ReadString(kSection, QStringLiteral("Width"), QString()).toDouble(&ok);
+    if (ok && width > 0)
+        result.size.width = width;
+    const double height = ini.ReadString(kSection, QStringLiteral("Height"), QString()).toDouble(&ok);
+    if (ok && height > 0)
+        result.size.height = height;
+    result.size.dpi = qBound(PrintMinDpi, ini.ReadInteger(kSection, QStringLiteral("Dpi"), PrintDefaultDpi), PrintMaxDpi);
+    const QString background = ini.ReadString(kSection, QStringLiteral("Background"), backgroundKey(result.background));
+    for (TPrintBackground b : kBackgrounds) {
+        if (background.compare(backgroundKey(b), Qt::CaseInsensitive) == 0)
+            result.background = b;
+    }
+    const QColor color(ini.ReadString(kSection, QStringLiteral("WreathColor"), QString()));
+    if (color.isValid())
+        result.wreathColor = color;
+    result.jpegQuality = qBound(1, ini.ReadInteger(kSection, QStringLiteral("JpegQuality"), result.jpegQuality), 100);
+    return result;
+}
+
+bool TPrintExportDialog::loadLock()
+{
+    return !EnvIniFile || EnvIniFile->ReadBool(kSection, QStringLiteral("Lock"), true);
+}
+
+void TPrintExportDialog::saveSettings(const TPrintExportOptions &options, bool lock)
+{
+    if (!EnvIniFile)
+        return;
+    TMemIniFile &ini = *EnvIniFile;
+    ini.WriteString(kSection, QStringLiteral("Format"), formatKey(options.format));
+    ini.WriteString(kSection, QStringLiteral("Width"), QString::number(options.size.width, 'g', 10));
+    ini.WriteString(kSection, QStringLiteral("Height"), QString::number(options.size.height, 'g', 10));
+    ini.WriteString(kSection, QStringLiteral("Unit"), UnitSuffix(options.size.unit));
+    ini.WriteInteger(kSection, QStringLiteral("Dpi"), options.size.dpi);
+    ini.WriteBool(kSection, QStringLiteral("Lock"), lock);
+    ini.WriteString(kSection, QStringLiteral("Background"), backgroundKey(options.background));
+    ini.WriteString(kSection, QStringLiteral("WreathColor"),
+                    options.wreathColor.isValid() ? options.wreathColor.name(QColor::HexRgb) : QString());
+    ini.WriteInteger(kSection, QStringLiteral("JpegQuality"), options.jpegQuality);
+    ini.UpdateFile();
+}
+
+QString TPrintExportDialog::fileFilter(TPrintFormat format)
+{
+    switch (format) {
+    case TPrintFormat::Svg:
+        return QStringLiteral("SVG Drawing|*.svg");
+    case TPrintFormat::Pdf:
+        return QStringLiteral("PDF Document|*.pdf");
+    case TPrintFormat::Jpeg:
+        return QStringLiteral("JPEG Image|*.jpg;*.jpeg");
+    case TPrintFormat::Png:
+    default:
+        return QStringLiteral("PNG Image|*.png");
+    }
+}
+
+QString TPrintExportDialog::fileExtension(TPrintFormat format)
+{
+    return format == TPrintFormat::Jpeg ? QStringLiteral("jpg") : formatKey(format);
+}
+
+void TPrintExportDialog::formatChanged()
+{
+    const TPrintFormat format = kFormats[qBound(0, FormatComboBox->currentIndex(), 3)];
+    QualitySpinBox->setEnabled(format == TPrintFormat::Jpeg);
+    // JPEG has no transparency: its background is white unless another is chosen.
+    if (format == TPrintFormat::Jpeg && BackgroundComboBox->currentIndex() == 0)
+        BackgroundComboBox->setCurrentIndex(1);
+    if (auto *model = qobject_cast<QStandardItemModel *>(BackgroundComboBox->model())) {
+        if (QStandardItem *transparent = model->item(0))
+            transparent->setEnabled(format != TPrintFormat::Jpeg);
+    }
+    updatePreview();
+}
+
+void TPrintExportDialog::unitChanged()
+{
+    const TSizeUnit unit = kUnits[qBound(0, UnitComboBox->currentIndex(), 2)];
+    if (unit == m_unit)
+        return;
+    const int dpi = DpiSpinBox->value();
+    const double width = ConvertLength(WidthSpinBox->value(), m_unit, unit, dpi);
+    const double height = ConvertLength(HeightSpinBox->value(), m_unit, unit, dpi);
+    m_unit = unit;
+    const bool coupling = m_coupling;
+    m_coupling = true;
+    for (QDoubleSpinBox *box : {WidthSpinBox, HeightSpinBox}) {
+        box->setDecimals(UnitDecimals(unit));
+        box->setSingleStep(UnitStep(unit));
+    }
+    WidthSpinBox->setValue(width);
+    HeightSpinBox->setValue(LockCheckBox->isChecked() ? LockedHeight(WidthSpinBox->value(), unit) : height);
+    m_coupling = coupling;
+    updatePreview();
+}
+
+void TPrintExportDialog::widthChanged()
+{
+    if (!m_coupling && LockCheckBox->isChecked()) {
+        m_coupling = true;
+        HeightSpinBox->setValue(LockedHeight(WidthSpinBox->value(), m_unit));
+        m_coupling = false;
+    }
+    updatePreview();
+}
+
+void TPrintExportDialog::heightChanged()
+{
+    if (!m_coupling && LockCheckBox->isChecked()) {
+        m_coupling = true;
+        WidthSpinBox->setValue(LockedWidth(HeightSpinBox->value(), m_unit));
+        m_coupling = false;
+    }
+    updatePreview();
+}
+
+void TPrintExportDialog::wreathColorChosen(int index)
+{
+    if (index != ColorTableCount + 1) {
+        m_lastColorIndex = index;
+        return;
+    }
+    const QColor color = QColorDialog::getColor(m_customColor.isValid() ? m_customColor : QColor(0xD4, 0xAF, 0x37),
+                                                this, QStringLiteral("Wreath Colour"));
+    if (!color.isValid()) {
+        WreathColorComboBox->setCurrentIndex(m_lastColorIndex);
+        return;
+    }
+    setCustomColor(color);
+    m_lastColorIndex = index;
+    updatePreview();
+}
+
+void TPrintExportDialog::setCustomColor(const QColor &color)
+{
+    m_customColor = color;
+    const int custom = ColorTableCount + 1;
+    WreathColorComboBox->setItemText(custom, QStringLiteral("Custom colour %1...").arg(color.name().toUpper()));
+    WreathColorComboBox->setItemIcon(custom, swatch(color));
+}
+
+void TPrintExportDialog::updatePreview()
+{
+    if (m_coupling)
+        return;
+    const TPrintExportOptions chosen = options();
+    const QString problem = PrintSizeError(chosen.size);
+    if (problem.isEmpty())
+        PixelSizeLabel->setText(QStringLiteral("%1 × %2 pixels").arg(chosen.size.pixelWidth()).arg(chosen.size.pixelHeight()));
+    else
+        PixelSizeLabel->setText(problem);
+    QImage picture;
+    try {
+        picture = PrintPreview(m_composition, chosen, kPreviewSize);
+    } catch (const std::exception &) {
+        picture = QImage();
+    }
+    if (picture.isNull()) {
+        PreviewLabel->clear();
+        return;
+    }
+    PreviewLabel->setPixmap(overCheckerboard(picture));
+}
+
+void TPrintExportDialog::save()
+{
+    const TPrintExportOptions chosen = options();
+    const QString problem = PrintExportError(chosen);
+    if (!problem.isEmpty()) {
+        ShowError(problem);
+        return;
+    }
+
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::Save;
+    request.title = QStringLiteral("Export for Print and Web");
+    request.filter = fileFilter(chosen.format);
+    request.defaultExt = fileExtension(chosen.format);
+    // The folder rules of the export dialog: the default folder, else the last export's, else the system's choice.
+    if (isExistingFolder(EnvOptions.DefaultPath))
+        request.initialDir = EnvOptions.DefaultPath;
+    else if (isExistingFolder(LastDir))
+        request.initialDir = LastDir;
+    const QString fileName = FileDialogs::Run(this, request);
+    if (fileName.isEmpty())
+        return;
+
+    std::unique_ptr<QProgressDialog> progress;
+    const qint64 pixels = qint64(chosen.size.pixelWidth()) * chosen.size.pixelHeight();
+    if (pixels > kProgressPixels) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("Making the picture..."), QString(), 0, 100, this);
+        progress->setObjectName(QStringLiteral("PrintExportProgress"));
+        progress->setWindowTitle(windowTitle());
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setValue(0);
+    }
+    TWriteResult result = TWriteResult::failure(QString());
+    const bool ran = RunGuarded([&] {
+        result = ExportForPrint(m_composition, chosen, fileName, [&](int percent) {
+            if (progress)
+                progress->setValue(percent);
+        });
+    });
+    progress.reset();
+    if (!ran)
+        return;
+    if (!result.ok()) {
+        ShowError(result.message());
+        return;
+    }
+    LastDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    RunGuarded([&] { saveSettings(chosen, LockCheckBox->isChecked()); });
+    accept();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "composition/Composition.h"
+#include "export/PrintExport.h"
+
+#include <QColor>
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// "Export for Print and Web": the composition drawn afresh at any size, in pixels, millimetres or inches at a dpi, as
+// PNG, SVG, PDF or JPEG, over a transparent, white, black or the wreath picture's own background, with the wreath in
+// its own or any colour. Its choices live in a section of their own of the settings file.
+class TPrintExportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TPrintExportDialog(const Composition &composition, QWidget *parent = nullptr);
+
+    // The folder of the last picture written, as the export dialog keeps it (ends with "/"; empty at first).
+    QString LastDir;
+
+    TPrintExportOptions options() const;
+    void setOptions(const TPrintExportOptions &options);
+
+    // The section of the settings file that remembers the dialog's choices.
+    static TPrintExportOptions loadSettings();
+    static bool loadLock();
+    static void saveSettings(const TPrintExportOptions &options, bool lock);
+
+    // The file dialog's filter and extension for a format.
+    static QString fileFilter(TPrintFormat format);
+    static QString fileExtension(TPrintFormat format);
+
+    QComboBox *FormatComboBox = nullptr;
+    QDoubleSpinBox *WidthSpinBox = nullptr;
+    QDoubleSpinBox *HeightSpinBox = nullptr;
+    QComboBox *UnitComboBox = nullptr;
+    QSpinBox *DpiSpinBox = nullptr;
+    QCheckBox *LockCheckBox = nullptr;
+    QLabel *PixelSizeLabel = nullptr;
+    QComboBox *BackgroundComboBox = nullptr;
+    QComboBox *WreathColorComboBox = nullptr;
+    QSpinBox *QualitySpinBox = nullptr;
+    QLabel *PreviewLabel = nullptr;
+    QPushButton *SaveButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+
+private:
+    void formatChanged();
+    void unitChanged();
+    void widthChanged();
+    void heightChanged();
+    void wreathColorChosen(int index);
+    void setCustomColor(const QColor &color);
+    void updatePreview();
+    void save();
+
+    Composition m_composition;
+    TSizeUnit m_unit = TSizeUnit::Pixels;
+    QColor m_customColor;
+    bool m_coupling = false;
+    int m_lastColorIndex = 0;
+};

@@ -1,0 +1,208 @@
+// The Export for Print and Web dialog: its choices, the proportion lock in each unit, bad input, the save through the
+// file chooser and the settings section that remembers the choices.
+#include "MainWindowFixture.h"
+
+#include "controls/FileDialogs.h"
+#include "dialogs/PrintExportDialog.h"
+#include "model/IniFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+
+class PrintExportDialogTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindowFixture f;
+
+    // Opens the dialog through the window's command and runs act on it.
+    void onDialog(const std::function<void(TPrintExportDialog *)> &act)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<TPrintExportDialog *>(QApplication::activeModalWidget())) {
+                act(dialog);
+                ran = true;
+                if (dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        f.form->PrintExportActionExecute();
+        QVERIFY(ran);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FileDialogs::ClearAnswers();
+        f.open();
+    }
+    void cleanup()
+    {
+        f.close();
+        FileDialogs::ClearAnswers();
+    }
+
+    void commandSitsBelowExport()
+    {
+        QAction *action = f.action("PrintExportAction");
+        QCOMPARE(action->text(), QStringLiteral("Export for Print and Web..."));
+        QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+        auto *tools = f.child<QMenu>(QStringLiteral("Tools1"));
+        const QList<QAction *> items = tools->actions();
+        QCOMPARE(items.indexOf(action), items.indexOf(f.action("ExportAction")) + 1);
+    }
+
+    void lockKeepsTheProportionInEachUnit_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("pixels") << 0 << 1600.0 << 886.0;
+        QTest::newRow("millimetres") << 1 << 150.0 << 83.1;
+        QTest::newRow("inches") << 2 << 5.0 << 2.77;
+    }
+
+    void lockKeepsTheProportionInEachUnit()
+    {
+        QFETCH(int, unit);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        onDialog([&](TPrintExportDialog *dialog) {
+            dialog->LockCheckBox->setChecked(true);
+            dialog->UnitComboBox->setCurrentIndex(unit);
+            dialog->WidthSpinBox->setValue(width);
+            QCOMPARE(dialog->HeightSpinBox->value(), height);
+            dialog->HeightSpinBox->setValue(height);
+            QCOMPARE(dialog->WidthSpinBox->value(), width);
+        });
+    }
+
+    void unitsConvertTheSize()
+    {
+        onDialog([&](TPrintExportDialog *dialog) {
+            dialog->LockCheckBox->setChecked(false);
+            dialog->UnitComboBox->setCurrentIndex(0);
+            dialog->DpiSpinBox->setValue(300);
+            dialog->WidthSpinBox->setValue(1500);
+            dialog->HeightSpinBox->setValue(300);
+            dialog->UnitComboBox->setCurrentIndex(2);
+            QCOMPARE(dialog->WidthSpinBox->value(), 5.0);
+            QCOMPARE(dialog->HeightSpinBox->value(), 1.0);
+            QCOMPARE(dialog->PixelSizeLabel->text(), QStringLiteral("1500 × 300 pixels"));
+        });
+    }
+
+    void badInputIsExplainedAndNothingWritten_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("background");
+        QTest::newRow("width 0") << 0.0 << 300 << 0 << 0;
+        QTest::newRow("above the limit") << 10000.0 << 300 << 0 << 0;
+        QTest::newRow("dpi too low") << 800.0 << 71 << 0 << 0;
+        QTest::newRow("dpi too high") << 800.0 << 1201 << 2 << 0;
+    }
+
+    void badInputIsExplainedAndNothingWritten()
+    {
+        QFETCH(double, width);
+        QFETCH(int, dpi);
+        QFETCH(int, format);
+        QFETCH(int, background);
+        onDialog([&](TPrintExportDialog *dialog) {
+            dialog->FormatComboBox->setCurrentIndex(format);
+            dialog->BackgroundComboBox->setCurrentIndex(background);
+            dialog->LockCheckBox->setChecked(false);
+            dialog->UnitComboBox->setCurrentIndex(0);
+            dialog->WidthSpinBox->setValue(width);
+            dialog->HeightSpinBox->setValue(443);
+            dialog->DpiSpinBox->setValue(dpi);
+            QString message;
+            bool answered = false;
+            MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &answered);
+            dialog->SaveButton->click();
+            QTRY_VERIFY(answered);
+            QVERIFY(!message.isEmpty());
+            QVERIFY(dialog->isVisible());
+            QVERIFY(FileDialogs::Requests().isEmpty());
+        });
+        QVERIFY(QDir(f.dir->path()).entryList({QStringLiteral("*.png"), QStringLiteral("*.pdf")}).isEmpty());
+    }
+
+    void jpegHasNoTransparency()
+    {
+        onDialog([&](TPrintExportDialog *dialog) {
+            dialog->BackgroundComboBox->setCurrentIndex(0);
+            dialog->FormatComboBox->setCurrentIndex(3);
+            QCOMPARE(dialog->BackgroundComboBox->currentIndex(), 1);
+            QVERIFY(dialog->QualitySpinBox->isEnabled());
+            dialog->FormatComboBox->setCurrentIndex(0);
+            QVERIFY(!dialog->QualitySpinBox->isEnabled());
+        });
+    }
+
+    void saveWritesTheFileAndRemembersTheChoices()
+    {
+        // Another section of the settings file keeps its place and content.
+        EnvIniFile->WriteString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("kept"));
+        const QString file = f.dir->filePath(QStringLiteral("gold.png"));
+        onDialog([&](TPrintExportDialog *dialog) {
+            dialog->FormatComboBox->setCurrentIndex(0);
+            dialog->BackgroundComboBox->setCurrentIndex(0);
+            dialog->LockCheckBox->setChecked(true);
+            dialog->UnitComboBox->setCurrentIndex(1);
+            dialog->DpiSpinBox->setValue(150);
+            dialog->WidthSpinBox->setValue(100);
+            dialog->WreathColorComboBox->setCurrentIndex(5);
+            FileDialogs::SetNextAnswer(file);
+            dialog->SaveButton->click();
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            const TFileDialogRequest request = FileDialogs::Requests().constLast();
+            QCOMPARE(request.defaultExt, QStringLiteral("png"));
+            QCOMPARE(request.filter, QStringLiteral("PNG Image|*.png"));
+        });
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(f.form->LastExportDir(), f.dir->path() + QLatin1Char('/'));
+
+        const TPrintExportOptions saved = TPrintExportDialog::loadSettings();
+        QCOMPARE(saved.format, TPrintFormat::Png);
+        QCOMPARE(saved.size.unit, TSizeUnit::Millimetres);
+        QCOMPARE(saved.size.width, 100.0);
+        QCOMPARE(saved.size.height, 55.4);
+        QCOMPARE(saved.size.dpi, 150);
+        QCOMPARE(saved.background, TPrintBackground::Transparent);
+        QVERIFY(saved.wreathColor.isValid());
+        const QByteArray text = EnvIniFile->GetText();
+        QVERIFY(text.indexOf("[Other]") < text.indexOf("[PrintExport]"));
+        QVERIFY(text.contains("Key=kept"));
+
+        // The next opening shows the remembered choices.
+        onDialog([&](TPrintExportDialog *dialog) {
+            QCOMPARE(dialog->UnitComboBox->currentIndex(), 1);
+            QCOMPARE(dialog->WidthSpinBox->value(), 100.0);
+            QCOMPARE(dialog->WreathColorComboBox->currentIndex(), 5);
+            QVERIFY(dialog->LockCheckBox->isChecked());
+        });
+    }
+
+    void cancelledChooserWritesNothing()
+    {
+        onDialog([&](TPrintExportDialog *dialog) {
+            FileDialogs::SetNextAnswer(QString());
+            dialog->SaveButton->click();
+            QVERIFY(dialog->isVisible());
+        });
+        QVERIFY(!EnvIniFile->SectionExists(QStringLiteral("PrintExport")));
+    }
+};
+
+QTEST_MAIN(PrintExportDialogTest)
+#include "test_print_export_dialog.moc"
