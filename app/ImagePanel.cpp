@@ -43,7 +43,8 @@ bool TImagePanel::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Resize:
-        if (static_cast<QResizeEvent *>(event)->size().height() != static_cast<QResizeEvent *>(event)->oldSize().height())
+        if (static_cast<QResizeEvent *>(event)->size().height()
+            != static_cast<QResizeEvent *>(event)->oldSize().height())
             Realign();
         break;
     case QEvent::ShowToParent:

@@ -158,9 +158,9 @@ void TMainForm::OpenDocument(const QString &fileName)
     m_loadedMasterColor = image.MasterColor;
     MasterColorComboBox->SetItemIndex(MasterColorComboBox->IndexOfColor(image.MasterColor));
 
-    LeaveStyleComboBox->SetItemIndex(image.LaurelLeavesStyle >= 0 && image.LaurelLeavesStyle < LeaveStyleComboBox->count()
-                                         ? image.LaurelLeavesStyle
-                                         : -1);
+    LeaveStyleComboBox->SetItemIndex(
+        image.LaurelLeavesStyle >= 0 && image.LaurelLeavesStyle < LeaveStyleComboBox->count() ? image.LaurelLeavesStyle
+                                                                                              : -1);
     LeaveStyleComboBoxChange(LeaveStyleComboBox);
 
     for (int i = 1; i <= n && i <= static_cast<int>(FLines.size()); ++i) {

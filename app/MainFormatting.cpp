@@ -64,7 +64,7 @@ void TMainForm::ShowLineProperties()
     {
         bool &flag;
         ~ClearOnExit() { flag = false; }
-    } clear{FUpdatingControls};
+    } clear {FUpdatingControls};
 
     TDataObject *line = FCurrentLine;
     const int fontIndex = SingleFontComboBox->IndexOfFont(line->FontName);

@@ -16,9 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -38,8 +38,7 @@ QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent, 
     return label;
 }
 
-template<typename Control>
-Control *place(Control *control, const QString &name, const QRect &geometry)
+template <typename Control> Control *place(Control *control, const QString &name, const QRect &geometry)
 {
     control->setObjectName(name);
     control->setGeometry(geometry);
@@ -49,9 +48,9 @@ Control *place(Control *control, const QString &name, const QRect &geometry)
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                              | Qt::MSWindowsFixedSizeDialogHint)
+    : QMainWindow(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     // The artwork is compiled into a static library, whose resources are registered by hand.
     Q_INIT_RESOURCE(resources);
@@ -94,23 +93,24 @@ void TMainForm::createControls()
     }
 
     OptionsGroupBox = place(new QGroupBox(QStringLiteral(" General Options "), client),
-                            QStringLiteral("OptionsGroupBox"), QRect(811, 2, 195, 451));
+        QStringLiteral("OptionsGroupBox"), QRect(811, 2, 195, 451));
     MasterFontCheckBox = place(new TCheckBox(QStringLiteral("Master Font"), OptionsGroupBox),
-                               QStringLiteral("MasterFontCheckBox"), QRect(10, 34, 163, 21));
+        QStringLiteral("MasterFontCheckBox"), QRect(10, 34, 163, 21));
     MasterFontCheckBox->setChecked(true);
-    MasterFontComboBox = place(new TFontComboBox(OptionsGroupBox), QStringLiteral("MasterFontComboBox"),
-                               QRect(10, 60, 175, 24));
+    MasterFontComboBox
+        = place(new TFontComboBox(OptionsGroupBox), QStringLiteral("MasterFontComboBox"), QRect(10, 60, 175, 24));
     MasterColorCheckBox = place(new TCheckBox(QStringLiteral("Master Color"), OptionsGroupBox),
-                                QStringLiteral("MasterColorCheckBox"), QRect(10, 98, 175, 21));
+        QStringLiteral("MasterColorCheckBox"), QRect(10, 98, 175, 21));
     MasterColorCheckBox->setChecked(true);
-    MasterColorComboBox = place(new TColorComboBox(OptionsGroupBox), QStringLiteral("MasterColorComboBox"),
-                                QRect(10, 123, 175, 22));
+    MasterColorComboBox
+        = place(new TColorComboBox(OptionsGroupBox), QStringLiteral("MasterColorComboBox"), QRect(10, 123, 175, 22));
     MasterColorComboBox->SetItemIndex(0);
-    makeLabel(QStringLiteral("Label16"), QStringLiteral("Laurel Leaves Style:"), OptionsGroupBox, QRect(10, 155, 121, 16));
-    LeaveStyleComboBox = place(new TComboBox(OptionsGroupBox), QStringLiteral("LeaveStyleComboBox"),
-                               QRect(12, 172, 177, 24));
+    makeLabel(
+        QStringLiteral("Label16"), QStringLiteral("Laurel Leaves Style:"), OptionsGroupBox, QRect(10, 155, 121, 16));
+    LeaveStyleComboBox
+        = place(new TComboBox(OptionsGroupBox), QStringLiteral("LeaveStyleComboBox"), QRect(12, 172, 177, 24));
     LeaveStyleComboBox->addItems({QStringLiteral("Style 1 Black on White"), QStringLiteral("Style 1 White on Black"),
-                                  QStringLiteral("Style 2 Black on White"), QStringLiteral("Style 2 White on Black")});
+        QStringLiteral("Style 2 Black on White"), QStringLiteral("Style 2 White on Black")});
 
     makeLabel(QStringLiteral("Label1"), QStringLiteral("Number of Lines:"), client, QRect(10, 460, 100, 16));
     LineCountComboBox = place(new TComboBox(client), QStringLiteral("LineCountComboBox"), QRect(148, 455, 60, 24));
@@ -124,11 +124,11 @@ void TMainForm::createControls()
         const int left = k <= 5 ? 18 : 378;
         const int editLeft = k <= 5 ? 112 : 472;
         auto *radio = place(new TRadioButton(QStringLiteral("Line %1:").arg(k), client),
-                            QStringLiteral("LineRadioButton%1").arg(k),
-                            QRect(left, rowTops[row], 90, row == 0 ? 20 : 21));
+            QStringLiteral("LineRadioButton%1").arg(k), QRect(left, rowTops[row], 90, row == 0 ? 20 : 21));
         radio->Tag = k;
         LineRadioButton[k - 1] = radio;
-        auto *edit = place(new TEdit(client), QStringLiteral("Line%1Edit").arg(k), QRect(editLeft, rowTops[row], 250, 24));
+        auto *edit
+            = place(new TEdit(client), QStringLiteral("Line%1Edit").arg(k), QRect(editLeft, rowTops[row], 250, 24));
         edit->Tag = k;
         LineEdit[k - 1] = edit;
         connect(radio, &TRadioButton::Click, this, [this, radio] { LineRadioButton1Click(radio); });
@@ -138,34 +138,34 @@ void TMainForm::createControls()
     LineRadioButton[0]->setChecked(true);
 
     HeaderGroupBox = place(new QGroupBox(QStringLiteral(" Individual Font Options "), client),
-                           QStringLiteral("HeaderGroupBox"), QRect(734, 456, 272, 180));
+        QStringLiteral("HeaderGroupBox"), QRect(734, 456, 272, 180));
     makeLabel(QStringLiteral("Label2"), QStringLiteral("Font:"), HeaderGroupBox, QRect(15, 34, 29, 16));
-    SingleFontComboBox = place(new TFontComboBox(HeaderGroupBox), QStringLiteral("SingleFontComboBox"),
-                               QRect(89, 30, 175, 24));
+    SingleFontComboBox
+        = place(new TFontComboBox(HeaderGroupBox), QStringLiteral("SingleFontComboBox"), QRect(89, 30, 175, 24));
     makeLabel(QStringLiteral("Label3"), QStringLiteral("Font Size:"), HeaderGroupBox, QRect(15, 65, 65, 21));
-    SingleFontSizeSpinEdit = place(new TSpinEdit(HeaderGroupBox), QStringLiteral("SingleFontSizeSpinEdit"),
-                                   QRect(89, 60, 70, 26));
+    SingleFontSizeSpinEdit
+        = place(new TSpinEdit(HeaderGroupBox), QStringLiteral("SingleFontSizeSpinEdit"), QRect(89, 60, 70, 26));
     SingleFontSizeSpinEdit->SetLimits(0, 0);
     SingleFontSizeSpinEdit->SetValue(50);
     makeLabel(QStringLiteral("Label4"), QStringLiteral("Color:"), HeaderGroupBox, QRect(15, 95, 35, 16));
-    SingleColorComboBox = place(new TColorComboBox(HeaderGroupBox), QStringLiteral("SingleColorComboBox"),
-                                QRect(89, 90, 175, 22));
+    SingleColorComboBox
+        = place(new TColorComboBox(HeaderGroupBox), QStringLiteral("SingleColorComboBox"), QRect(89, 90, 175, 22));
     makeLabel(QStringLiteral("Label5"), QStringLiteral("Style:"), HeaderGroupBox, QRect(15, 122, 33, 16));
-    SingleFontStyleComboBox = place(new TComboBox(HeaderGroupBox), QStringLiteral("SingleFontStyleComboBox"),
-                                    QRect(89, 117, 175, 24));
+    SingleFontStyleComboBox
+        = place(new TComboBox(HeaderGroupBox), QStringLiteral("SingleFontStyleComboBox"), QRect(89, 117, 175, 24));
     SingleFontStyleComboBox->addItems(
         {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"), QStringLiteral("Bold Italic")});
     SingleFontStyleComboBox->SetItemIndex(0);
     SingleUnderlineCheckBox = place(new TCheckBox(QStringLiteral("Underline"), HeaderGroupBox),
-                                    QStringLiteral("SingleUnderlineCheckBox"), QRect(89, 151, 119, 21));
+        QStringLiteral("SingleUnderlineCheckBox"), QRect(89, 151, 119, 21));
 
     connect(SingleFontComboBox, &TComboBox::Change, this, [this] { SingleFontComboBoxChange(SingleFontComboBox); });
     connect(SingleFontSizeSpinEdit, &TSpinEdit::Change, this,
-            [this] { SingleFontSizeSpinEditChange(SingleFontSizeSpinEdit); });
+        [this] { SingleFontSizeSpinEditChange(SingleFontSizeSpinEdit); });
     connect(SingleFontStyleComboBox, &TComboBox::Change, this,
-            [this] { SingleFontStyleComboBoxChange(SingleFontStyleComboBox); });
+        [this] { SingleFontStyleComboBoxChange(SingleFontStyleComboBox); });
     connect(SingleUnderlineCheckBox, &TCheckBox::Click, this,
-            [this] { SingleUnderlineCheckBoxClick(SingleUnderlineCheckBox); });
+        [this] { SingleUnderlineCheckBoxClick(SingleUnderlineCheckBox); });
     connect(SingleColorComboBox, &TComboBox::Change, this, [this] { SingleColorComboBoxChange(SingleColorComboBox); });
     connect(MasterFontCheckBox, &TCheckBox::Click, this, [this] { MasterFontCheckBoxClick(MasterFontCheckBox); });
     connect(MasterFontComboBox, &TComboBox::Change, this, [this] { MasterFontComboBoxChange(MasterFontComboBox); });
@@ -393,7 +393,7 @@ void TMainForm::createActions()
         {&PreviewAction, "PreviewAction", "Preview", "document-print-preview", "preview", QKeySequence(Qt::Key_F5)},
         {&ExportAction, "ExportAction", "Export", "document-export", "export", QKeySequence(Qt::CTRL | Qt::Key_E)},
         {&PrintExportAction, "PrintExportAction", "Export for Print and Web...", "document-export", "export",
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
         {&SaveAction, "SaveAction", "Save", "document-save", "save", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {&OpenAction, "OpenAction", "Open...", "document-open", "open", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {&AboutAction, "AboutAction", "About Corvanta", "help-about", "about", QKeySequence()},
@@ -401,14 +401,14 @@ void TMainForm::createActions()
         {&SaveAsAction, "SaveAsAction", "Save As...", "document-save-as", "save-as", QKeySequence()},
         {&OnlineHelpAction, "OnlineHelpAction", "Online Help", "help-contents", "help", QKeySequence(Qt::Key_F1)},
         {&OptionsAction, "OptionsAction", "Options", "preferences-system", "options",
-         QKeySequence(Qt::CTRL | Qt::Key_F12)},
+            QKeySequence(Qt::CTRL | Qt::Key_F12)},
     };
     for (const ActionSpec &spec : specs) {
         QIcon fallback;
         fallback.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(spec.fallbackIcon)), QSize(16, 16));
         fallback.addFile(QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(spec.fallbackIcon)), QSize(32, 32));
-        auto *action = new QAction(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback),
-                                   QLatin1String(spec.caption), this);
+        auto *action
+            = new QAction(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback), QLatin1String(spec.caption), this);
         action->setObjectName(QLatin1String(spec.name));
         action->setShortcut(spec.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);

@@ -1,7 +1,7 @@
-#include "composition/BandLayout.h"
 #include "app/DataObject.h"
 #include "app/ImagePanel.h"
 #include "app/MainUnit.h"
+#include "composition/BandLayout.h"
 #include "controls/ColorComboBox.h"
 #include "controls/ComboBox.h"
 #include "controls/Edit.h"

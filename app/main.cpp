@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     if (!displayAvailable()) {
         std::fputs("Corvanta needs a graphical display, and none was found (DISPLAY is not set).\n"
                    "Start it from a desktop session, or under a virtual display: xvfb-run ./build/release/corvanta\n",
-                   stderr);
+            stderr);
         return EXIT_FAILURE;
     }
     // The window is laid out in pixels and exported pixel for pixel: Qt gets neither the command line nor the

@@ -25,8 +25,8 @@ int main(int argc, char **argv)
     options.height = std::atoi(argv[3]);
     const QByteArray kind(argv[4]);
     options.format = kind.startsWith("jpg") ? TExportOptions::Jpeg
-                     : kind.startsWith("bmp") ? TExportOptions::Bmp
-                                              : TExportOptions::Gif;
+        : kind.startsWith("bmp")            ? TExportOptions::Bmp
+                                            : TExportOptions::Gif;
     options.jpegQuality = 100;
     options.bmpBits = kind == "bmp8" ? 8 : 24;
     options.gifTransparent = kind == "gif-transparent";
@@ -39,9 +39,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("ours-%s %dx%d wall=%.3f s peak=%ld KB\n", argv[4], options.width, options.height, seconds,
-                usage.ru_maxrss);
+    std::printf(
+        "ours-%s %dx%d wall=%.3f s peak=%ld KB\n", argv[4], options.width, options.height, seconds, usage.ru_maxrss);
     return 0;
 }

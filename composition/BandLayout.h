@@ -8,7 +8,7 @@ enum class TDock { Top, Bottom, Fill };
 struct TDockItem
 {
     TDock dock = TDock::Top;
-    int height = 0;      // requested height (ignored for the fill)
+    int height = 0; // requested height (ignored for the fill)
     bool visible = true; // hidden controls take no space
 };
 

@@ -36,7 +36,7 @@ struct Composition
     // grows over its bar.
     static constexpr int BarHeight = 3;
     // The canvas (the window's image panel) in composition coordinates.
-    static constexpr QRect Canvas{-1, -1, CompositionWidth + 2, CompositionHeight + 2};
+    static constexpr QRect Canvas {-1, -1, CompositionWidth + 2, CompositionHeight + 2};
     // The tallest band a line can have (the window's widgets cannot be taller).
     static constexpr int MaxBandHeight = (1 << 24) - 1;
 

@@ -114,7 +114,7 @@ void paintUnderlay(QPainter &painter, const Composition &composition, qreal scal
 QImage::Format formatFor(const Options &options)
 {
     return options.background == Options::Background::Transparent ? QImage::Format_ARGB32_Premultiplied
-                                                                    : QImage::Format_RGB32;
+                                                                  : QImage::Format_RGB32;
 }
 
 // An image the painter can draw on, filled with the background.

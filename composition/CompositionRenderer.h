@@ -35,8 +35,8 @@ struct CompositionRenderOptions
 // the window's stacking order. The painter's transformation and clip stay in force, so a caller can render a strip
 // of a large picture by translating the painter and clipping to the strip; the painter's state is restored.
 // At scale 1 over the wreath picture the pixels are those of the window's canvas.
-void PaintComposition(QPainter &painter, const Composition &composition, qreal scale = 1.0,
-    const CompositionRenderOptions &options = {});
+void PaintComposition(
+    QPainter &painter, const Composition &composition, qreal scale = 1.0, const CompositionRenderOptions &options = {});
 
 // The composition as a picture of ceil(800 * scale) x ceil(443 * scale) pixels: RGB32, or ARGB32_Premultiplied for a
 // transparent background. Throws std::bad_alloc when the picture cannot be allocated.

@@ -63,8 +63,7 @@ void TEdit::focusOutEvent(QFocusEvent *event)
 
 bool TEdit::event(QEvent *event)
 {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
-        && enteredEditOf(window()) != this)
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && enteredEditOf(window()) != this)
         enter();
     return QLineEdit::event(event);
 }

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QQueue>
 #include <QRegularExpression>
 
@@ -25,8 +25,8 @@ public:
             const QFileInfo chosen(files.constFirst());
             if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
                 QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
-                                         .arg(QDir::toNativeSeparators(chosen.absoluteFilePath())));
+                    QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                        .arg(QDir::toNativeSeparators(chosen.absoluteFilePath())));
                 return;
             }
         }

@@ -7,8 +7,8 @@ QFont WindowFont(int characterHeight, bool bold)
 {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const QString &candidate : {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                         QStringLiteral("DejaVu Sans")}) {
+        for (const QString &candidate :
+            {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")}) {
             if (families.contains(candidate))
                 return candidate;
         }

@@ -38,8 +38,8 @@ constexpr qint64 kProgressPixels = qint64(2000) * 2000;
 // Items of the choosers, in their order.
 const TPrintFormat kFormats[] = {TPrintFormat::Png, TPrintFormat::Svg, TPrintFormat::Pdf, TPrintFormat::Jpeg};
 const TSizeUnit kUnits[] = {TSizeUnit::Pixels, TSizeUnit::Millimetres, TSizeUnit::Inches};
-const TPrintBackground kBackgrounds[] = {TPrintBackground::Transparent, TPrintBackground::White,
-                                         TPrintBackground::Black, TPrintBackground::Picture};
+const TPrintBackground kBackgrounds[]
+    = {TPrintBackground::Transparent, TPrintBackground::White, TPrintBackground::Black, TPrintBackground::Picture};
 
 QString formatKey(TPrintFormat format)
 {
@@ -121,8 +121,8 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
 
     FormatComboBox = new QComboBox(this);
     FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
-    FormatComboBox->addItems({QStringLiteral("PNG image"), QStringLiteral("SVG drawing"), QStringLiteral("PDF document"),
-                              QStringLiteral("JPEG image")});
+    FormatComboBox->addItems({QStringLiteral("PNG image"), QStringLiteral("SVG drawing"),
+        QStringLiteral("PDF document"), QStringLiteral("JPEG image")});
 
     WidthSpinBox = new QDoubleSpinBox(this);
     WidthSpinBox->setObjectName(QStringLiteral("WidthSpinBox"));
@@ -148,7 +148,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
     BackgroundComboBox = new QComboBox(this);
     BackgroundComboBox->setObjectName(QStringLiteral("BackgroundComboBox"));
     BackgroundComboBox->addItems({QStringLiteral("Transparent"), QStringLiteral("White"), QStringLiteral("Black"),
-                                  QStringLiteral("The wreath picture's own")});
+        QStringLiteral("The wreath picture's own")});
     WreathColorComboBox = new QComboBox(this);
     WreathColorComboBox->setObjectName(QStringLiteral("WreathColorComboBox"));
     WreathColorComboBox->setMaxVisibleItems(16);
@@ -305,7 +305,8 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
     const double height = ini.ReadString(kSection, QStringLiteral("Height"), QString()).toDouble(&ok);
     if (ok && height > 0)
         result.size.height = height;
-    result.size.dpi = qBound(PrintMinDpi, ini.ReadInteger(kSection, QStringLiteral("Dpi"), PrintDefaultDpi), PrintMaxDpi);
+    result.size.dpi
+        = qBound(PrintMinDpi, ini.ReadInteger(kSection, QStringLiteral("Dpi"), PrintDefaultDpi), PrintMaxDpi);
     const QString background = ini.ReadString(kSection, QStringLiteral("Background"), backgroundKey(result.background));
     for (TPrintBackground b : kBackgrounds) {
         if (background.compare(backgroundKey(b), Qt::CaseInsensitive) == 0)
@@ -336,7 +337,7 @@ void TPrintExportDialog::saveSettings(const TPrintExportOptions &options, bool l
     ini.WriteBool(kSection, QStringLiteral("Lock"), lock);
     ini.WriteString(kSection, QStringLiteral("Background"), backgroundKey(options.background));
     ini.WriteString(kSection, QStringLiteral("WreathColor"),
-                    options.wreathColor.isValid() ? options.wreathColor.name(QColor::HexRgb) : QString());
+        options.wreathColor.isValid() ? options.wreathColor.name(QColor::HexRgb) : QString());
     ini.WriteInteger(kSection, QStringLiteral("JpegQuality"), options.jpegQuality);
     ini.UpdateFile();
 }
@@ -422,8 +423,8 @@ void TPrintExportDialog::wreathColorChosen(int index)
         m_lastColorIndex = index;
         return;
     }
-    const QColor color = QColorDialog::getColor(m_customColor.isValid() ? m_customColor : QColor(0xD4, 0xAF, 0x37),
-                                                this, QStringLiteral("Wreath Colour"));
+    const QColor color = QColorDialog::getColor(
+        m_customColor.isValid() ? m_customColor : QColor(0xD4, 0xAF, 0x37), this, QStringLiteral("Wreath Colour"));
     if (!color.isValid()) {
         WreathColorComboBox->setCurrentIndex(m_lastColorIndex);
         return;
@@ -448,7 +449,8 @@ void TPrintExportDialog::updatePreview()
     const TPrintExportOptions chosen = options();
     const QString problem = PrintSizeError(chosen.size);
     if (problem.isEmpty())
-        PixelSizeLabel->setText(QStringLiteral("%1 × %2 pixels").arg(chosen.size.pixelWidth()).arg(chosen.size.pixelHeight()));
+        PixelSizeLabel->setText(
+            QStringLiteral("%1 × %2 pixels").arg(chosen.size.pixelWidth()).arg(chosen.size.pixelHeight()));
     else
         PixelSizeLabel->setText(problem);
     QImage picture;

@@ -75,7 +75,7 @@ QString outOfMemory(const QString &name)
 } // namespace
 
 void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
-                     const TProgressCallback &progress)
+    const TProgressCallback &progress)
 {
     try {
         if (progress)
@@ -97,8 +97,8 @@ void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODev
     }
 }
 
-void ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
-                   const TProgressCallback &progress)
+void ExportPicture(
+    const QImage &source, const TExportOptions &options, const QString &fileName, const TProgressCallback &progress)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     try {

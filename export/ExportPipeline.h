@@ -15,7 +15,7 @@ struct TExportOptions
     int width = 800;
     int height = 443;
     int jpegQuality = 100; // clamped by the JPEG writer: |q|, then 1..100
-    int bmpBits = 24;      // 1, 4, 8 or 24
+    int bmpBits = 24; // 1, 4, 8 or 24
     bool gifTransparent = false;
 };
 
@@ -27,9 +27,9 @@ using TProgressCallback = std::function<void(int percent)>;
 // temporary file renamed into place: on failure no file is left at fileName (an existing one is kept) and an
 // ECorvantaError carries the failure's text.
 void ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
-                   const TProgressCallback &progress = {});
+    const TProgressCallback &progress = {});
 
 // The same work written to an open device; name is used in messages. A failure may leave part of the data in
 // the device.
 void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
-                     const TProgressCallback &progress = {});
+    const TProgressCallback &progress = {});

@@ -43,9 +43,7 @@ void errorExit(j_common_ptr info)
     std::longjmp(job->jump, 1);
 }
 
-void outputMessage(j_common_ptr)
-{
-}
+void outputMessage(j_common_ptr) { }
 
 void initDestination(j_compress_ptr info)
 {
@@ -135,7 +133,7 @@ void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
     job->output = &output;
     job->message[0] = '\0';
 
-    TJpegJobGuard guard{job.get()};
+    TJpegJobGuard guard {job.get()};
     if (!compress(job.get(), &rows, JpegQuality(quality), dpi)) {
         output.check(); // a device failure explains itself better than libjpeg's "Output file write error"
         throw ECorvantaError(QStringLiteral("JPEG compression failed: %1").arg(QString::fromLocal8Bit(job->message)));

@@ -147,8 +147,8 @@ ByteTaps byteTaps(const TContributorTable &columns, int width)
 }
 
 // Each sum in the order of the general loop ((w0 a + w1 b) + w2 c), with a weight per byte.
-CORVANTA_VECTOR_CLONES void blendBytes1(const uchar *__restrict a, const double *__restrict wa, size_t n,
-    uchar *__restrict out)
+CORVANTA_VECTOR_CLONES void blendBytes1(
+    const uchar *__restrict a, const double *__restrict wa, size_t n, uchar *__restrict out)
 {
     for (size_t i = 0; i < n; ++i)
         out[i] = toByte(wa[i] * a[i]);

@@ -37,8 +37,7 @@ void ReportException(const std::exception &error);
 
 // Runs a command so that any error it raises is shown by the default error report instead of escaping into the
 // event loop. Returns false when the command ended with an error.
-template<typename Command>
-bool RunGuarded(Command &&command)
+template <typename Command> bool RunGuarded(Command &&command)
 {
     try {
         command();

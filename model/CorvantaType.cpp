@@ -23,8 +23,8 @@ QString SettingsPathFor(const QString &executablePath)
 
 QString SettingsFilePath()
 {
-    return SettingsFilePathFor(QCoreApplication::applicationFilePath(),
-                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return SettingsFilePathFor(
+        QCoreApplication::applicationFilePath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 QString SettingsFilePathFor(const QString &executablePath, const QString &configFolder)

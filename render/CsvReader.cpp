@@ -158,7 +158,8 @@ CsvReader::Result CsvReader::readRow(QStringList *row)
         const bool afterCr = m_lastWasCr;
         m_lastWasCr = false;
         if (++rowLength > MaxRowLength)
-            return fail(rowLine, QStringLiteral("a row longer than %1 characters; is this a CSV table?").arg(MaxRowLength));
+            return fail(
+                rowLine, QStringLiteral("a row longer than %1 characters; is this a CSV table?").arg(MaxRowLength));
         if (state == Quoted) {
             if (c == QLatin1Char('"')) {
                 state = QuoteInQuoted;
@@ -207,7 +208,8 @@ CsvReader::Result CsvReader::readRow(QStringList *row)
         } else if (c == QLatin1Char('"') && state == FieldStart) {
             state = Quoted;
         } else if (c == QLatin1Char('"')) {
-            return fail(m_line, QStringLiteral("a quote inside an unquoted field (quote the field and double the quote)"));
+            return fail(
+                m_line, QStringLiteral("a quote inside an unquoted field (quote the field and double the quote)"));
         } else {
             field.append(c);
             state = Unquoted;

@@ -15,7 +15,7 @@ inline std::vector<unsigned char> DecodeGifFrame(const QByteArray &file)
     {
         const QByteArray *data;
         int at;
-    } reader{&file, 0};
+    } reader {&file, 0};
     auto read = [](GifFileType *gif, GifByteType *out, int size) {
         auto *r = static_cast<Reader *>(gif->UserData);
         const int n = std::min(size, int(r->data->size()) - r->at);

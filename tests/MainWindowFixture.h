@@ -59,8 +59,7 @@ public:
         dir.reset();
     }
 
-    template<typename T>
-    T *child(const QString &name) const
+    template <typename T> T *child(const QString &name) const
     {
         T *found = form->findChild<T *>(name);
         if (!found)
@@ -118,15 +117,15 @@ public:
     static bool wheel(QWidget *widget, int delta)
     {
         const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
-        QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &event);
         return event.isAccepted();
     }
 
     // Presses a button of the next modal message box once it opens and returns its text through `text`.
-    static void answerNextMessageBox(QMessageBox::StandardButton button, QString *text = nullptr, bool *done = nullptr,
-                                     int attempts = 300)
+    static void answerNextMessageBox(
+        QMessageBox::StandardButton button, QString *text = nullptr, bool *done = nullptr, int attempts = 300)
     {
         QTimer::singleShot(attempts == 300 ? 0 : 10, [=] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -1,8 +1,8 @@
+#include "FailDevice.h"
+#include "NoiseImage.h"
 #include "export/BmpWriter.h"
 #include "export/RowSource.h"
 #include "model/CorvantaError.h"
-#include "FailDevice.h"
-#include "NoiseImage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 quint32 dword(const QByteArray &d, int at)
 {
     return quint32(uchar(d[at])) | quint32(uchar(d[at + 1])) << 8 | quint32(uchar(d[at + 2])) << 16
-           | quint32(uchar(d[at + 3])) << 24;
+        | quint32(uchar(d[at + 3])) << 24;
 }
 
 int word(const QByteArray &d, int at)
@@ -43,10 +43,10 @@ int nearest(const std::vector<QRgb> &table, QRgb c)
 QImage sample()
 {
     QImage image(5, 3, QImage::Format_RGB888);
-    const QRgb colours[] = {qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb(200, 10, 10), qRgb(100, 100, 100),
-                            qRgb(0, 130, 250), qRgb(128, 128, 0),   qRgb(190, 190, 190), qRgb(64, 64, 64),
-                            qRgb(30, 220, 40), qRgb(255, 0, 255),   qRgb(12, 12, 140), qRgb(129, 127, 126),
-                            qRgb(250, 240, 5), qRgb(96, 96, 96),    qRgb(160, 160, 160)};
+    const QRgb colours[]
+        = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(200, 10, 10), qRgb(100, 100, 100), qRgb(0, 130, 250),
+            qRgb(128, 128, 0), qRgb(190, 190, 190), qRgb(64, 64, 64), qRgb(30, 220, 40), qRgb(255, 0, 255),
+            qRgb(12, 12, 140), qRgb(129, 127, 126), qRgb(250, 240, 5), qRgb(96, 96, 96), qRgb(160, 160, 160)};
     for (int i = 0; i < 15; ++i)
         image.setPixel(i % 5, i / 5, colours[i]);
     return image;
@@ -119,17 +119,17 @@ TEST_P(BmpDepth, HeaderTableAndRowsByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BmpDepth,
-                         testing::Values(DepthCase{1, 4, 2}, DepthCase{4, 4, 16}, DepthCase{8, 8, 256},
-                                         DepthCase{24, 16, 0}, DepthCase{32, 16, 0}));
+    testing::Values(DepthCase {1, 4, 2}, DepthCase {4, 4, 16}, DepthCase {8, 8, 256}, DepthCase {24, 16, 0},
+        DepthCase {32, 16, 0}));
 
 TEST(BmpColourTables, FixedTables)
 {
-    EXPECT_EQ(BmpColourTable(1), (std::vector<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    EXPECT_EQ(BmpColourTable(1), (std::vector<QRgb> {qRgb(0, 0, 0), qRgb(255, 255, 255)}));
     EXPECT_EQ(BmpColourTable(4),
-              (std::vector<QRgb>{qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128),
-                                 qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128), qRgb(192, 192, 192),
-                                 qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255),
-                                 qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)}));
+        (std::vector<QRgb> {qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128),
+            qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128), qRgb(192, 192, 192), qRgb(255, 0, 0),
+            qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255),
+            qRgb(255, 255, 255)}));
     const std::vector<QRgb> halftone = BmpColourTable(8);
     ASSERT_EQ(halftone.size(), 256u);
     EXPECT_EQ(halftone[43], qRgb(51, 51, 51));
@@ -150,7 +150,8 @@ TEST(BmpNearestColour, TiesGoToTheFirstEntryAndTheCacheAgreesWithASearch)
     const std::vector<QRgb> table = BmpColourTable(8);
     for (int i = 0; i < 20000; ++i) {
         const int r = (i * 37) % 256, g = (i * 91) % 256, b = (i * 13 + i / 256) % 256;
-        ASSERT_EQ(halftone.index(uchar(r), uchar(g), uchar(b)), nearest(table, qRgb(r, g, b))) << r << "," << g << "," << b;
+        ASSERT_EQ(halftone.index(uchar(r), uchar(g), uchar(b)), nearest(table, qRgb(r, g, b)))
+            << r << "," << g << "," << b;
     }
 }
 
@@ -192,8 +193,8 @@ TEST(BmpWriter, DeviceFailingMidWayStopsWithItsMessage)
     {
         int bits, height;
         qint64 limit;
-    } cases[] = {{24, 1003, 0}, {24, 1003, 100}, {24, 1003, qint64(3) << 20}, {24, 1003, qint64(4) << 20},
-                 {8, 100, 0},   {8, 100, 100000}};
+    } cases[] = {{24, 1003, 0}, {24, 1003, 100}, {24, 1003, qint64(3) << 20}, {24, 1003, qint64(4) << 20}, {8, 100, 0},
+        {8, 100, 100000}};
     const QImage image = noise(1501, 1003);
     for (const Case &c : cases) {
         FailDevice device(c.limit);

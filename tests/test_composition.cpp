@@ -5,15 +5,14 @@
 #include "app/ImagePanel.h"
 #include "composition/CompositionRenderer.h"
 
-
 #include <cmath>
 
 namespace {
 
 using Options = CompositionRenderOptions;
 
-QByteArray lineSection(int k, int height, const char *text, const char *font, int size, int color, int style,
-    int underline)
+QByteArray lineSection(
+    int k, int height, const char *text, const char *font, int size, int color, int style, int underline)
 {
     return QStringLiteral("[Line%1]\r\nHeight=%2\r\nText=%3\r\nFontName=%4\r\nFontSize=%5\r\nFontColor=%6\r\n"
                           "FontStyle=%7\r\nUnderline=%8\r\n")
@@ -51,8 +50,8 @@ QByteArray crowdedProject(int wreath)
     const char *texts[] = {"Best Picture", "Straße & Čapek", "WWWWWWWWWWWWWWWWWWWWWWWWWWWW", "a", "   "};
     const char *fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
     for (int k = 0; k < 10; ++k)
-        sections += lineSection(k, 10 + 37 * (k % 4) - (k == 3 ? 60 : 0), texts[k % 5], fonts[k % 3],
-            12 + 13 * k, (k * 0x203040) & 0xFFFFFF, k % 4, k % 3 == 1);
+        sections += lineSection(k, 10 + 37 * (k % 4) - (k == 3 ? 60 : 0), texts[k % 5], fonts[k % 3], 12 + 13 * k,
+            (k * 0x203040) & 0xFFFFFF, k % 4, k % 3 == 1);
     return project(10, wreath, sections);
 }
 

@@ -88,10 +88,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("afterLeaving");
         QTest::addColumn<int>("changes");
-        QTest::newRow("above") << "12000" << "9999" << 1;
-        QTest::newRow("below") << "0" << "1" << 1;
-        QTest::newRow("inside") << "640" << "640" << 0;
-        QTest::newRow("empty stays empty") << "" << "" << 0;
+        QTest::newRow("above") << "12000"
+                               << "9999" << 1;
+        QTest::newRow("below") << "0"
+                               << "1" << 1;
+        QTest::newRow("inside") << "640"
+                                << "640" << 0;
+        QTest::newRow("empty stays empty") << ""
+                                           << "" << 0;
     }
 
     void spinCorrectsOutOfLimitTextOnLeaving()

@@ -617,7 +617,6 @@ void ExportDialogTest::typedQualityOutlivesLosingTheWindow()
     QFile reference(expected);
     QVERIFY(written.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll() == reference.readAll());
-
 }
 
 void ExportDialogTest::closingWritesNothing_data()

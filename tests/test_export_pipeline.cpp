@@ -1,7 +1,7 @@
+#include "FailDevice.h"
 #include "export/ExportPipeline.h"
 #include "export/Resampler.h"
 #include "model/CorvantaError.h"
-#include "FailDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +56,10 @@ TEST_F(ExportPipeline, OtherSizesAreResampledAndReportProgress)
     const QImage source = composition();
     std::vector<int> reported;
     ExportPicture(source, options(TExportOptions::Bmp, 801, 443), path("wide.bmp"),
-                  [&](int percent) { reported.push_back(percent); });
+        [&](int percent) { reported.push_back(percent); });
     const QImage written(path("wide.bmp"));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
-              THermiteResampler(source, 801, 443).resample().convertToFormat(QImage::Format_RGB32));
+        THermiteResampler(source, 801, 443).resample().convertToFormat(QImage::Format_RGB32));
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.front(), 0);
     EXPECT_EQ(reported.back(), 100);
@@ -69,8 +69,8 @@ TEST_F(ExportPipeline, OtherSizesAreResampledAndReportProgress)
 
 TEST_F(ExportPipeline, EveryFormatWritesAFileTheDecoderReads)
 {
-    const std::pair<TExportOptions::Format, const char *> cases[] = {
-        {TExportOptions::Jpeg, "a.jpg"}, {TExportOptions::Bmp, "a.bmp"}, {TExportOptions::Gif, "a.gif"}};
+    const std::pair<TExportOptions::Format, const char *> cases[]
+        = {{TExportOptions::Jpeg, "a.jpg"}, {TExportOptions::Bmp, "a.bmp"}, {TExportOptions::Gif, "a.gif"}};
     for (auto [format, name] : cases) {
         ExportPicture(composition(), options(format, 123, 45), path(name));
         EXPECT_EQ(QImage(path(name)).size(), QSize(123, 45)) << name;
@@ -117,14 +117,14 @@ TEST_F(ExportPipeline, FailureMidWayKeepsTheOldFile)
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("previous"));
-    EXPECT_EQ(files(), QStringList{"old.bmp"});
+    EXPECT_EQ(files(), QStringList {"old.bmp"});
 }
 
 // The file may grow to one byte less than the picture needs: the very last write fails.
 TEST_F(ExportPipeline, FailedLastWriteKeepsTheOldFile)
 {
-    const TExportOptions cases[] = {options(TExportOptions::Jpeg), options(TExportOptions::Bmp, 900, 500),
-                                    options(TExportOptions::Gif, 640, 354)};
+    const TExportOptions cases[] = {
+        options(TExportOptions::Jpeg), options(TExportOptions::Bmp, 900, 500), options(TExportOptions::Gif, 640, 354)};
     const QString target = path("award.out");
     for (const TExportOptions &o : cases) {
         QBuffer whole;
@@ -206,9 +206,9 @@ TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
         bool transparent;
         int width, height;
         qint64 limit;
-    } cases[] = {{TExportOptions::Jpeg, false, 800, 443, 100},   {TExportOptions::Jpeg, false, 1000, 600, 5000},
-                 {TExportOptions::Bmp, false, 800, 443, 0},      {TExportOptions::Bmp, false, 900, 500, 300000},
-                 {TExportOptions::Gif, false, 800, 443, 10},     {TExportOptions::Gif, true, 900, 500, 2000}};
+    } cases[] = {{TExportOptions::Jpeg, false, 800, 443, 100}, {TExportOptions::Jpeg, false, 1000, 600, 5000},
+        {TExportOptions::Bmp, false, 800, 443, 0}, {TExportOptions::Bmp, false, 900, 500, 300000},
+        {TExportOptions::Gif, false, 800, 443, 10}, {TExportOptions::Gif, true, 900, 500, 2000}};
     for (const Case &c : cases) {
         FailDevice device(c.limit, QStringLiteral("No space left on device"));
         TExportOptions o = options(c.format, c.width, c.height);

@@ -1,9 +1,9 @@
+#include "FailDevice.h"
+#include "GifDecode.h"
+#include "NoiseImage.h"
 #include "export/GifWriter.h"
 #include "export/RowSource.h"
 #include "model/CorvantaError.h"
-#include "FailDevice.h"
-#include "NoiseImage.h"
-#include "GifDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -93,16 +93,16 @@ TEST(GifWebSafe, LevelsAndIndices)
     struct Case
     {
         int r, g, b, index;
-    } cases[] = {{30, 30, 30, 0},   {48, 48, 48, 43},   {47, 47, 47, 0},  {255, 255, 255, 215},
-                 {250, 250, 250, 172}, {251, 0, 0, 144}, {252, 0, 0, 180}, {0, 98, 99, 6 + 2},
-                 {0, 0, 0, 0},     {153, 204, 51, 36 * 3 + 6 * 4 + 1}};
+    } cases[] = {{30, 30, 30, 0}, {48, 48, 48, 43}, {47, 47, 47, 0}, {255, 255, 255, 215}, {250, 250, 250, 172},
+        {251, 0, 0, 144}, {252, 0, 0, 180}, {0, 98, 99, 6 + 2}, {0, 0, 0, 0}, {153, 204, 51, 36 * 3 + 6 * 4 + 1}};
     for (const Case &c : cases)
         EXPECT_EQ(WebSafeIndex(c.r, c.g, c.b), c.index) << c.r << "," << c.g << "," << c.b;
 }
 
 TEST(GifWriter, OpaquePictureUsesTheFullWebSafeTable)
 {
-    const QImage image = picture(3, 2, {qRgb(30, 30, 30), qRgb(48, 48, 48), white, qRgb(250, 0, 0), red, qRgb(153, 204, 51)});
+    const QImage image
+        = picture(3, 2, {qRgb(30, 30, 30), qRgb(48, 48, 48), white, qRgb(250, 0, 0), red, qRgb(153, 204, 51)});
     const ParsedGif g = parse(gifOf(image, false));
     EXPECT_EQ(g.version, QByteArray("GIF87a"));
     EXPECT_EQ(g.screenWidth, 3);
@@ -119,21 +119,25 @@ TEST(GifWriter, OpaquePictureUsesTheFullWebSafeTable)
         EXPECT_EQ(g.table[size_t(i)], black) << i;
     EXPECT_EQ(g.codeSize, 8);
     EXPECT_EQ(g.trailer, 0x3B);
-    EXPECT_EQ(g.indices, (std::vector<int>{0, 43, 215, 144, 180, 36 * 3 + 6 * 4 + 1}));
+    EXPECT_EQ(g.indices, (std::vector<int> {0, 43, 215, 144, 180, 36 * 3 + 6 * 4 + 1}));
 }
 
 TEST(GifWriter, TransparentPictureHasAnOptimisedSortedTable)
 {
     // white x6, black x4, red x2; pixel 1, 1 is black.
-    const QImage image = picture(4, 3, {white, white, white, red, black, black, white, red, white, white, black, black});
+    const QImage image
+        = picture(4, 3, {white, white, white, red, black, black, white, red, white, white, black, black});
     const ParsedGif g = parse(gifOf(image, true));
     EXPECT_EQ(g.version, QByteArray("GIF89a"));
     EXPECT_EQ(g.screenPacked, 0x11);
-    EXPECT_EQ(g.control, QByteArray::fromHex("21f904010000" "01" "00"));
+    EXPECT_EQ(g.control,
+        QByteArray::fromHex("21f904010000"
+                            "01"
+                            "00"));
     EXPECT_EQ(g.imagePacked, 0x80 | 0x20 | 0x01);
-    EXPECT_EQ(g.table, (std::vector<QRgb>{white, black, red, black}));
+    EXPECT_EQ(g.table, (std::vector<QRgb> {white, black, red, black}));
     EXPECT_EQ(g.codeSize, 2);
-    EXPECT_EQ(g.indices, (std::vector<int>{0, 0, 0, 2, 1, 1, 0, 2, 0, 0, 1, 1}));
+    EXPECT_EQ(g.indices, (std::vector<int> {0, 0, 0, 2, 1, 1, 0, 2, 0, 0, 1, 1}));
     EXPECT_EQ(g.trailer, 0x3B);
 }
 
@@ -145,9 +149,12 @@ TEST(GifWriter, NonWebSafeKeyColourIsAppendedAndUnused)
     // black x5, 204 grey (from 250) x1, then the appended key colour: three entries, no longer sorted.
     EXPECT_EQ(g.version, QByteArray("GIF89a"));
     EXPECT_EQ(g.imagePacked, 0x80 | 0x01);
-    EXPECT_EQ(g.table, (std::vector<QRgb>{black, qRgb(204, 204, 204), key, black}));
-    EXPECT_EQ(g.control, QByteArray::fromHex("21f904010000" "02" "00"));
-    EXPECT_EQ(g.indices, (std::vector<int>{0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(g.table, (std::vector<QRgb> {black, qRgb(204, 204, 204), key, black}));
+    EXPECT_EQ(g.control,
+        QByteArray::fromHex("21f904010000"
+                            "02"
+                            "00"));
+    EXPECT_EQ(g.indices, (std::vector<int> {0, 0, 0, 0, 1, 0}));
 }
 
 TEST(GifWriter, AlreadyOrderedTableIsKeptWholeButMarkedSorted)
@@ -159,8 +166,11 @@ TEST(GifWriter, AlreadyOrderedTableIsKeptWholeButMarkedSorted)
     EXPECT_EQ(g.screenPacked, 0x77);
     EXPECT_EQ(g.imagePacked, 0x80 | 0x20 | 0x07);
     EXPECT_EQ(g.table.size(), 256u);
-    EXPECT_EQ(g.control, QByteArray::fromHex("21f904010000" "00" "00"));
-    EXPECT_EQ(g.indices, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(g.control,
+        QByteArray::fromHex("21f904010000"
+                            "00"
+                            "00"));
+    EXPECT_EQ(g.indices, (std::vector<int> {0, 0, 0, 0}));
 }
 
 TEST(GifWriter, OneColourPictureGetsATwoEntryTable)
@@ -169,9 +179,13 @@ TEST(GifWriter, OneColourPictureGetsATwoEntryTable)
     const ParsedGif g = parse(gifOf(image, true));
     EXPECT_EQ(g.screenPacked, 0x00);
     EXPECT_EQ(g.imagePacked, 0x80 | 0x20);
-    EXPECT_EQ(g.table, (std::vector<QRgb>{white, black}));
+    EXPECT_EQ(g.table, (std::vector<QRgb> {white, black}));
     EXPECT_EQ(g.codeSize, 2);
-    EXPECT_EQ(g.control, QByteArray::fromHex("21f904010000" "00" "00")) << "pixel 1, 1 falls back to row 0";
+    EXPECT_EQ(g.control,
+        QByteArray::fromHex("21f904010000"
+                            "00"
+                            "00"))
+        << "pixel 1, 1 falls back to row 0";
     EXPECT_EQ(g.indices, (std::vector<int>(5, 0)));
 }
 
@@ -197,15 +211,15 @@ TEST(GifWriter, LargerPictureDecodesBack)
 
 TEST(GifColourTable, OptimiseTiesAndSmallTables)
 {
-    TGifColourTable table{{red, white, black, qRgb(1, 2, 3)}, false};
+    TGifColourTable table {{red, white, black, qRgb(1, 2, 3)}, false};
     const std::vector<int> remap = OptimiseColourTable(table, {2, 5, 2, 0});
-    EXPECT_EQ(table.colours, (std::vector<QRgb>{white, red, black})) << "equal counts keep their order";
-    EXPECT_EQ(remap, (std::vector<int>{1, 0, 2, -1}));
+    EXPECT_EQ(table.colours, (std::vector<QRgb> {white, red, black})) << "equal counts keep their order";
+    EXPECT_EQ(remap, (std::vector<int> {1, 0, 2, -1}));
     EXPECT_TRUE(table.sorted);
 
-    TGifColourTable single{{red}, false};
+    TGifColourTable single {{red}, false};
     OptimiseColourTable(single, {0});
-    EXPECT_EQ(single.colours, (std::vector<QRgb>{red}));
+    EXPECT_EQ(single.colours, (std::vector<QRgb> {red}));
     EXPECT_FALSE(single.sorted);
 }
 

@@ -251,7 +251,8 @@ TEST(MemIniFileTest, FlushChangesOnlyWhatWasWritten)
                 "[extra]\n"
                 "Second=2\n"
                 "Key=shadowed\n");
-    EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("Extra"), QStringLiteral("General"), QStringLiteral("extra")}));
+    EXPECT_EQ(
+        ini.ReadSections(), QStringList({QStringLiteral("Extra"), QStringLiteral("General"), QStringLiteral("extra")}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("extra"), QStringLiteral("KEY"), QString()),
         QStringLiteral("Value with \"quotes\""));
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("Extra"), QStringLiteral("orphan")));

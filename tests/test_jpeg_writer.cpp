@@ -20,8 +20,8 @@ QImage gradient(int width, int height)
 
 TEST(JpegQuality, ClampsTheAbsoluteValue)
 {
-    const std::pair<int, int> cases[] = {{100, 100}, {1, 1},     {0, 1},    {-1, 1},         {-50, 50},
-                                         {150, 100}, {-150, 100}, {75, 75}, {INT_MIN, 100}, {INT_MAX, 100}};
+    const std::pair<int, int> cases[] = {{100, 100}, {1, 1}, {0, 1}, {-1, 1}, {-50, 50}, {150, 100}, {-150, 100},
+        {75, 75}, {INT_MIN, 100}, {INT_MAX, 100}};
     for (auto [given, used] : cases)
         EXPECT_EQ(JpegQuality(given), used) << given;
 }
@@ -65,8 +65,8 @@ TEST(PictureToJPEG, BaselineColourJfifThatDecodesBack)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb a = image.pixel(x, y), b = decoded.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 6);
 }

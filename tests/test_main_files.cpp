@@ -53,8 +53,8 @@ private:
     {
         const TDataObject *line = f.line(k);
         return {line->TextLabel->Caption(), line->TextLabel->FontName(), line->TextLabel->FontSize(),
-                line->TextLabel->height(),  line->TextLabel->FontColor(), int(line->TextLabel->FontStyle()),
-                line->Underline};
+            line->TextLabel->height(), line->TextLabel->FontColor(), int(line->TextLabel->FontStyle()),
+            line->Underline};
     }
 
 private Q_SLOTS:
@@ -95,7 +95,8 @@ private Q_SLOTS:
             f.masterColorBox()->click();
         for (int k = 1; k <= count; ++k) {
             f.form->FocusLineEdit(k);
-            f.edit(k)->setText(k == 2 ? QStringLiteral("  \"quoted and padded\"  ") : QStringLiteral("Line %1 é").arg(k));
+            f.edit(k)->setText(
+                k == 2 ? QStringLiteral("  \"quoted and padded\"  ") : QStringLiteral("Line %1 é").arg(k));
             MainWindowFixture::typeInto(f.sizeBox(), QString::number(10 + k));
             MainWindowFixture::pick(f.styleBox(), k % 4);
             if (k % 2)
@@ -188,12 +189,13 @@ private Q_SLOTS:
         FileDialogs::SetNextAnswer(QString()); // the open dialog, cancelled
         QString question;
         bool asked = false;
-        MainWindowFixture::answerNextMessageBox(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No,
-                                                &question, &asked);
+        MainWindowFixture::answerNextMessageBox(
+            answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No, &question, &asked);
         f.form->OpenActionExecute();
         QTRY_VERIFY(asked);
-        QCOMPARE(question, QStringLiteral("The current image (Untitled) has been modified.  Would you like to save "
-                                          "your changes?"));
+        QCOMPARE(question,
+            QStringLiteral("The current image (Untitled) has been modified.  Would you like to save "
+                           "your changes?"));
         int openRequests = 0;
         for (const TFileDialogRequest &request : FileDialogs::Requests())
             openRequests += request.kind == TFileDialogRequest::Open;
@@ -241,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->DocumentName(), file + QLatin1Char('*'));
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), bytes);
-        QCOMPARE(QDir(f.dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.cva")});
+        QCOMPARE(QDir(f.dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("keep.cva")});
     }
 
     void startupReopen_data()
@@ -292,10 +294,12 @@ private Q_SLOTS:
     {
         const QString file = path("colours.cva");
         const QByteArray font = TFontComboBox::ScreenFontNames().value(0).toUtf8();
-        writeFile(file, "[General]\r\nNumberOfLines=3\r\nUseMasterColor=0\r\nMasterColor=0\r\nMasterFontName=" + font + "\r\n"
-                        "[Line0]\r\nFontColor=255\r\nFontSize=30\r\nUnderline=1\r\nFontStyle=2\r\n"
-                        "[Line1]\r\nFontColor=65280\r\nFontSize=30\r\nUnderline=1\r\n"
-                        "[Line2]\r\nFontColor=16711680\r\n");
+        writeFile(file,
+            "[General]\r\nNumberOfLines=3\r\nUseMasterColor=0\r\nMasterColor=0\r\nMasterFontName=" + font
+                + "\r\n"
+                  "[Line0]\r\nFontColor=255\r\nFontSize=30\r\nUnderline=1\r\nFontStyle=2\r\n"
+                  "[Line1]\r\nFontColor=65280\r\nFontSize=30\r\nUnderline=1\r\n"
+                  "[Line2]\r\nFontColor=16711680\r\n");
         f.form->OpenDocument(file);
         QCOMPARE(f.label(1)->FontColor(), TColor(255));
         QCOMPARE(f.label(2)->FontColor(), TColor(65280));
@@ -318,9 +322,10 @@ private Q_SLOTS:
         f.form->OpenDocument(file);
         QTRY_VERIFY(reported);
         const QString first = f.masterFont()->itemText(0);
-        QCOMPARE(message, QStringLiteral("The font named \"No Such Family\" could not be found.  Resorting to the "
-                                         "\"%1\" font.")
-                              .arg(first));
+        QCOMPARE(message,
+            QStringLiteral("The font named \"No Such Family\" could not be found.  Resorting to the "
+                           "\"%1\" font.")
+                .arg(first));
         QCOMPARE(f.masterFont()->currentIndex(), 0);
         QCOMPARE(f.line(1)->FontName, first); // a line font falls back silently
     }
@@ -403,10 +408,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder") << "folder" << "it is a folder";
-        QTest::newRow("FIFO") << "fifo" << "it is not a regular file";
-        QTest::newRow("device") << "device" << "it is not a regular file";
-        QTest::newRow("too large") << "large" << "it is larger than 4 MB, more than any project or settings file holds";
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder";
+        QTest::newRow("FIFO") << "fifo"
+                              << "it is not a regular file";
+        QTest::newRow("device") << "device"
+                                << "it is not a regular file";
+        QTest::newRow("too large") << "large"
+                                   << "it is larger than 4 MB, more than any project or settings file holds";
     }
 
     void unreadableProjectsAreRefused()
@@ -470,10 +479,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01]\x00=\x02\n\x80\x81", 12);
-        QTest::newRow("absurd values")
-            << QByteArray("[General]\nNumberOfLines=4\nMasterColor=123456789\nLaurelLeavesStyle=99\n"
-                          "[Line0]\nHeight=2000000000\nFontSize=2147483647\nFontColor=-5\nFontStyle=77\n"
-                          "[Line1]\nHeight=-500\nFontSize=-40\n[Line3]\nHeight=999999\n");
+        QTest::newRow("absurd values") << QByteArray(
+            "[General]\nNumberOfLines=4\nMasterColor=123456789\nLaurelLeavesStyle=99\n"
+            "[Line0]\nHeight=2000000000\nFontSize=2147483647\nFontColor=-5\nFontStyle=77\n"
+            "[Line1]\nHeight=-500\nFontSize=-40\n[Line3]\nHeight=999999\n");
         QByteArray many("[General]\nNumberOfLines=10\n");
         for (int i = 0; i < 100000; ++i)
             many += "[Line" + QByteArray::number(i) + "]\nText=x\n";

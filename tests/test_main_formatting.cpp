@@ -216,13 +216,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("startSize");
         QTest::addColumn<QList<int>>("deltas");
         QTest::addColumn<int>("expectedSize");
-        QTest::newRow("up over current line") << 1 << 50 << QList<int>{120} << 51;
-        QTest::newRow("small deltas, one step each") << 1 << 50 << QList<int>{1, 1, 1} << 53;
-        QTest::newRow("down") << 1 << 50 << QList<int>{-120, -120} << 48;
-        QTest::newRow("floor at 1") << 1 << 2 << QList<int>{-120, -120, -120} << 1;
-        QTest::newRow("zero stays") << 1 << 0 << QList<int>{-120} << 0;
-        QTest::newRow("zero raised") << 1 << 0 << QList<int>{120} << 1;
-        QTest::newRow("over another line") << 2 << 50 << QList<int>{120} << 51;
+        QTest::newRow("up over current line") << 1 << 50 << QList<int> {120} << 51;
+        QTest::newRow("small deltas, one step each") << 1 << 50 << QList<int> {1, 1, 1} << 53;
+        QTest::newRow("down") << 1 << 50 << QList<int> {-120, -120} << 48;
+        QTest::newRow("floor at 1") << 1 << 2 << QList<int> {-120, -120, -120} << 1;
+        QTest::newRow("zero stays") << 1 << 0 << QList<int> {-120} << 0;
+        QTest::newRow("zero raised") << 1 << 0 << QList<int> {120} << 1;
+        QTest::newRow("over another line") << 2 << 50 << QList<int> {120} << 51;
     }
 
     void wheel()
@@ -252,7 +252,7 @@ private Q_SLOTS:
         for (int step = 0; step < 15; ++step) {
             const QPointF centre(f.label(1)->width() / 2.0, f.label(1)->height() / 2.0);
             QWheelEvent event(centre, f.label(1)->mapToGlobal(centre), QPoint(), QPoint(-120, 0), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+                Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(f.label(1), &event);
         }
         QCOMPARE(f.label(1)->FontSize(), 50);
@@ -299,8 +299,9 @@ private Q_SLOTS:
         f.form->SelectLine(2);
         QTRY_VERIFY(done);
         const QString first = f.singleFont()->itemText(0);
-        QCOMPARE(text, QStringLiteral("The font named \"No Such Font Family\" could not be found.  Resorting to the \"%1\" font.")
-                           .arg(first));
+        QCOMPARE(text,
+            QStringLiteral("The font named \"No Such Font Family\" could not be found.  Resorting to the \"%1\" font.")
+                .arg(first));
         QCOMPARE(f.line(2)->FontName, first);
         QCOMPARE(f.singleFont()->currentIndex(), 0);
         // The controls are no longer being filled: a real edit marks the document again.

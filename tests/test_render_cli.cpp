@@ -12,9 +12,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStorageInfo>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -406,7 +406,8 @@ void TestRenderCli::jobsChangeNothingButTheTime()
     QCOMPARE(written.size(), 10);
     QCOMPARE(filesUnder(dir.filePath(QStringLiteral("1"))), written);
     for (const QString &name : written)
-        QVERIFY2(contents(dir.filePath(QStringLiteral("0/") + name)) == contents(dir.filePath(QStringLiteral("1/") + name)),
+        QVERIFY2(
+            contents(dir.filePath(QStringLiteral("0/") + name)) == contents(dir.filePath(QStringLiteral("1/") + name)),
             qPrintable(name));
 }
 
@@ -425,9 +426,10 @@ void TestRenderCli::tableLineEnds()
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("rows.csv")), table);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
-    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--rows"), QStringLiteral("rows.csv"),
-                                     QStringLiteral("--header"), QStringLiteral("-o"), QStringLiteral("out/{row}-{1}.gif")},
-        dir.path());
+    const RunResult run
+        = render({dataFile("award.cva"), QStringLiteral("--rows"), QStringLiteral("rows.csv"),
+                     QStringLiteral("--header"), QStringLiteral("-o"), QStringLiteral("out/{row}-{1}.gif")},
+            dir.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))), (QStringList {"1-Gold.gif", "2-Silver_medal.gif"}));
@@ -454,8 +456,8 @@ void TestRenderCli::unboundedTablesEndWithAnError()
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("long.csv")), "short\n" + QByteArray(3 << 20, 'x') + "\n");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
-    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("-o"),
-                                     QStringLiteral("out/{row}.jpg")},
+    const RunResult run = render(
+        {dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("-o"), QStringLiteral("out/{row}.jpg")},
         dir.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
@@ -636,7 +638,7 @@ void TestRenderCli::fullDiskKeepsTheOldPicture()
     const RunResult run = render({dataFile("award.cva"), "-o", target});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("Cannot write file \"%1\". No space left on device").arg(target)),
-             qPrintable(run.err));
+        qPrintable(run.err));
     QCOMPARE(contents(target), QByteArray(8192, 'p'));
     QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList({"award.bmp", "filler"}));
 }

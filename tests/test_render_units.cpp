@@ -1,8 +1,8 @@
+#include "model/CorvantaError.h"
+#include "model/CorvantaLib.h"
 #include "render/CsvReader.h"
 #include "render/RenderCommandLine.h"
 #include "render/RenderNamePattern.h"
-#include "model/CorvantaError.h"
-#include "model/CorvantaLib.h"
 
 #include <QtTest>
 
@@ -57,7 +57,8 @@ void TestRenderUnits::csvReads_data()
     QTest::newRow("CR inside quotes kept") << QByteArray("\"x\ry\"\rz") << Rows {{"x\ry"}, {"z"}};
     // Read in chunks of 64 KiB: a character and a CR LF cut by a chunk's end still come out whole.
     const QByteArray filler(65536 - 2, 'f');
-    QTest::newRow("character across a chunk") << filler + "\xE2\x82\xAC\n" << Rows {{QString::fromLatin1(filler) + u'€'}};
+    QTest::newRow("character across a chunk") << filler + "\xE2\x82\xAC\n"
+                                              << Rows {{QString::fromLatin1(filler) + u'€'}};
     QTest::newRow("CR LF across a chunk") << filler + "x\r\nz" << Rows {{QString::fromLatin1(filler) + "x"}, {"z"}};
 }
 
@@ -201,9 +202,8 @@ void TestRenderUnits::commandLineOptions_data()
     QTest::newRow("height keeps 800:443") << QStringList {"p.cva", "--height", "886", "-o", "x.bmp", "--bmp-depth", "4"}
                                           << int(TExportOptions::Bmp) << 1600 << 886 << 100 << 4 << false;
     // As the dialog's lock does, the width it sets stays within 9999, without a word.
-    QTest::newRow("height 5538 caps the kept width")
-        << QStringList {"p.cva", "-o", "x.jpg", "--height", "5538"} << int(TExportOptions::Jpeg) << 9999 << 5538
-        << 100 << 24 << false;
+    QTest::newRow("height 5538 caps the kept width") << QStringList {"p.cva", "-o", "x.jpg", "--height", "5538"}
+                                                     << int(TExportOptions::Jpeg) << 9999 << 5538 << 100 << 24 << false;
     QTest::newRow("height 9999 too") << QStringList {"p.cva", "-o", "x.jpg", "--height", "9999"}
                                      << int(TExportOptions::Jpeg) << 9999 << 9999 << 100 << 24 << false;
     QTest::newRow("width and height together")

@@ -86,8 +86,10 @@ QImage randomPicture(int width, int height, unsigned seed)
             const unsigned v = random();
             // Mostly black and white, like line art with anti-aliased edges, plus some colour.
             const int kind = int(v % 4);
-            image.setPixel(x, y, kind == 0 ? qRgb(0, 0, 0) : kind == 1 ? qRgb(255, 255, 255)
-                                                                       : qRgb(v >> 8 & 255, v >> 16 & 255, v >> 24));
+            image.setPixel(x, y,
+                kind == 0       ? qRgb(0, 0, 0)
+                    : kind == 1 ? qRgb(255, 255, 255)
+                                : qRgb(v >> 8 & 255, v >> 16 & 255, v >> 24));
         }
     return image;
 }
@@ -127,18 +129,15 @@ TEST_P(ResamplerMatchesReference, BitForBitInEveryWayOfMakingRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResamplerMatchesReference,
-                         testing::Values(SizeCase{8, 5, 8, 5},     // same size
-                                         SizeCase{8, 5, 23, 17},   // enlarge
-                                         SizeCase{23, 17, 8, 5},   // shrink
-                                         SizeCase{9, 7, 13, 4},    // enlarge one axis, shrink the other
-                                         SizeCase{40, 22, 41, 22}, // the 800 -> 801 step in small
-                                         SizeCase{41, 22, 40, 22},
-                                         SizeCase{7, 6, 1, 6},     // one-pixel destinations
-                                         SizeCase{7, 6, 7, 1}, SizeCase{7, 6, 1, 1},
-                                         SizeCase{1, 1, 5, 4}, // one-pixel sources
-                                         SizeCase{1, 6, 3, 9}, SizeCase{2, 2, 1, 1},
-                                         SizeCase{97, 3, 300, 2}, // many rows per block, few columns
-                                         SizeCase{3, 300, 2, 97}));
+    testing::Values(SizeCase {8, 5, 8, 5}, // same size
+        SizeCase {8, 5, 23, 17}, // enlarge
+        SizeCase {23, 17, 8, 5}, // shrink
+        SizeCase {9, 7, 13, 4}, // enlarge one axis, shrink the other
+        SizeCase {40, 22, 41, 22}, // the 800 -> 801 step in small
+        SizeCase {41, 22, 40, 22}, SizeCase {7, 6, 1, 6}, // one-pixel destinations
+        SizeCase {7, 6, 7, 1}, SizeCase {7, 6, 1, 1}, SizeCase {1, 1, 5, 4}, // one-pixel sources
+        SizeCase {1, 6, 3, 9}, SizeCase {2, 2, 1, 1}, SizeCase {97, 3, 300, 2}, // many rows per block, few columns
+        SizeCase {3, 300, 2, 97}));
 
 TEST(ResamplerReference, CompositionSizeToOneMorePixelAcross)
 {

@@ -235,13 +235,13 @@ TEST_F(SettingsTest, ConfigFolderWhenTheProgramsFolderCannotBeWritten)
     const bool permissionsHold = !QFileInfo(readOnly).isWritable(); // not for root
 
     EXPECT_EQ(SettingsFilePathFor(writable + QStringLiteral("/corvanta"), config),
-              writable + QStringLiteral("/corvanta.ini"));
+        writable + QStringLiteral("/corvanta.ini"));
     EXPECT_FALSE(QFileInfo::exists(config));
     EXPECT_EQ(SettingsFilePathFor(m_dir.filePath(QStringLiteral("gone/corvanta")), QString()),
-              m_dir.filePath(QStringLiteral("gone/corvanta.ini")));
+        m_dir.filePath(QStringLiteral("gone/corvanta.ini")));
     if (permissionsHold) {
         EXPECT_EQ(SettingsFilePathFor(readOnly + QStringLiteral("/corvanta"), config),
-                  config + QStringLiteral("/corvanta.ini"));
+            config + QStringLiteral("/corvanta.ini"));
     }
 
     const QString chosen = SettingsFilePathFor(m_dir.filePath(QStringLiteral("gone/corvanta")), config);
@@ -250,7 +250,8 @@ TEST_F(SettingsTest, ConfigFolderWhenTheProgramsFolderCannotBeWritten)
     EnvOptions.DefaultPath = QStringLiteral("/pictures");
     SaveEnvOptions();
     FinalizeSettingsStore();
-    EXPECT_EQ(readBytes(chosen), QByteArray("[General]\r\nOpenLastImage=0\r\nLastImage=\r\nDefaultPath=/pictures\r\n\r\n"));
+    EXPECT_EQ(
+        readBytes(chosen), QByteArray("[General]\r\nOpenLastImage=0\r\nLastImage=\r\nDefaultPath=/pictures\r\n\r\n"));
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
