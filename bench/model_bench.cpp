@@ -1,5 +1,6 @@
 // How reading INI text grows with its size: the settings document and the project-file reader over files of many
-// sections and over one very long line. Google Benchmark fits the growth (BigO); it should come out as N.
+// sections and over one very long line, all within the 4 MB a file may have. Google Benchmark fits the growth
+// (BigO); it should come out as N.
 #include "model/CorvantaImageUnit.h"
 #include "model/IniFiles.h"
 
@@ -49,7 +50,7 @@ void projectFileLastSection(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(projectFileLastSection)->RangeMultiplier(2)->Range(12500, 200000)->Complexity();
+BENCHMARK(projectFileLastSection)->RangeMultiplier(2)->Range(12500, 100000)->Complexity();
 
 void projectFileLongLine(benchmark::State &state)
 {
@@ -62,7 +63,7 @@ void projectFileLongLine(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(projectFileLongLine)->RangeMultiplier(2)->Range(1280, 20480)->Complexity();
+BENCHMARK(projectFileLongLine)->RangeMultiplier(2)->Range(128, 2000)->Complexity();
 
 } // namespace
 
