@@ -3,6 +3,7 @@
 #include "export/BmpWriter.h"
 #include "export/GifWriter.h"
 #include "export/ImageLibrary.h"
+#include "export/ProgressRows.h"
 #include "export/ResampledRowSource.h"
 #include "export/Resampler.h"
 #include "export/RowSource.h"
@@ -17,39 +18,6 @@
 #include <optional>
 
 namespace {
-
-// Reports the share of rows handed to the writer, once per percent.
-class TProgressRowSource : public TRowSource
-{
-public:
-    TProgressRowSource(TRowSource &rows, const TProgressCallback &progress)
-        : m_rows(rows)
-        , m_progress(progress)
-    {
-    }
-
-    int width() const override { return m_rows.width(); }
-    int height() const override { return m_rows.height(); }
-    const uchar *row(int y) override
-    {
-        const uchar *result = m_rows.row(y);
-        ++m_served;
-        if (m_progress) {
-            const int percent = int(qint64(m_served) * 99 / qMax(1, height()));
-            if (percent > m_reported) {
-                m_reported = percent;
-                m_progress(percent);
-            }
-        }
-        return result;
-    }
-
-private:
-    TRowSource &m_rows;
-    const TProgressCallback &m_progress;
-    int m_served = 0;
-    int m_reported = 0;
-};
 
 void writeRows(TRowSource &rows, const TExportOptions &options, QIODevice &device)
 {
@@ -90,7 +58,7 @@ void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODev
             const bool bottomUp = options.format == TExportOptions::Bmp;
             rows = std::make_unique<TResampledRowSource>(*resampler, bottomUp);
         }
-        TProgressRowSource counted(*rows, progress);
+        TProgressRows<TRowSource> counted(*rows, progress);
         writeRows(counted, options, device);
     } catch (const std::bad_alloc &) {
         throw ECorvantaError(outOfMemory(name));

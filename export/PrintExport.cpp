@@ -5,6 +5,7 @@
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
 #include "export/PngWriter.h"
+#include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
 #include "model/CorvantaError.h"
 
@@ -70,38 +71,6 @@ void paintOnto(
     painter.restore();
 }
 
-// Reports the share of rows handed to the writer, once per percent, up to 99: the file is complete only once
-// committed.
-template <typename Rows> class CountedRows : public Rows
-{
-public:
-    CountedRows(Rows &rows, const TProgressCallback &progress)
-        : m_rows(rows)
-        , m_progress(progress)
-    {
-    }
-
-    int width() const override { return m_rows.width(); }
-    int height() const override { return m_rows.height(); }
-    const uchar *row(int y) override
-    {
-        const uchar *result = m_rows.row(y);
-        if (m_progress) {
-            const int percent = int(qint64(y + 1) * 99 / qMax(1, height()));
-            if (percent > m_reported) {
-                m_reported = percent;
-                m_progress(percent);
-            }
-        }
-        return result;
-    }
-
-private:
-    Rows &m_rows;
-    const TProgressCallback &m_progress;
-    int m_reported = 0;
-};
-
 TWriteResult writeRaster(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
@@ -123,15 +92,15 @@ TWriteResult writeRaster(const Composition &composition, const TPrintExportOptio
     if (options.format == TPrintFormat::Png) {
         if (alpha) {
             TStripRgbaRowSource rows(strips);
-            CountedRows<TRgbaRowSource> counted(rows, progress);
+            TProgressRows<TRgbaRowSource> counted(rows, progress);
             return WritePng(counted, dpi, device);
         }
         TStripRgbRowSource rows(strips);
-        CountedRows<TRowSource> counted(rows, progress);
+        TProgressRows<TRowSource> counted(rows, progress);
         return WritePng(counted, dpi, device);
     }
     TStripRgbRowSource rows(strips);
-    CountedRows<TRowSource> counted(rows, progress);
+    TProgressRows<TRowSource> counted(rows, progress);
     PictureToJPEG(options.jpegQuality, counted, device, dpi);
     return TWriteResult::success();
 }
