@@ -1,5 +1,6 @@
 // The composition renderer: the window's canvas pixel for pixel at scale 1, captions at their scaled places at
 // larger scales, transparency outside the wreath and the text, and the vector wreath against the pictures.
+#include "InkBox.h"
 #include "MainWindowFixture.h"
 
 #include "app/ImagePanel.h"
@@ -53,21 +54,6 @@ QByteArray crowdedProject(int wreath)
         sections += lineSection(k, 10 + 37 * (k % 4) - (k == 3 ? 60 : 0), texts[k % 5], fonts[k % 3], 12 + 13 * k,
             (k * 0x203040) & 0xFFFFFF, k % 4, k % 3 == 1);
     return project(10, wreath, sections);
-}
-
-// Smallest rectangle holding every pixel that is at least half covered.
-QRect inkBox(const QImage &image)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    QRect box;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(row[x]) >= 128)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
 }
 
 double meanError(const QImage &a, const QImage &b)

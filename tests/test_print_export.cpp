@@ -1,6 +1,7 @@
 // The print and web export: the composition drawn afresh at the target size (geometry against the preview, captions
 // at their scaled places), straight alpha without a fringe, SVG and PDF against the PNG, the dpi in the files, and
 // the inputs and folders it refuses without leaving a file behind.
+#include "InkBox.h"
 #include "PngDecode.h"
 
 #include "composition/CompositionRenderer.h"
@@ -80,21 +81,6 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Smallest rectangle holding every pixel that is at least half covered.
-QRect inkBox(const QImage &image)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    QRect box;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(row[x]) >= 128)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
 }
 
 struct Difference
