@@ -8,3 +8,10 @@ TRadioButton::TRadioButton(const QString &text, QWidget *parent)
             Q_EMIT Click();
     });
 }
+
+void TRadioButton::focusInEvent(QFocusEvent *event)
+{
+    // QAbstractButton takes Tab focus from the other buttons of an exclusive group when one of them gets the focus,
+    // which would drop them from the window's tab order; the arrow keys still move among them.
+    QWidget::focusInEvent(event); // NOLINT(bugprone-parent-virtual-call)
+}

@@ -2,7 +2,8 @@
 
 #include <QRadioButton>
 
-// A radio button whose Click follows every change to checked, by the user or from code (SetChecked).
+// A radio button whose Click follows every change to checked, by the user or from code (SetChecked). Each button of a
+// group stays a Tab stop of its own, checked or not.
 class TRadioButton : public QRadioButton
 {
     Q_OBJECT
@@ -17,4 +18,7 @@ public:
 
 Q_SIGNALS:
     void Click();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 };

@@ -1,6 +1,7 @@
 #include "controls/SpinEdit.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <limits>
@@ -74,6 +75,23 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event)
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (ok && checkValue(value) != value)
         SetValue(checkValue(value));
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QSpinBox::keyPressEvent(event);
+        return;
+    }
+    // The box would put its last valid number back into a field the user emptied; the default button that Enter
+    // presses next must read the text as typed, so an empty field counts as the minimum.
+    const QString text = lineEdit()->text();
+    {
+        const QSignalBlocker blocker(lineEdit());
+        QSpinBox::keyPressEvent(event);
+        lineEdit()->setText(text);
+    }
+    selectAll();
 }
 
 void TSpinEdit::stepBy(int steps)

@@ -6,7 +6,8 @@
 // MinValue when the text is not a whole number (an empty field included); SetValue() brings the number into
 // MinValue..MaxValue (no limits when both are equal) and shows it; Change follows every change of the text, by the
 // user or from code; moving the focus to another control with a number outside the limits sets it to the nearer
-// limit (the window losing the focus as a whole leaves the text alone).
+// limit (the window losing the focus as a whole leaves the text alone). Enter leaves the text as typed too and passes
+// on to the window's default button, which reads it as Value() does.
 class TSpinEdit : public QSpinBox
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ Q_SIGNALS:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
     void fixup(QString &input) const override;

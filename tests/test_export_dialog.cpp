@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -51,6 +53,65 @@ protected:
         return false;
     }
 };
+
+// Looks at a progress window the moment its bar first moves, when the first rows have come out of the resampler:
+// whatever the screen shows of the window then was painted before the work began, as only the bar is repainted
+// while it runs.
+class FirstRowsWatcher : public QObject
+{
+public:
+    bool seen = false;
+    bool exposed = false;
+    int messagePaints = 0;
+    int barPaints = 0;
+    QRect messageRect;
+    QRect barRect;
+    QImage onScreen;
+    QImage rendered;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *status = qobject_cast<TStatusWindowForm *>(watched)) {
+                status->MessageLabel->installEventFilter(this);
+                status->ProgressBar->installEventFilter(this);
+                connect(status->ProgressBar, &QProgressBar::valueChanged, this, [this, status] { look(status); });
+            }
+        } else if (event->type() == QEvent::Paint && !seen) {
+            if (qobject_cast<QLabel *>(watched))
+                ++messagePaints;
+            else if (qobject_cast<QProgressBar *>(watched))
+                ++barPaints;
+        }
+        return false;
+    }
+
+private:
+    void look(TStatusWindowForm *status)
+    {
+        if (seen)
+            return;
+        seen = true;
+        exposed = status->windowHandle() && status->windowHandle()->isExposed();
+        messageRect = status->MessageLabel->geometry();
+        barRect = status->ProgressBar->geometry();
+        // The screen's copy of the window, and the window drawn afresh for comparison.
+        onScreen = status->screen()->grabWindow(status->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        rendered = status->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// How many pixels of a part of a picture differ from its top left pixel.
+int inkPixels(const QImage &image, const QRect &rect)
+{
+    const QRgb paper = image.pixel(rect.topLeft());
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += image.pixel(x, y) != paper;
+    return count;
+}
 
 // The control behind the focus: a spin field's inner editor stands for the field.
 QWidget *focusedControl()
@@ -115,7 +176,10 @@ private Q_SLOTS:
     void closingWritesNothing_data();
     void closingWritesNothing();
     void typedQualityOutlivesLosingTheWindow();
+    void qualityAsTypedWhenSaving_data();
+    void qualityAsTypedWhenSaving();
     void statusWindowShowsStatusAndProgress();
+    void progressWindowPaintedBeforeTheWork();
 
 private:
     void showActive();
@@ -619,6 +683,49 @@ void ExportDialogTest::typedQualityOutlivesLosingTheWindow()
     QVERIFY(written.readAll() == reference.readAll());
 }
 
+void ExportDialogTest::qualityAsTypedWhenSaving_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<int>("quality");
+
+    QTest::newRow("emptied, Enter: the minimum") << QString() << true << 1;
+    QTest::newRow("emptied, Alt+S: the minimum") << QString() << false << 1;
+    QTest::newRow("150, Enter: the writer's limit") << QStringLiteral("150") << true << 100;
+    QTest::newRow("37, Enter") << QStringLiteral("37") << true << 37;
+}
+
+void ExportDialogTest::qualityAsTypedWhenSaving()
+{
+    // Save pressed from the Quality field itself, with the text as the user left it.
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(int, quality);
+
+    showActive();
+    typeInto(m_form->JpegQualitySpinEdit, typed);
+    QCOMPARE(m_form->JpegQualitySpinEdit->Text(), typed);
+    const QString fileName = m_dir->filePath(QStringLiteral("typed.jpg"));
+    FileDialogs::SetNextAnswer(fileName);
+    if (enter)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    // A mnemonic shows the button pressed for a moment before it clicks.
+    QTRY_COMPARE(m_form->result(), int(QDialog::Accepted));
+    QCOMPARE(m_form->JpegQualitySpinEdit->Text(), typed);
+
+    // The same picture encoded at the expected quality, byte for byte.
+    TExportOptions options;
+    options.jpegQuality = quality;
+    const QString expected = m_dir->filePath(QStringLiteral("expected.jpg"));
+    ExportPicture(composition(), options, expected);
+    QFile written(fileName);
+    QFile reference(expected);
+    QVERIFY(written.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == reference.readAll());
+}
+
 void ExportDialogTest::closingWritesNothing_data()
 {
     QTest::addColumn<QString>("how");
@@ -662,6 +769,28 @@ void ExportDialogTest::statusWindowShowsStatusAndProgress()
     QCOMPARE(status.ProgressBar->value(), 40);
     status.SetProgress(250);
     QCOMPARE(status.ProgressBar->value(), 100);
+}
+
+void ExportDialogTest::progressWindowPaintedBeforeTheWork()
+{
+    FirstRowsWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    setSize(1600, 886);
+    showActive();
+    FileDialogs::SetNextAnswer(m_dir->filePath(QStringLiteral("large.jpg")));
+    QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
+    qApp->removeEventFilter(&watcher);
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+
+    QVERIFY(watcher.seen);
+    QVERIFY(watcher.exposed);
+    QVERIFY(watcher.messagePaints >= 1);
+    QVERIFY(watcher.barPaints >= 1);
+    QCOMPARE(watcher.onScreen.size(), QSize(312, 85));
+    // The message on the screen is the whole message, drawn as the window draws it now.
+    QVERIFY(inkPixels(watcher.onScreen, watcher.messageRect) > 100);
+    QVERIFY(watcher.onScreen.copy(watcher.messageRect) == watcher.rendered.copy(watcher.messageRect));
+    QVERIFY(inkPixels(watcher.onScreen, watcher.barRect) > 0);
 }
 
 QTEST_MAIN(ExportDialogTest)

@@ -253,6 +253,56 @@ private Q_SLOTS:
         QVERIFY(f.child<QLabel>(QStringLiteral("LeavesImage3"))->isVisible());
     }
 
+    void tabWalksTheLines_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("active");
+        for (bool active : {true, false}) {
+            for (int count : {3, 10}) {
+                const QString name = QStringLiteral("%1 lines, %2 window").arg(count).arg(active ? "active" : "inactive");
+                QTest::newRow(qPrintable(name)) << count << active;
+            }
+        }
+    }
+
+    void tabWalksTheLines()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, active);
+        if (!active) {
+            f.close();
+            f.open(false);
+        }
+        f.setLineCount(count);
+        // Some lines filled, a line picked by its radio button, then line 1 current again: every radio button, checked
+        // or not, stays in the chain, each before its own edit.
+        for (int k : {2, count}) {
+            f.form->FocusLineEdit(k);
+            QTest::keyClicks(f.edit(k), QStringLiteral("Line %1").arg(k));
+        }
+        QTest::mouseClick(f.radio(2), Qt::LeftButton);
+        QCOMPARE(f.form->CurrentLine(), f.line(2));
+        f.form->FocusLineEdit(1);
+        QCOMPARE(f.form->CurrentLine(), f.line(1));
+
+        QList<QWidget *> chain {f.child<TComboBox>(QStringLiteral("LineCountComboBox")), f.edit(1), f.radio(1)};
+        for (int k = 2; k <= count; ++k)
+            chain << f.radio(k) << f.edit(k);
+        chain.first()->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(f.form->focusWidget(), chain.first());
+        for (qsizetype i = 1; i < chain.size(); ++i) {
+            QTest::keyClick(f.form->focusWidget(), Qt::Key_Tab);
+            QVERIFY2(f.form->focusWidget() == chain[i], qPrintable(chain[i]->objectName()));
+        }
+        for (qsizetype i = chain.size() - 2; i >= 0; --i) {
+            QTest::keyClick(f.form->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(f.form->focusWidget() == chain[i], qPrintable(chain[i]->objectName()));
+        }
+        // Walking through changed no text.
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("Line 2"));
+        QCOMPARE(f.edit(count)->text(), QStringLiteral("Line %1").arg(count));
+    }
+
     void actionsHaveCaptionsShortcutsAndIcons()
     {
         struct Expected
