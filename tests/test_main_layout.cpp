@@ -259,7 +259,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("active");
         for (bool active : {true, false}) {
             for (int count : {3, 10}) {
-                const QString name = QStringLiteral("%1 lines, %2 window").arg(count).arg(active ? "active" : "inactive");
+                const QString name
+                    = QStringLiteral("%1 lines, %2 window").arg(count).arg(active ? "active" : "inactive");
                 QTest::newRow(qPrintable(name)) << count << active;
             }
         }
