@@ -54,6 +54,7 @@ TAboutForm::TAboutForm(QWidget *parent)
     Comments->setGeometry(57, 168, 140, 16);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Comments->setWordWrap(true);
+    Comments->setFont(OneLineFont(Comments->font(), Comments->text(), Comments->contentsRect(), Comments->alignment()));
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

@@ -1,3 +1,4 @@
+#include "controls/WindowFont.h"
 #include "dialogs/About.h"
 #include "dialogs/OnlineHelp.h"
 
@@ -20,6 +21,14 @@ void answerNextModal(const std::function<void(QWidget *)> &answer)
     });
 }
 
+// True when text, laid out in room as a word-wrapping label lays it out, takes one line that fits the room.
+bool onOneLine(const QFont &font, const QString &text, const QRect &room, Qt::Alignment alignment)
+{
+    const QFontMetrics metrics(font);
+    const QRect used = metrics.boundingRect(room, int(alignment) | Qt::TextWordWrap, text);
+    return used.width() <= room.width() && used.height() <= metrics.height() && used.height() <= room.height();
+}
+
 bool anyAboutBoxLeft()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -37,6 +46,8 @@ private Q_SLOTS:
     void cleanup();
 
     void layout();
+    void oneLineFontFitsAWiderSubstitute_data();
+    void oneLineFontFitsAWiderSubstitute();
     void closesByKeyOrCloseBox_data();
     void closesByKeyOrCloseBox();
     void showAboutBoxTwiceMakesTwoInstances();
@@ -66,8 +77,53 @@ void AboutTest::layout()
     // The credit fits the one line its label has room for.
     QVERIFY(!form.Comments->text().isEmpty());
     QVERIFY(form.Comments->fontMetrics().horizontalAdvance(form.Comments->text()) <= form.Comments->width());
+    QCOMPARE(form.Comments->text(), QStringLiteral("Laurels for every screen."));
+    QCOMPARE(form.Comments->geometry(), QRect(57, 168, 140, 16));
+    QVERIFY(form.Comments->wordWrap());
+    QVERIFY(onOneLine(
+        form.Comments->font(), form.Comments->text(), form.Comments->contentsRect(), form.Comments->alignment()));
     QCOMPARE(form.Image1->pixmap().size(), QSize(230, 110));
     QCOMPARE(form.ProgramIcon->pixmap().size(), QSize(32, 32));
+}
+
+void AboutTest::oneLineFontFitsAWiderSubstitute_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("the window font as it is") << QStringLiteral("DejaVu Sans") << 11 << false;
+    QTest::newRow("bold") << QStringLiteral("DejaVu Sans") << 11 << true;
+    QTest::newRow("wide monospace") << QStringLiteral("DejaVu Sans Mono") << 11 << false;
+    QTest::newRow("wide serif, large") << QStringLiteral("DejaVu Serif") << 16 << true;
+}
+
+void AboutTest::oneLineFontFitsAWiderSubstitute()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+
+    const QString text = QStringLiteral("Laurels for every screen.");
+    const QRect room(0, 0, 140, 16);
+    const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+
+    const QFont fitted = OneLineFont(font, text, room, alignment);
+    QVERIFY(onOneLine(fitted, text, room, alignment));
+    QCOMPARE(fitted.family(), font.family());
+    QCOMPARE(fitted.bold(), bold);
+    QVERIFY(fitted.pixelSize() <= pixelSize);
+    // The largest size that fits: one pixel more would not, unless the font fitted as given.
+    if (fitted.pixelSize() < pixelSize) {
+        QFont larger = fitted;
+        larger.setPixelSize(fitted.pixelSize() + 1);
+        QVERIFY(!onOneLine(larger, text, room, alignment));
+    } else {
+        QVERIFY(onOneLine(font, text, room, alignment));
+    }
 }
 
 void AboutTest::closesByKeyOrCloseBox_data()
