@@ -16,7 +16,7 @@ public:
 
     // Sets the caption and the message, shows the window if needed and paints it before the work starts.
     void ShowStatus(const QString &caption, const QString &message);
-    // Moves the bar and repaints this window only.
+    // Moves the bar and repaints the bar only.
     void SetProgress(int percent);
 
     QLabel *MessageLabel = nullptr;
