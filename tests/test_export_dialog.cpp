@@ -487,7 +487,7 @@ void ExportDialogTest::saveWritesFileAndCloses()
     QCOMPARE(m_form->ImageType(), imageType);
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.read(magic.size()) == magic);
+    QCOMPARE(file.read(magic.size()), magic);
     QCOMPARE(QImageReader(fileName).size(), size);
     if (bmpBits)
         QCOMPARE(bmpBitsPerPixel(fileName), bmpBits);
@@ -612,11 +612,11 @@ void ExportDialogTest::typedQualityOutlivesLosingTheWindow()
     TExportOptions options;
     options.jpegQuality = 50;
     const QString expected = m_dir->filePath(QStringLiteral("expected.jpg"));
-    ExportPicture(composition(), options, expected);
+    QVERIFY(ExportPicture(composition(), options, expected).ok());
     QFile written(fileName);
     QFile reference(expected);
     QVERIFY(written.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
-    QVERIFY(written.readAll() == reference.readAll());
+    QCOMPARE(written.readAll(), reference.readAll());
 }
 
 void ExportDialogTest::closingWritesNothing_data()
