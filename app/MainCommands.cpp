@@ -7,7 +7,7 @@
 #include "dialogs/OnlineHelp.h"
 #include "dialogs/OptionsUnit.h"
 #include "dialogs/PrintExportDialog.h"
-#include "export/SaveImageUnit.h"
+#include "dialogs/SaveImageUnit.h"
 #include "model/CorvantaLib.h"
 
 #include <QAction>

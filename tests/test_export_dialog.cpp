@@ -3,9 +3,9 @@
 #include "controls/FileDialogs.h"
 #include "controls/MessageBoxes.h"
 #include "controls/SpinEdit.h"
+#include "dialogs/SaveImageUnit.h"
+#include "dialogs/StatusWindowUnit.h"
 #include "export/ExportPipeline.h"
-#include "export/SaveImageUnit.h"
-#include "export/StatusWindowUnit.h"
 #include "model/CorvantaType.h"
 
 #include <QFrame>

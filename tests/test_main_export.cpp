@@ -3,7 +3,7 @@
 
 #include "app/ImagePanel.h"
 #include "controls/FileDialogs.h"
-#include "export/SaveImageUnit.h"
+#include "dialogs/SaveImageUnit.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "dialogs/PrintExportDialog.h"
+#include "dialogs/SaveImageUnit.h"
 #include "export/OutputFormats.h"
 #include "export/PrintSize.h"
-#include "export/SaveImageUnit.h"
 #include "model/ColorTable.h"
 
 #include <gtest/gtest.h>

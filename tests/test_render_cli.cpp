@@ -3,9 +3,9 @@
 #include "PngDecode.h"
 
 #include "controls/FileDialogs.h"
+#include "dialogs/SaveImageUnit.h"
 #include "export/PngWriter.h"
 #include "export/PrintExport.h"
-#include "export/SaveImageUnit.h"
 
 #include <QDir>
 #include <QDirIterator>
