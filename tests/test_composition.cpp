@@ -226,7 +226,9 @@ private Q_SLOTS:
             for (int x = 0; x < transparent.width(); ++x) {
                 const int alpha = qAlpha(transparent.pixel(x, y));
                 if (onWhite.pixel(x, y) == qRgb(255, 255, 255)) {
-                    QVERIFY2(alpha == 0, qPrintable(QStringLiteral("alpha %1 at %2,%3").arg(alpha).arg(x).arg(y)));
+                    // The message is made for a failure only: for every pixel it would cost more than the check.
+                    QVERIFY2(alpha == 0,
+                        alpha == 0 ? "" : qPrintable(QStringLiteral("alpha %1 at %2,%3").arg(alpha).arg(x).arg(y)));
                     ++clear;
                 } else {
                     covered += alpha > 0;
