@@ -7,7 +7,7 @@
 #include "dialogs/OnlineHelp.h"
 #include "dialogs/OptionsUnit.h"
 #include "dialogs/PrintExportDialog.h"
-#include "export/SaveImageUnit.h"
+#include "dialogs/SaveImageUnit.h"
 #include "model/CorvantaLib.h"
 
 #include <QAction>
@@ -51,7 +51,7 @@ Composition TMainForm::ShownComposition() const
 {
     Composition composition;
     composition.wreathStyle = -1;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < WreathLookCount; ++i) {
         if (!LeavesImage[i]->isHidden())
             composition.wreathStyle = i;
     }

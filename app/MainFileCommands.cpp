@@ -1,5 +1,6 @@
 #include "app/DataObject.h"
 #include "app/MainUnit.h"
+#include "composition/ProjectLoader.h"
 #include "controls/CheckBox.h"
 #include "controls/ColorComboBox.h"
 #include "controls/ComboBox.h"
@@ -110,23 +111,24 @@ void TMainForm::OpenActionExecute(QObject *)
 
 void TMainForm::OpenDocument(const QString &fileName)
 {
-    TCorvantaImage image;
-    const QString failure = image.ReadFile(fileName);
-    if (!failure.isEmpty()) {
-        ShowError(QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), failure));
+    ProjectLoader project;
+    const bool loaded = project.load(fileName, MasterFontComboBox->FontNames(), [this](int count) {
+        LineCountComboBox->SetItemIndex(count - 3);
+        LineCountComboBoxChange(LineCountComboBox);
+        QList<TLineRecord *> lines;
+        for (const auto &record : FLines)
+            lines.append(record.get());
+        return lines;
+    });
+    if (!project.failure.isEmpty()) {
+        ShowError(
+            QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), project.failure));
         return;
     }
-    const int n = image.ReadLineCount(fileName);
-    if (n < 3 || n > 10)
+    if (!loaded)
         return;
-
-    LineCountComboBox->SetItemIndex(n - 3);
-    LineCountComboBoxChange(LineCountComboBox);
-
-    QList<TLineRecord *> lines;
-    for (const auto &record : FLines)
-        lines.append(record.get());
-    image.LoadFromFile(fileName, lines);
+    const TCorvantaImage &image = project.image;
+    const int n = project.lineCount;
 
     // Master font: the box's own click handler would apply the master font to every line; only its control
     // states may follow here.
@@ -139,15 +141,9 @@ void TMainForm::OpenDocument(const QString &fileName)
         SingleFontComboBox->SetBackgroundColor(master ? clBtnFace : clWindow);
         MasterFontComboBox->SetBackgroundColor(master ? clWindow : clBtnFace);
     }
-    const int fontIndex = MasterFontComboBox->IndexOfFont(image.MasterFontName);
-    if (fontIndex == -1) {
-        const QString first = MasterFontComboBox->count() > 0 ? MasterFontComboBox->itemText(0) : QString();
-        ShowError(QStringLiteral("The font named \"%1\" could not be found.  Resorting to the \"%2\" font.")
-                      .arg(image.MasterFontName, first));
-        MasterFontComboBox->SetItemIndex(0);
-    } else {
-        MasterFontComboBox->SetItemIndex(fontIndex);
-    }
+    for (const QString &warning : project.shownWarnings())
+        ShowError(warning);
+    MasterFontComboBox->SetItemIndex(qMax(0, MasterFontComboBox->IndexOfFont(image.MasterFontName)));
 
     if (MasterColorCheckBox->Checked() != image.UseMasterColor) {
         const QSignalBlocker blocker(MasterColorCheckBox);
@@ -158,17 +154,13 @@ void TMainForm::OpenDocument(const QString &fileName)
     m_loadedMasterColor = image.MasterColor;
     MasterColorComboBox->SetItemIndex(MasterColorComboBox->IndexOfColor(image.MasterColor));
 
-    LeaveStyleComboBox->SetItemIndex(
-        image.LaurelLeavesStyle >= 0 && image.LaurelLeavesStyle < LeaveStyleComboBox->count() ? image.LaurelLeavesStyle
-                                                                                              : -1);
+    LeaveStyleComboBox->SetItemIndex(project.wreathStyle);
     LeaveStyleComboBoxChange(LeaveStyleComboBox);
 
     for (int i = 1; i <= n && i <= static_cast<int>(FLines.size()); ++i) {
         TDataObject *record = FLines[i - 1].get();
         if (i == 1)
             FCurrentLine = record;
-        if (MasterFontComboBox->IndexOfFont(record->FontName) == -1)
-            record->FontName = MasterFontComboBox->count() > 0 ? MasterFontComboBox->itemText(0) : QString();
         TFontStyles style = record->FontStyle & (TFontStyles(fsBold) | fsItalic);
         if (record->Underline)
             style |= fsUnderline;

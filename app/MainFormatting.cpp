@@ -1,5 +1,6 @@
 #include "app/DataObject.h"
 #include "app/MainUnit.h"
+#include "composition/FontNames.h"
 #include "controls/CheckBox.h"
 #include "controls/ColorComboBox.h"
 #include "controls/ComboBox.h"
@@ -70,8 +71,7 @@ void TMainForm::ShowLineProperties()
     const int fontIndex = SingleFontComboBox->IndexOfFont(line->FontName);
     if (fontIndex == -1) {
         const QString first = SingleFontComboBox->count() > 0 ? SingleFontComboBox->itemText(0) : QString();
-        ShowError(QStringLiteral("The font named \"%1\" could not be found.  Resorting to the \"%2\" font.")
-                      .arg(line->FontName, first));
+        ShowError(FontFallbackMessage(line->FontName, first));
         SingleFontComboBox->SetItemIndex(0);
         line->FontName = first;
     } else {

@@ -85,7 +85,7 @@ void TMainForm::createControls()
 
     ImagePanel = place(new TImagePanel(client), QStringLiteral("ImagePanel"), QRect(6, 7, 802, 445));
     ImagePanel->setAutoFillBackground(true);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < WreathLookCount; ++i) {
         auto *image = place(new QLabel(ImagePanel), QStringLiteral("LeavesImage%1").arg(i + 1), QRect(1, 1, 800, 443));
         image->setPixmap(QPixmap::fromImage(WreathPicture(i)));
         image->hide();
@@ -109,8 +109,8 @@ void TMainForm::createControls()
         QStringLiteral("Label16"), QStringLiteral("Laurel Leaves Style:"), OptionsGroupBox, QRect(10, 155, 121, 16));
     LeaveStyleComboBox
         = place(new TComboBox(OptionsGroupBox), QStringLiteral("LeaveStyleComboBox"), QRect(12, 172, 177, 24));
-    LeaveStyleComboBox->addItems({QStringLiteral("Style 1 Black on White"), QStringLiteral("Style 1 White on Black"),
-        QStringLiteral("Style 2 Black on White"), QStringLiteral("Style 2 White on Black")});
+    for (const WreathLook &look : WreathLooks)
+        LeaveStyleComboBox->addItem(look.displayName());
 
     makeLabel(QStringLiteral("Label1"), QStringLiteral("Number of Lines:"), client, QRect(10, 460, 100, 16));
     LineCountComboBox = place(new TComboBox(client), QStringLiteral("LineCountComboBox"), QRect(148, 455, 60, 24));
@@ -337,7 +337,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::ShowLeavesStyle(int Style)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < WreathLookCount; ++i)
         LeavesImage[i]->setVisible(i == Style);
 }
 

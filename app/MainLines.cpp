@@ -42,7 +42,7 @@ void TMainForm::BuildLines()
     const int h = BandHeightForLineCount(n);
     const QString fontName = MasterFontComboBox->Text();
     const TColor color = masterColorOf(MasterColorComboBox);
-    const int fontSize = 50 - 5 * i;
+    const int fontSize = FontSizeForLineCount(n);
 
     TTextLabel *fillLabel = nullptr;
     for (int k = 1; k <= n; ++k) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/Composition.h"
+#include "composition/WreathLooks.h"
 #include "model/CorvantaType.h"
 
 #include <QList>
@@ -149,7 +150,7 @@ private:
 
     // Components, named as in the window layout.
     TImagePanel *ImagePanel = nullptr;
-    QLabel *LeavesImage[4] = {};
+    QLabel *LeavesImage[WreathLookCount] = {};
     QGroupBox *OptionsGroupBox = nullptr;
     TCheckBox *MasterFontCheckBox = nullptr;
     TFontComboBox *MasterFontComboBox = nullptr;

@@ -32,10 +32,9 @@ int main(int argc, char **argv)
     options.gifTransparent = kind == "gif-transparent";
 
     const auto start = std::chrono::steady_clock::now();
-    try {
-        ExportPicture(source, options, QString::fromLocal8Bit(argv[5]));
-    } catch (const ECorvantaError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+    const TWriteResult written = ExportPicture(source, options, QString::fromLocal8Bit(argv[5]));
+    if (!written.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(written.message()));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -40,7 +40,7 @@ struct Composition
     // The tallest band a line can have (the window's widgets cannot be taller).
     static constexpr int MaxBandHeight = (1 << 24) - 1;
 
-    int wreathStyle = 0; // 0..3: the four wreath pictures; any other value shows none
+    int wreathStyle = 0; // an index of WreathLooks (WreathLooks.h); any other value shows none
     QList<CompositionLine> lines;
     Layout layout = Layout::Preview;
     // Dots per inch at which font sizes in points become character heights: the screen's, as the window uses it.

@@ -2,6 +2,7 @@
 
 #include "composition/CaptionPainter.h"
 #include "composition/WreathArtwork.h"
+#include "composition/WreathLooks.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -14,29 +15,18 @@ namespace {
 
 using Options = CompositionRenderOptions;
 
-bool hasPicture(int style)
-{
-    return style >= 0 && style < 4;
-}
-
-// Styles 1 and 3 are the white-on-black negatives of 0 and 2.
-bool whiteOnBlack(int style)
-{
-    return style == 1 || style == 3;
-}
-
 QColor paperOf(const Composition &composition)
 {
-    if (!hasPicture(composition.wreathStyle))
-        return composition.palette.color(QPalette::Window);
-    return whiteOnBlack(composition.wreathStyle) ? Qt::black : Qt::white;
+    const WreathLook *look = WreathLookOf(composition.wreathStyle);
+    return look ? look->paper() : composition.palette.color(QPalette::Window);
 }
 
 QColor inkOf(const Composition &composition, const Options &options)
 {
     if (options.wreathColor.isValid())
         return options.wreathColor;
-    return whiteOnBlack(composition.wreathStyle) ? Qt::white : Qt::black;
+    const WreathLook *look = WreathLookOf(composition.wreathStyle);
+    return look ? look->ink() : QColor(Qt::black);
 }
 
 // The picture's ink alone, in the given colour: each pixel's distance from the paper becomes its coverage. The
@@ -64,17 +54,18 @@ QImage inkOfPicture(const QImage &picture, bool inkIsWhite, const QColor &ink)
 void paintWreath(QPainter &painter, const Composition &composition, qreal scale, const Options &options)
 {
     const int style = composition.wreathStyle;
+    const WreathLook *look = WreathLookOf(style);
     const QRectF area(0, 0, CompositionWidth, CompositionHeight);
     const bool onPicture = options.background == Options::Background::Picture;
     if (onPicture)
         painter.fillRect(area, paperOf(composition));
-    if (!hasPicture(style))
+    if (!look)
         return;
 
     if (options.wreath == Options::Wreath::Bitmap) {
         QImage picture = WreathPicture(style);
         if (!onPicture)
-            picture = inkOfPicture(picture, whiteOnBlack(style), inkOf(composition, options));
+            picture = inkOfPicture(picture, look->whiteOnBlack, inkOf(composition, options));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
         painter.drawImage(area, picture);
         return;
@@ -95,7 +86,7 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
             painter.setCompositionMode(QPainter::CompositionMode_Source);
         break;
     }
-    WreathArtwork::paintWreath(painter, style < 2 ? 1 : 2, inkOf(composition, options), paper);
+    WreathArtwork::paintWreath(painter, look->drawing, inkOf(composition, options), paper);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -240,14 +231,15 @@ QImage ExportCapture(const Composition &composition)
 
 QImage WreathPicture(int style)
 {
-    if (!hasPicture(style))
+    const WreathLook *look = WreathLookOf(style);
+    if (!look)
         return QImage();
-    // Each picture is decoded when first asked for: a batch needs one of the four.
-    static std::once_flag loaded[4];
-    static QImage pictures[4];
-    std::call_once(loaded[style], [style] {
+    // Each picture is decoded when first asked for: a batch needs one of them.
+    static std::once_flag loaded[WreathLookCount];
+    static QImage pictures[WreathLookCount];
+    std::call_once(loaded[style], [style, look] {
         pictures[style]
-            = QImage(QStringLiteral(":/wreath/wreath%1.jpg").arg(style + 1)).convertToFormat(QImage::Format_RGB32);
+            = QImage(QStringLiteral(":/wreath/") + QLatin1String(look->picture)).convertToFormat(QImage::Format_RGB32);
     });
     return pictures[style];
 }

@@ -49,3 +49,9 @@ int IndexOfFontName(const QStringList &names, const QString &name)
     }
     return -1;
 }
+
+QString FontFallbackMessage(const QString &missing, const QString &replacement)
+{
+    return QStringLiteral("The font named \"%1\" could not be found.  Resorting to the \"%2\" font.")
+        .arg(missing, replacement);
+}

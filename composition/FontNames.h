@@ -15,3 +15,6 @@ QStringList SortFontNames(const QStringList &families, const QLocale &locale = Q
 
 // The first name equal to the whole of name, case ignored, or -1.
 int IndexOfFontName(const QStringList &names, const QString &name);
+
+// What the user is told when a font is not installed and another stands in for it.
+QString FontFallbackMessage(const QString &missing, const QString &replacement);

@@ -1,5 +1,7 @@
 #include "controls/FileDialogs.h"
 
+#include "controls/Choosers.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -106,11 +108,7 @@ QString Run(QWidget *parent, const TFileDialogRequest &request)
     requests().append(request);
     if (!answers().isEmpty())
         return answers().dequeue();
-
-    const std::unique_ptr<QFileDialog> dialog = Create(parent, request);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath();
+    return ChooseFile(parent, request);
 }
 
 void SetNextAnswer(const QString &answer)

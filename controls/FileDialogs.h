@@ -20,8 +20,9 @@ struct TFileDialogRequest
     QString initialDir; // empty: the platform's choice
 };
 
-// The one seam in front of the platform's file and folder choosers. Tests queue answers with SetNextAnswer; a
-// queued empty string answers "cancelled". Without a queued answer the real chooser runs.
+// The file and folder choosers. Run passes the request to the chooser handler (ChooseFile, controls/Choosers.h),
+// whose platform default is the chooser Create makes. Tests queue answers with SetNextAnswer; a queued empty string
+// answers "cancelled".
 namespace FileDialogs {
 
 // The chooser Run shows when no answer is queued, set up for the request (for tests of its set-up and rules).

@@ -26,6 +26,14 @@ QStringList TFontComboBox::SortFontNames(const QStringList &families, const QLoc
     return ::SortFontNames(families, locale);
 }
 
+QStringList TFontComboBox::FontNames() const
+{
+    QStringList names;
+    for (int i = 0; i < count(); ++i)
+        names.append(itemText(i));
+    return names;
+}
+
 int TFontComboBox::IndexOfFont(const QString &name) const
 {
     for (int i = 0; i < count(); ++i) {

@@ -19,6 +19,8 @@ public:
 
     // The first item equal to the whole name, case ignored, or -1.
     int IndexOfFont(const QString &name) const;
+    // The names the list offers, in order.
+    QStringList FontNames() const;
 
 protected:
     // Refills the list from the installed fonts and selects the first name; runs once at construction.

@@ -1,5 +1,6 @@
 #include "controls/MessageBoxes.h"
 
+#include "controls/Choosers.h"
 #include "model/CorvantaLib.h"
 
 #include <QApplication>
@@ -39,4 +40,5 @@ void errorReportBox(const QString &message)
 void InstallMessageBoxes()
 {
     SetMessageHandler({errorBox, confirmBox, errorReportBox});
+    SetChooserHandler(PlatformChoosers());
 }

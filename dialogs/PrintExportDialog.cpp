@@ -1,13 +1,14 @@
 #include "dialogs/PrintExportDialog.h"
 
+#include "controls/Choosers.h"
 #include "controls/FileDialogs.h"
+#include "export/OutputFormats.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
 #include "model/IniFiles.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -36,24 +37,33 @@ constexpr QSize kPreviewSize(480, 266);
 constexpr qint64 kProgressPixels = qint64(2000) * 2000;
 
 // Items of the choosers, in their order.
-const TPrintFormat kFormats[] = {TPrintFormat::Png, TPrintFormat::Svg, TPrintFormat::Pdf, TPrintFormat::Jpeg};
 const TSizeUnit kUnits[] = {TSizeUnit::Pixels, TSizeUnit::Millimetres, TSizeUnit::Inches};
 const TPrintBackground kBackgrounds[]
     = {TPrintBackground::Transparent, TPrintBackground::White, TPrintBackground::Black, TPrintBackground::Picture};
 
+// The formats drawn afresh, in the chooser's order.
+const QList<const TOutputFormat *> &drawnFormats()
+{
+    static const QList<const TOutputFormat *> formats = [] {
+        QList<const TOutputFormat *> drawn;
+        for (const TOutputFormat &format : OutputFormats()) {
+            if (format.drawn)
+                drawn.append(&format);
+        }
+        return drawn;
+    }();
+    return formats;
+}
+
+// The chooser's entry at an index; the first for none.
+const TOutputFormat &drawnFormat(int index)
+{
+    return *drawnFormats()[qBound(0, index, int(drawnFormats().size()) - 1)];
+}
+
 QString formatKey(TPrintFormat format)
 {
-    switch (format) {
-    case TPrintFormat::Svg:
-        return QStringLiteral("svg");
-    case TPrintFormat::Pdf:
-        return QStringLiteral("pdf");
-    case TPrintFormat::Jpeg:
-        return QStringLiteral("jpeg");
-    case TPrintFormat::Png:
-    default:
-        return QStringLiteral("png");
-    }
+    return OutputFormatOf(format).key;
 }
 
 QString backgroundKey(TPrintBackground background)
@@ -121,8 +131,8 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
 
     FormatComboBox = new QComboBox(this);
     FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
-    FormatComboBox->addItems({QStringLiteral("PNG image"), QStringLiteral("SVG drawing"),
-        QStringLiteral("PDF document"), QStringLiteral("JPEG image")});
+    for (const TOutputFormat *format : drawnFormats())
+        FormatComboBox->addItem(format->listName);
 
     WidthSpinBox = new QDoubleSpinBox(this);
     WidthSpinBox->setObjectName(QStringLiteral("WidthSpinBox"));
@@ -230,7 +240,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
 TPrintExportOptions TPrintExportDialog::options() const
 {
     TPrintExportOptions result;
-    result.format = kFormats[qBound(0, FormatComboBox->currentIndex(), 3)];
+    result.format = drawnFormat(FormatComboBox->currentIndex()).printFormat;
     result.size.width = WidthSpinBox->value();
     result.size.height = HeightSpinBox->value();
     result.size.unit = m_unit;
@@ -249,7 +259,7 @@ void TPrintExportDialog::setOptions(const TPrintExportOptions &options)
 {
     const bool coupling = m_coupling;
     m_coupling = true;
-    FormatComboBox->setCurrentIndex(indexOf(kFormats, options.format));
+    FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(&OutputFormatOf(options.format)))));
     m_unit = options.size.unit;
     UnitComboBox->setCurrentIndex(indexOf(kUnits, m_unit));
     for (QDoubleSpinBox *box : {WidthSpinBox, HeightSpinBox}) {
@@ -289,9 +299,9 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
         return result;
     const TMemIniFile &ini = *EnvIniFile;
     const QString format = ini.ReadString(kSection, QStringLiteral("Format"), formatKey(result.format));
-    for (TPrintFormat f : kFormats) {
-        if (format.compare(formatKey(f), Qt::CaseInsensitive) == 0)
-            result.format = f;
+    for (const TOutputFormat *f : drawnFormats()) {
+        if (format.compare(f->key, Qt::CaseInsensitive) == 0)
+            result.format = f->printFormat;
     }
     const QString unit = ini.ReadString(kSection, QStringLiteral("Unit"), UnitSuffix(result.size.unit));
     for (TSizeUnit u : kUnits) {
@@ -344,34 +354,24 @@ void TPrintExportDialog::saveSettings(const TPrintExportOptions &options, bool l
 
 QString TPrintExportDialog::fileFilter(TPrintFormat format)
 {
-    switch (format) {
-    case TPrintFormat::Svg:
-        return QStringLiteral("SVG Drawing|*.svg");
-    case TPrintFormat::Pdf:
-        return QStringLiteral("PDF Document|*.pdf");
-    case TPrintFormat::Jpeg:
-        return QStringLiteral("JPEG Image|*.jpg;*.jpeg");
-    case TPrintFormat::Png:
-    default:
-        return QStringLiteral("PNG Image|*.png");
-    }
+    return OutputFormatOf(format).filter;
 }
 
 QString TPrintExportDialog::fileExtension(TPrintFormat format)
 {
-    return format == TPrintFormat::Jpeg ? QStringLiteral("jpg") : formatKey(format);
+    return OutputFormatOf(format).extension();
 }
 
 void TPrintExportDialog::formatChanged()
 {
-    const TPrintFormat format = kFormats[qBound(0, FormatComboBox->currentIndex(), 3)];
-    QualitySpinBox->setEnabled(format == TPrintFormat::Jpeg);
-    // JPEG has no transparency: its background is white unless another is chosen.
-    if (format == TPrintFormat::Jpeg && BackgroundComboBox->currentIndex() == 0)
+    const TOutputFormat &format = drawnFormat(FormatComboBox->currentIndex());
+    QualitySpinBox->setEnabled(format.quality);
+    // A format without transparency (JPEG) has a white background unless another is chosen.
+    if (!format.alpha && BackgroundComboBox->currentIndex() == 0)
         BackgroundComboBox->setCurrentIndex(1);
     if (auto *model = qobject_cast<QStandardItemModel *>(BackgroundComboBox->model())) {
         if (QStandardItem *transparent = model->item(0))
-            transparent->setEnabled(format != TPrintFormat::Jpeg);
+            transparent->setEnabled(format.alpha);
     }
     updatePreview();
 }
@@ -423,8 +423,8 @@ void TPrintExportDialog::wreathColorChosen(int index)
         m_lastColorIndex = index;
         return;
     }
-    const QColor color = QColorDialog::getColor(
-        m_customColor.isValid() ? m_customColor : QColor(0xD4, 0xAF, 0x37), this, QStringLiteral("Wreath Colour"));
+    const QColor color = ChooseColor(
+        this, m_customColor.isValid() ? m_customColor : QColor(0xD4, 0xAF, 0x37), QStringLiteral("Wreath Colour"));
     if (!color.isValid()) {
         WreathColorComboBox->setCurrentIndex(m_lastColorIndex);
         return;

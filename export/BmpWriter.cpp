@@ -85,7 +85,7 @@ int TNearestColour::index(uchar red, uchar green, uchar blue)
     return best;
 }
 
-void WriteBmp(TRowSource &rows, int bits, QIODevice &device)
+TWriteResult WriteBmp(TRowSource &rows, int bits, QIODevice &device)
 {
     if (bits != 1 && bits != 4 && bits != 8)
         bits = 24;
@@ -117,7 +117,8 @@ void WriteBmp(TRowSource &rows, int bits, QIODevice &device)
         const uchar quad[4] = {uchar(qBlue(colour)), uchar(qGreen(colour)), uchar(qRed(colour)), 0};
         out.append(quad, 4);
     }
-    out.check();
+    if (out.failed())
+        return out.result();
 
     TNearestColour nearest(table);
     QByteArray line(qsizetype(stride), '\0');
@@ -146,5 +147,5 @@ void WriteBmp(TRowSource &rows, int bits, QIODevice &device)
             break;
     }
     out.flush();
-    out.check();
+    return out.result();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/RowSource.h"
+#include "export/WriteResult.h"
 
 #include <QIODevice>
 #include <QRgb>
@@ -26,5 +27,5 @@ private:
 };
 
 // Writes an uncompressed Windows BMP of 1, 4, 8 or 24 bits per pixel (any other depth counts as 24). Rows are
-// asked for bottom up. Throws ECorvantaError when the device fails.
-void WriteBmp(TRowSource &rows, int bits, QIODevice &device);
+// asked for bottom up. The result keeps the device's first failure.
+TWriteResult WriteBmp(TRowSource &rows, int bits, QIODevice &device);

@@ -1,8 +1,6 @@
 #include "export/ExportPipeline.h"
 
-#include "export/BmpWriter.h"
-#include "export/GifWriter.h"
-#include "export/ImageLibrary.h"
+#include "export/OutputFormats.h"
 #include "export/ProgressRows.h"
 #include "export/ResampledRowSource.h"
 #include "export/Resampler.h"
@@ -15,25 +13,8 @@
 
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace {
-
-void writeRows(TRowSource &rows, const TExportOptions &options, QIODevice &device)
-{
-    switch (options.format) {
-    case TExportOptions::Bmp:
-        WriteBmp(rows, options.bmpBits, device);
-        break;
-    case TExportOptions::Gif:
-        WriteGif(rows, options.gifTransparent, device);
-        break;
-    case TExportOptions::Jpeg:
-    default:
-        PictureToJPEG(options.jpegQuality, rows, device);
-        break;
-    }
-}
 
 QString outOfMemory(const QString &name)
 {
@@ -42,8 +23,8 @@ QString outOfMemory(const QString &name)
 
 } // namespace
 
-void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
-    const TProgressCallback &progress)
+TWriteResult ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device,
+    const QString &name, const TProgressCallback &progress)
 {
     try {
         if (progress)
@@ -59,13 +40,15 @@ void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODev
             rows = std::make_unique<TResampledRowSource>(*resampler, bottomUp);
         }
         TProgressRows<TRowSource> counted(*rows, progress);
-        writeRows(counted, options, device);
+        return OutputFormatOf(options.format).capture(counted, options, device);
+    } catch (const ECorvantaError &error) {
+        return TWriteResult::failure(error.message());
     } catch (const std::bad_alloc &) {
-        throw ECorvantaError(outOfMemory(name));
+        return TWriteResult::failure(outOfMemory(name));
     }
 }
 
-void ExportPicture(
+TWriteResult ExportPicture(
     const QImage &source, const TExportOptions &options, const QString &fileName, const TProgressCallback &progress)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
@@ -75,26 +58,27 @@ void ExportPicture(
         // A buffered file keeps its last bytes until commit(), whose flush failure Qt 6.4 does not report: a full
         // disk would then replace the old file with a cut one.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw ECorvantaError(QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
+            return TWriteResult::failure(
+                QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
         const auto writeFailure = [&] {
-            return ECorvantaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
+            return TWriteResult::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
         };
-        try {
-            TSyncingDevice device(file);
-            ExportPictureTo(source, options, device, shown, progress);
-        } catch (const ECorvantaError &) {
+        TSyncingDevice device(file);
+        const TWriteResult written = ExportPictureTo(source, options, device, shown, progress);
+        if (!written.ok()) {
             // The unfinished temporary file goes with the QSaveFile; the old file stays as it was.
             if (file.error() != QFileDevice::NoError)
-                throw writeFailure();
-            throw;
+                return writeFailure();
+            return written;
         }
         if (!file.flush() || file.error() != QFileDevice::NoError)
-            throw writeFailure();
+            return writeFailure();
         if (!file.commit())
-            throw writeFailure();
+            return writeFailure();
     } catch (const std::bad_alloc &) {
-        throw ECorvantaError(outOfMemory(shown));
+        return TWriteResult::failure(outOfMemory(shown));
     }
     if (progress)
         progress(100);
+    return TWriteResult::success();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/WriteResult.h"
+
 #include <QIODevice>
 #include <QImage>
 #include <QString>
@@ -24,12 +26,12 @@ using TProgressCallback = std::function<void(int percent)>;
 
 // Writes the 800 x 443 composition at the requested size in the requested format. At 800 x 443 the source is
 // written unchanged; at any other size it is resampled with the Hermite filter. The file is written through a
-// temporary file renamed into place: on failure no file is left at fileName (an existing one is kept) and an
-// ECorvantaError carries the failure's text.
-void ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
+// temporary file renamed into place: on failure no file is left at fileName (an existing one is kept) and the result
+// carries the failure's text.
+TWriteResult ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
     const TProgressCallback &progress = {});
 
 // The same work written to an open device; name is used in messages. A failure may leave part of the data in
 // the device.
-void ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
-    const TProgressCallback &progress = {});
+TWriteResult ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device,
+    const QString &name, const TProgressCallback &progress = {});

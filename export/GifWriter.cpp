@@ -204,7 +204,7 @@ int GifTableBits(int entries)
     return bits;
 }
 
-void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
+TWriteResult WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
 {
     const int width = rows.width();
     const int height = rows.height();
@@ -267,7 +267,8 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     }
     const int codeSize = std::max(2, bits);
     out.appendByte(uchar(codeSize));
-    out.check();
+    if (out.failed())
+        return out.result();
 
     TLzwEncoder encoder(codeSize, out);
 
@@ -288,5 +289,5 @@ void WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
     encoder.finish();
     out.appendByte(0x3B);
     out.flush();
-    out.check();
+    return out.result();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/RowSource.h"
+#include "export/WriteResult.h"
 
 #include <QIODevice>
 #include <QRgb>
@@ -33,6 +34,6 @@ int TransparentIndex(TGifColourTable &table, QRgb colour);
 int GifTableBits(int entries);
 
 // Writes a one-frame GIF of the rows reduced to the web-safe colours. With transparent, the table is optimised
-// and the colour of pixel 1, 1 is made transparent. Rows are asked for top down. Throws ECorvantaError when the
-// device fails.
-void WriteGif(TRowSource &rows, bool transparent, QIODevice &device);
+// and the colour of pixel 1, 1 is made transparent. Rows are asked for top down. The result keeps the
+// device's first failure.
+TWriteResult WriteGif(TRowSource &rows, bool transparent, QIODevice &device);

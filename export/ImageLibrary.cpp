@@ -118,7 +118,7 @@ int JpegQuality(int quality)
     return q < 1 ? 1 : (q > 100 ? 100 : int(q));
 }
 
-void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
+TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
 {
     TOutputBuffer output(device);
     auto job = std::make_unique<TJpegJob>();
@@ -135,11 +135,14 @@ void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
 
     TJpegJobGuard guard {job.get()};
     if (!compress(job.get(), &rows, JpegQuality(quality), dpi)) {
-        output.check(); // a device failure explains itself better than libjpeg's "Output file write error"
-        throw ECorvantaError(QStringLiteral("JPEG compression failed: %1").arg(QString::fromLocal8Bit(job->message)));
+        // A device failure explains itself better than libjpeg's "Output file write error".
+        if (output.failed())
+            return output.result();
+        return TWriteResult::failure(
+            QStringLiteral("JPEG compression failed: %1").arg(QString::fromLocal8Bit(job->message)));
     }
-    if (!output.flush())
-        output.check();
+    output.flush();
+    return output.result();
 }
 
 QByteArray PictureToJPEG(int quality, const QImage &image)
@@ -148,6 +151,7 @@ QByteArray PictureToJPEG(int quality, const QImage &image)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     TImageRowSource rows(image);
-    PictureToJPEG(quality, rows, buffer);
+    if (!PictureToJPEG(quality, rows, buffer))
+        return QByteArray();
     return data;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/RowSource.h"
+#include "export/WriteResult.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -11,8 +12,8 @@ int JpegQuality(int quality);
 
 // Baseline JFIF compression with libjpeg's defaults at JpegQuality(quality). Rows are taken top down. With dpi above
 // 0 the JFIF density says dpi dots per inch; with 0 it stays libjpeg's default (no unit, 1:1).
-// Throws ECorvantaError when libjpeg or the device fails; the device may then hold part of the data.
-void PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi = 0);
+// The result keeps the first failure of libjpeg or the device; the device may then hold part of the data.
+TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi = 0);
 
-// The compressed picture in memory; image may be of any format.
+// The compressed picture in memory, empty when libjpeg fails; image may be of any format.
 QByteArray PictureToJPEG(int quality, const QImage &image);

@@ -1,6 +1,5 @@
 #include "export/OutputBuffer.h"
 
-#include "model/CorvantaError.h"
 #include "model/DeviceWrite.h"
 
 #include <cstring>
@@ -67,8 +66,7 @@ bool TOutputBuffer::flush()
     return true;
 }
 
-void TOutputBuffer::check() const
+TWriteResult TOutputBuffer::result() const
 {
-    if (m_failed)
-        throw ECorvantaError(m_errorString);
+    return m_failed ? TWriteResult::failure(m_errorString) : TWriteResult::success();
 }

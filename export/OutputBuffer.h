@@ -1,12 +1,13 @@
 #pragma once
 
 #include "export/LargeBuffer.h"
+#include "export/WriteResult.h"
 
 #include <QIODevice>
 #include <QString>
 
 // Gathers a writer's bytes into large writes. It never throws, so that C libraries can call it from their
-// callbacks; the writer asks failed() and turns the failure into an error of its own.
+// callbacks; the first failure sticks, and the writer returns result().
 class TOutputBuffer
 {
 public:
@@ -27,8 +28,8 @@ public:
 
     bool failed() const { return m_failed; }
     QString errorString() const { return m_errorString; }
-    // Throws ECorvantaError with the device's complaint when a write failed.
-    void check() const;
+    // Success, or the first failure with the device's complaint.
+    TWriteResult result() const;
 
 private:
     QIODevice &m_device;

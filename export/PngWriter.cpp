@@ -1,6 +1,7 @@
 #include "export/PngWriter.h"
 
 #include "model/CorvantaError.h"
+#include "model/DeviceWrite.h"
 
 #include <QFileDevice>
 
@@ -44,7 +45,7 @@ public:
         if (m_buffer.size() + size > kChunk && !flush())
             return false;
         if (size >= kChunk)
-            return writeAll(data, size);
+            return writeThrough(data, size);
         m_buffer.insert(m_buffer.end(), data, data + size);
         return true;
     }
@@ -53,7 +54,7 @@ public:
     {
         if (m_failed)
             return false;
-        const bool written = writeAll(m_buffer.data(), m_buffer.size());
+        const bool written = writeThrough(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
         return written;
     }
@@ -62,21 +63,15 @@ public:
     QString errorString() const { return m_errorString; }
 
 private:
-    bool writeAll(const uchar *data, size_t size)
+    bool writeThrough(const uchar *data, size_t size)
     {
-        while (size > 0) {
-            const qint64 written = m_device.write(reinterpret_cast<const char *>(data), qint64(size));
-            if (written <= 0) {
-                m_failed = true;
-                m_errorString = m_device.errorString();
-                if (m_errorString.isEmpty() || m_errorString == QLatin1String("Unknown error"))
-                    m_errorString = QStringLiteral("The device refused the data.");
-                return false;
-            }
-            data += written;
-            size -= size_t(written);
-        }
-        return true;
+        if (writeAll(m_device, reinterpret_cast<const char *>(data), qint64(size)))
+            return true;
+        m_failed = true;
+        m_errorString = m_device.errorString();
+        if (m_errorString.isEmpty() || m_errorString == QLatin1String("Unknown error"))
+            m_errorString = QStringLiteral("The device refused the data.");
+        return false;
     }
 
     QIODevice &m_device;

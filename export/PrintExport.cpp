@@ -4,10 +4,12 @@
 #include "export/AtomicFile.h"
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
+#include "export/OutputFormats.h"
 #include "export/PngWriter.h"
 #include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
 #include "model/CorvantaError.h"
+#include "model/DeviceWrite.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -71,7 +73,9 @@ void paintOnto(
     painter.restore();
 }
 
-TWriteResult writeRaster(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+} // namespace
+
+TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     const QSize pixels = PrintPixelSize(options);
@@ -101,9 +105,10 @@ TWriteResult writeRaster(const Composition &composition, const TPrintExportOptio
     }
     TStripRgbRowSource rows(strips);
     TProgressRows<TRowSource> counted(rows, progress);
-    PictureToJPEG(options.jpegQuality, counted, device, dpi);
-    return TWriteResult::success();
+    return PictureToJPEG(options.jpegQuality, counted, device, dpi);
 }
+
+namespace {
 
 // The composition as outlines in the pixel coordinates of the file: viewBox of the SVG, page at the dpi of the PDF.
 std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, const TPrintExportOptions &options)
@@ -116,15 +121,10 @@ std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, 
     return recorder;
 }
 
-TWriteResult writeAll(QIODevice &device, const QByteArray &data)
+TWriteResult writeData(QIODevice &device, const QByteArray &data)
 {
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 written = device.write(data.constData() + done, data.size() - done);
-        if (written <= 0)
-            return TWriteResult::failure(device.errorString());
-        done += written;
-    }
+    if (!writeAll(device, data.constData(), data.size()))
+        return TWriteResult::failure(device.errorString());
     return TWriteResult::success();
 }
 
@@ -168,7 +168,9 @@ QString titleOf(const Composition &composition)
     return texts.join(QStringLiteral(" / "));
 }
 
-TWriteResult writeSvg(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+} // namespace
+
+TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     const QSize pixels = PrintPixelSize(options);
@@ -197,8 +199,10 @@ TWriteResult writeSvg(const Composition &composition, const TPrintExportOptions 
         return TWriteResult::failure(QStringLiteral("The SVG picture could not be made."));
     if (progress)
         progress(90);
-    return writeAll(device, data);
+    return writeData(device, data);
 }
+
+namespace {
 
 // A number written over another in place: as many characters, the decimals filling what the integer part leaves.
 QByteArray sameLengthNumber(double value, qsizetype length)
@@ -231,7 +235,9 @@ bool setExactMediaBox(QByteArray &pdf, const QSize &roundedPoints, const QSizeF 
     return true;
 }
 
-TWriteResult writePdf(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+} // namespace
+
+TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     const QSize pixels = PrintPixelSize(options);
@@ -272,10 +278,8 @@ TWriteResult writePdf(const Composition &composition, const TPrintExportOptions 
         return TWriteResult::failure(QStringLiteral("The PDF page could not be given its exact size."));
     if (progress)
         progress(90);
-    return writeAll(device, data);
+    return writeData(device, data);
 }
-
-} // namespace
 
 QString PrintExportError(const TPrintExportOptions &options)
 {
@@ -301,16 +305,7 @@ TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOp
         progress(0);
     TWriteResult result = WriteFileAtomically(fileName, [&](QIODevice &device) {
         try {
-            switch (options.format) {
-            case TPrintFormat::Svg:
-                return writeSvg(composition, options, device, progress);
-            case TPrintFormat::Pdf:
-                return writePdf(composition, options, device, progress);
-            case TPrintFormat::Png:
-            case TPrintFormat::Jpeg:
-            default:
-                return writeRaster(composition, options, device, progress);
-            }
+            return OutputFormatOf(options.format).drawn(composition, options, device, progress);
         } catch (const ECorvantaError &failure) {
             return TWriteResult::failure(failure.message());
         } catch (const std::bad_alloc &) {

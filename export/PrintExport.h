@@ -6,6 +6,7 @@
 #include "export/WriteResult.h"
 
 #include <QColor>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -32,6 +33,15 @@ QString PrintExportError(const TPrintExportOptions &options);
 // left on device") where there is one; empty on success.
 TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
     const TProgressCallback &progress = {});
+
+// The writers of the formats drawn afresh (OutputFormats.h), on an open device: PNG or JPEG painted in strips, SVG
+// and PDF as outlines.
+TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress);
+TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress);
+TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress);
 
 // The result as it will look, fitted into maxSize with the export's proportion, rendered at that small size
 // directly: ARGB32_Premultiplied with transparent pixels left transparent for a transparent background (the caller

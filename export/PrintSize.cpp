@@ -1,5 +1,6 @@
 #include "export/PrintSize.h"
 
+#include "export/OutputFormats.h"
 #include "model/ColorTable.h"
 
 #include <QRegularExpression>
@@ -196,8 +197,9 @@ QString PrintSizeError(const TPrintSize &size)
 
 QString PrintBackgroundError(TPrintBackground background, TPrintFormat format)
 {
-    if (background == TPrintBackground::Transparent && format == TPrintFormat::Jpeg)
-        return QStringLiteral("JPEG has no transparency: choose a white, black or picture background.");
+    const TOutputFormat &row = OutputFormatOf(format);
+    if (background == TPrintBackground::Transparent && !row.alpha)
+        return QStringLiteral("%1 has no transparency: choose a white, black or picture background.").arg(row.name);
     return QString();
 }
 

@@ -3,9 +3,9 @@
 #include "composition/BandLayout.h"
 #include "composition/CompositionRenderer.h"
 #include "composition/FontNames.h"
+#include "composition/ProjectLoader.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaError.h"
-#include "model/CorvantaImageUnit.h"
 #include "model/CorvantaLib.h"
 
 #include <QGuiApplication>
@@ -37,53 +37,47 @@ void LaurelRenderer::open(const QString &projectFile)
 {
     // Opening reads a missing file as an empty project; a renderer asked for a file must not do that. Only a regular
     // file is read, once: a pipe would render a blank laurel, a FIFO would block for ever.
-    TCorvantaImage image;
-    const QString failure = image.ReadFile(projectFile);
-    if (!failure.isEmpty())
-        throw ECorvantaError(QStringLiteral("cannot open %1: %2").arg(projectFile, failure));
-    const int count = image.ReadLineCount(projectFile);
-    if (count < 3 || count > 10)
-        throw ECorvantaError(
-            QStringLiteral("cannot open %1: it has %2 lines, and a laurel has 3 to 10").arg(projectFile).arg(count));
-
     // The lines a fresh window builds for the count: the master picker's first font and the colour table's first
     // colour, the count's font size and band height; the bottom band takes the mean of its own and the fill's.
     const QStringList fonts = ScreenFontNames();
-    const QString firstFont = fonts.value(0);
-    const int band = BandHeightForLineCount(count);
-    const int fill = Composition::Canvas.height() - (count - 1) * (band + Composition::BarHeight);
     std::vector<std::unique_ptr<PlainLineRecord>> records;
-    QList<TLineRecord *> lines;
-    for (int k = 1; k <= count; ++k) {
-        auto record = std::make_unique<PlainLineRecord>();
-        record->FontName = firstFont;
-        record->FontSize = FontSizeForLineCount(count);
-        record->FontColor = ColorTable[0].Value;
-        record->SetLabelHeight(k == count ? (fill + band) / 2 : band);
-        lines.append(record.get());
-        records.push_back(std::move(record));
+    ProjectLoader project;
+    const bool loaded = project.load(projectFile, fonts, [&records, &fonts](int count) {
+        const int band = BandHeightForLineCount(count);
+        const int fill = Composition::Canvas.height() - (count - 1) * (band + Composition::BarHeight);
+        QList<TLineRecord *> lines;
+        for (int k = 1; k <= count; ++k) {
+            auto record = std::make_unique<PlainLineRecord>();
+            record->FontName = fonts.value(0);
+            record->FontSize = FontSizeForLineCount(count);
+            record->FontColor = ColorTable[0].Value;
+            record->SetLabelHeight(k == count ? (fill + band) / 2 : band);
+            lines.append(record.get());
+            records.push_back(std::move(record));
+        }
+        return lines;
+    });
+    if (!project.failure.isEmpty())
+        throw ECorvantaError(QStringLiteral("cannot open %1: %2").arg(projectFile, project.failure));
+    if (!loaded) {
+        throw ECorvantaError(QStringLiteral("cannot open %1: it has %2 lines, and a laurel has 3 to 10")
+                                 .arg(projectFile)
+                                 .arg(project.lineCount));
     }
-    image.LoadFromFile(projectFile, lines);
+    for (const QString &warning : project.shownWarnings())
+        ShowError(warning);
 
-    if (IndexOfFontName(fonts, image.MasterFontName) == -1)
-        ShowError(QStringLiteral("The font named \"%1\" could not be found.  Resorting to the \"%2\" font.")
-                      .arg(image.MasterFontName, firstFont));
-
-    m_project = Composition();
-    m_project.wreathStyle = image.LaurelLeavesStyle >= 0 && image.LaurelLeavesStyle < 4 ? image.LaurelLeavesStyle : -1;
-    m_project.layout = Composition::Layout::Preview;
+    QList<TLineRecord *> lines;
+    for (const auto &record : records)
+        lines.append(record.get());
+    m_project = project.composition(lines);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_project.dpi = qRound(screen->logicalDotsPerInchY());
     m_project.palette = QGuiApplication::palette();
     m_projectTexts.clear();
-    for (const auto &record : records) {
-        // A line font that is not installed falls back to the first one without a word.
-        if (IndexOfFontName(fonts, record->FontName) == -1)
-            record->FontName = firstFont;
-        CompositionLine line = CompositionLine::fromRecord(*record);
+    for (CompositionLine &line : m_project.lines) {
         line.text.truncate(MaxLineLength);
         m_projectTexts.append(line.text);
-        m_project.lines.append(line);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "render/RenderCommandLine.h"
 
 #include "composition/CompositionSize.h"
+#include "export/OutputFormats.h"
 #include "render/RenderNamePattern.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -22,13 +24,86 @@ bool parseNumber(const QString &text, int low, int high, int *value)
     return true;
 }
 
-// Options that take a value; "--name value" and "--name=value" both work.
-const QStringList ValueOptions = {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--size"),
-    QStringLiteral("--width"), QStringLiteral("--height"), QStringLiteral("--quality"), QStringLiteral("--bmp-depth"),
-    QStringLiteral("--rows"), QStringLiteral("--jobs"), QStringLiteral("--dpi"), QStringLiteral("--background"),
-    QStringLiteral("--wreath-color")};
-const QStringList FlagOptions = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--transparent"),
-    QStringLiteral("--header"), QStringLiteral("--sharp")};
+// Every option once: its names (the first is the one messages use once it is given), the value it takes (none for a
+// flag), and its lines in --help. "--name value" and "--name=value" both work for an option that takes a value. A
+// row without names is one more entry of the help.
+struct OptionSpec
+{
+    QStringList names;
+    QString value;
+    QString helpNames; // the help's left column
+    QString help; // the help's right column, lines separated by \n
+};
+
+const QList<OptionSpec> &optionTable()
+{
+    static const QList<OptionSpec> table = {
+        {{"-o", "--output"}, "OUT", "-o, --output OUT", "the picture to write; with --rows a name pattern (below)"},
+        {{"--size"}, "WxH", "--size WxH", "output size in pixels, each side 1 to 9999 (default 800x443)"},
+        {{}, {}, "--size WxHmm, --size WxHin",
+            "PNG, SVG, PDF, --sharp JPEG: a size in millimetres or\n"
+            "inches, such as 120x66.5mm or 5x2.77in, taken at --dpi;\n"
+            "at most 9999 pixels a side at that dpi"},
+        {{"--width"}, "W", "--width W", "output width; the height keeps the proportion 800:443"},
+        {{"--height"}, "H", "--height H",
+            "output height; the width keeps the proportion 800:443\n"
+            "(--width and --height together give that exact size)"},
+        {{"--quality"}, "Q", "--quality Q", "JPEG quality, 1 to 100 (default 100)"},
+        {{"--bmp-depth"}, "D", "--bmp-depth D", "BMP bits per pixel: 1, 4, 8 or 24 (default 24)"},
+        {{"--transparent"}, {}, "--transparent", "GIF: the colour of the picture's pixel 1,1 becomes transparent"},
+        {{"--sharp"}, {}, "--sharp",
+            "JPEG: draw the picture afresh at its size instead of\n"
+            "enlarging the 800 x 443 capture"},
+        {{"--dpi"}, "N", "--dpi N",
+            "PNG, SVG, PDF, --sharp JPEG: resolution, 72 to 1200\n"
+            "(default 300); written into PNG and JPEG files"},
+        {{"--background"}, "B", "--background B",
+            "PNG, SVG, PDF, --sharp JPEG: transparent, white, black or\n"
+            "picture (the wreath picture's own paper); default\n"
+            "transparent, picture for JPEG (which has no transparency)"},
+        {{"--wreath-color"}, "C", "--wreath-color C",
+            "PNG, SVG, PDF, --sharp JPEG: the wreath's colour, a name of\n"
+            "the program's colour table (Black, Navy, Yellow, White, ...)\n"
+            "or #RRGGBB (default: the wreath style's own)"},
+        {{"--rows"}, "TABLE.csv", "--rows TABLE.csv",
+            "render one picture per row of a CSV table (UTF-8, RFC 4180):\n"
+            "column N replaces the text of line N; an empty cell keeps\n"
+            "the project's text"},
+        {{"--header"}, {}, "--header", "the table's first row is a header and is skipped"},
+        {{"--jobs"}, "N", "--jobs N", "render N rows at a time (default: one per processor)"},
+        {{"--help", "-h"}, {}, "-h, --help", "show this help"},
+    };
+    return table;
+}
+
+const OptionSpec *findOption(const QString &name)
+{
+    for (const OptionSpec &option : optionTable()) {
+        if (option.names.contains(name))
+            return &option;
+    }
+    return nullptr;
+}
+
+// The options' part of --help: the names in a column of 19 characters and the text beside them, or below them when
+// the names fill the column.
+QString optionHelp()
+{
+    constexpr int Column = 19;
+    const QString indent(2 + Column, QLatin1Char(' '));
+    QString text;
+    for (const OptionSpec &option : optionTable()) {
+        const QStringList lines = option.help.split(QLatin1Char('\n'));
+        text += QLatin1String("  ") + option.helpNames;
+        if (option.helpNames.size() < Column - 1)
+            text += QString(Column - option.helpNames.size(), QLatin1Char(' ')) + lines.first() + QLatin1Char('\n');
+        else
+            text += QLatin1Char('\n') + indent + lines.first() + QLatin1Char('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += indent + lines.at(i) + QLatin1Char('\n');
+    }
+    return text;
+}
 
 // "--size" in the old form: whole pixels, WxH.
 const QRegularExpression &pixelSizeForm()
@@ -47,31 +122,19 @@ bool RenderCommandLine::fail(const QString &message)
 
 bool RenderCommandLine::formatForName(const QString &fileName, TExportOptions::Format *format)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        *format = TExportOptions::Jpeg;
-    else if (suffix == QLatin1String("bmp"))
-        *format = TExportOptions::Bmp;
-    else if (suffix == QLatin1String("gif"))
-        *format = TExportOptions::Gif;
-    else
+    const TOutputFormat *row = OutputFormatForName(fileName);
+    if (!row || !row->capture)
         return false;
+    *format = row->captureFormat;
     return true;
 }
 
 bool RenderCommandLine::printFormatForName(const QString &fileName, TPrintFormat *format)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("png"))
-        *format = TPrintFormat::Png;
-    else if (suffix == QLatin1String("svg"))
-        *format = TPrintFormat::Svg;
-    else if (suffix == QLatin1String("pdf"))
-        *format = TPrintFormat::Pdf;
-    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        *format = TPrintFormat::Jpeg;
-    else
+    const TOutputFormat *row = OutputFormatForName(fileName);
+    if (!row || !row->drawn)
         return false;
+    *format = row->printFormat;
     return true;
 }
 
@@ -139,10 +202,7 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
 
 bool RenderCommandLine::parse(const QStringList &arguments)
 {
-    QString size, width, height, quality, depth, jobCount, dpi, background, color;
-    bool transparent = false;
-    bool sharp = false;
-    QStringList seen;
+    QHash<QString, QString> given; // by the option's first name: its value, empty for a flag
     QStringList positional;
 
     for (int i = 0; i < arguments.size(); ++i) {
@@ -163,57 +223,37 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             name.truncate(equals);
             hasValue = true;
         }
-        if (FlagOptions.contains(name)) {
+        const OptionSpec *option = findOption(name);
+        if (!option)
+            return fail(QStringLiteral("unknown option %1").arg(name));
+        if (option->value.isEmpty()) {
             if (hasValue)
                 return fail(QStringLiteral("%1 takes no value").arg(name));
-        } else if (ValueOptions.contains(name)) {
-            if (!hasValue) {
-                if (i + 1 >= arguments.size())
-                    return fail(QStringLiteral("%1 needs a value").arg(name));
-                value = arguments.at(++i);
-            }
-        } else {
-            return fail(QStringLiteral("unknown option %1").arg(name));
+        } else if (!hasValue) {
+            if (i + 1 >= arguments.size())
+                return fail(QStringLiteral("%1 needs a value").arg(name));
+            value = arguments.at(++i);
         }
-        if (name == QLatin1String("--output"))
-            name = QStringLiteral("-o");
-        if (name == QLatin1String("-h"))
-            name = QStringLiteral("--help");
-        if (seen.contains(name) && name != QLatin1String("--help"))
+        name = option->names.first();
+        if (given.contains(name) && name != QLatin1String("--help"))
             return fail(QStringLiteral("%1 is given twice").arg(name));
-        seen.append(name);
-
-        if (name == QLatin1String("--help"))
-            helpRequested = true;
-        else if (name == QLatin1String("-o"))
-            output = value;
-        else if (name == QLatin1String("--size"))
-            size = value;
-        else if (name == QLatin1String("--width"))
-            width = value;
-        else if (name == QLatin1String("--height"))
-            height = value;
-        else if (name == QLatin1String("--quality"))
-            quality = value;
-        else if (name == QLatin1String("--bmp-depth"))
-            depth = value;
-        else if (name == QLatin1String("--rows"))
-            rowsFile = value;
-        else if (name == QLatin1String("--jobs"))
-            jobCount = value;
-        else if (name == QLatin1String("--transparent"))
-            transparent = true;
-        else if (name == QLatin1String("--header"))
-            header = true;
-        else if (name == QLatin1String("--sharp"))
-            sharp = true;
-        else if (name == QLatin1String("--dpi"))
-            dpi = value;
-        else if (name == QLatin1String("--background"))
-            background = value;
-        else if (name == QLatin1String("--wreath-color"))
-            color = value;
+        given.insert(name, value);
     }
+    helpRequested = given.contains(QStringLiteral("--help"));
+    output = given.value(QStringLiteral("-o"));
+    rowsFile = given.value(QStringLiteral("--rows"));
+    header = given.contains(QStringLiteral("--header"));
+    const QString size = given.value(QStringLiteral("--size"));
+    const QString width = given.value(QStringLiteral("--width"));
+    const QString height = given.value(QStringLiteral("--height"));
+    const QString quality = given.value(QStringLiteral("--quality"));
+    const QString depth = given.value(QStringLiteral("--bmp-depth"));
+    const QString jobCount = given.value(QStringLiteral("--jobs"));
+    const QString dpi = given.value(QStringLiteral("--dpi"));
+    const QString background = given.value(QStringLiteral("--background"));
+    const QString color = given.value(QStringLiteral("--wreath-color"));
+    const bool transparent = given.contains(QStringLiteral("--transparent"));
+    const bool sharp = given.contains(QStringLiteral("--sharp"));
     if (helpRequested)
         return true;
 
@@ -226,9 +266,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return fail(QStringLiteral("no output file given (-o OUT)"));
     const bool oldFormat = formatForName(output, &options.format);
     if (!printFormatForName(output, &printOptions.format) && !oldFormat)
-        return fail(QStringLiteral("cannot tell the format of %1: the name must end in .png, .svg, .pdf, .jpg, .jpeg, "
-                                   ".bmp or .gif")
-                        .arg(output));
+        return fail(
+            QStringLiteral("cannot tell the format of %1: the name must end in %2").arg(output, OutputSuffixList()));
     printExport = !oldFormat || (sharp && printOptions.format == TPrintFormat::Jpeg);
     if (sharp && !printExport)
         return fail(QStringLiteral("--sharp applies to JPEG output only (PNG, SVG and PDF are always drawn afresh)"));
@@ -309,55 +348,48 @@ bool RenderCommandLine::parse(const QStringList &arguments)
 
 QString RenderCommandLine::helpText()
 {
+    // The formats by their extensions, from the format table: those written from the capture, those only drawn
+    // afresh, and those drawn afresh with --sharp.
+    QStringList capture, drawn, sharp;
+    for (const TOutputFormat &row : OutputFormats()) {
+        QStringList suffixes;
+        for (const QString &suffix : row.suffixes)
+            suffixes.append(QLatin1Char('.') + suffix);
+        if (row.capture)
+            capture.append(suffixes.join(QLatin1String(" or ")));
+        if (row.drawn && !row.capture)
+            drawn.append(suffixes.join(QLatin1String(" or ")));
+        if (row.drawn && row.capture)
+            sharp.append(suffixes.first() + QLatin1String(" with --sharp"));
+    }
+    const auto column = [](const QStringList &names) {
+        return QLatin1String("  ") + names.join(QLatin1String(", ")).leftJustified(27);
+    };
     return QStringLiteral("Usage: corvanta-render PROJECT.cva -o OUT [options]\n"
                           "\n"
-                          "Renders a Corvanta project without a window. The format follows OUT's extension:\n"
-                          "  .jpg or .jpeg, .bmp, .gif  as the export dialog saves it: the 800 x 443 picture,\n"
-                          "                             enlarged or reduced to the size\n"
-                          "  .png, .svg, .pdf           drawn afresh at the size for print and web: sharp\n"
-                          "                             edges, the wreath in any colour, a transparent\n"
-                          "                             background; SVG and PDF hold outlines only\n"
-                          "  .jpg with --sharp          a JPEG drawn afresh in the same way\n"
-                          "\n"
-                          "Options:\n"
-                          "  -o, --output OUT   the picture to write; with --rows a name pattern (below)\n"
-                          "  --size WxH         output size in pixels, each side 1 to 9999 (default 800x443)\n"
-                          "  --size WxHmm, --size WxHin\n"
-                          "                     PNG, SVG, PDF, --sharp JPEG: a size in millimetres or\n"
-                          "                     inches, such as 120x66.5mm or 5x2.77in, taken at --dpi;\n"
-                          "                     at most 9999 pixels a side at that dpi\n"
-                          "  --width W          output width; the height keeps the proportion 800:443\n"
-                          "  --height H         output height; the width keeps the proportion 800:443\n"
-                          "                     (--width and --height together give that exact size)\n"
-                          "  --quality Q        JPEG quality, 1 to 100 (default 100)\n"
-                          "  --bmp-depth D      BMP bits per pixel: 1, 4, 8 or 24 (default 24)\n"
-                          "  --transparent      GIF: the colour of the picture's pixel 1,1 becomes transparent\n"
-                          "  --sharp            JPEG: draw the picture afresh at its size instead of\n"
-                          "                     enlarging the 800 x 443 capture\n"
-                          "  --dpi N            PNG, SVG, PDF, --sharp JPEG: resolution, 72 to 1200\n"
-                          "                     (default 300); written into PNG and JPEG files\n"
-                          "  --background B     PNG, SVG, PDF, --sharp JPEG: transparent, white, black or\n"
-                          "                     picture (the wreath picture's own paper); default\n"
-                          "                     transparent, picture for JPEG (which has no transparency)\n"
-                          "  --wreath-color C   PNG, SVG, PDF, --sharp JPEG: the wreath's colour, a name of\n"
-                          "                     the program's colour table (Black, Navy, Yellow, White, ...)\n"
-                          "                     or #RRGGBB (default: the wreath style's own)\n"
-                          "  --rows TABLE.csv   render one picture per row of a CSV table (UTF-8, RFC 4180):\n"
-                          "                     column N replaces the text of line N; an empty cell keeps\n"
-                          "                     the project's text\n"
-                          "  --header           the table's first row is a header and is skipped\n"
-                          "  --jobs N           render N rows at a time (default: one per processor)\n"
-                          "  -h, --help         show this help\n"
-                          "\n"
-                          "In a batch, OUT's file name takes placeholders: {row} is the row number (1 for\n"
-                          "the first data row) and {N} the text of column N, made safe for a file name.\n"
-                          "\n"
-                          "Examples:\n"
-                          "  corvanta-render award.cva -o award.jpg --width 1600\n"
-                          "  corvanta-render award.cva -o award.png --size 150x83mm --dpi 300 \\\n"
-                          "      --wreath-color '#D4AF37'\n"
-                          "  corvanta-render award.cva -o award.pdf --size 5x2.77in --background white\n"
-                          "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row}-{1}.jpg'\n"
-                          "\n"
-                          "Exit status: 0 when every picture was written, 1 when something failed, 2 for bad usage.\n");
+                          "Renders a Corvanta project without a window. The format follows OUT's extension:\n")
+        + column(capture)
+        + QStringLiteral("as the export dialog saves it: the 800 x 443 picture,\n"
+                         "                             enlarged or reduced to the size\n")
+        + column(drawn)
+        + QStringLiteral("drawn afresh at the size for print and web: sharp\n"
+                         "                             edges, the wreath in any colour, a transparent\n"
+                         "                             background; SVG and PDF hold outlines only\n")
+        + column(sharp)
+        + QStringLiteral("a JPEG drawn afresh in the same way\n"
+                         "\n"
+                         "Options:\n")
+        + optionHelp()
+        + QStringLiteral("\n"
+                         "In a batch, OUT's file name takes placeholders: {row} is the row number (1 for\n"
+                         "the first data row) and {N} the text of column N, made safe for a file name.\n"
+                         "\n"
+                         "Examples:\n"
+                         "  corvanta-render award.cva -o award.jpg --width 1600\n"
+                         "  corvanta-render award.cva -o award.png --size 150x83mm --dpi 300 \\\n"
+                         "      --wreath-color '#D4AF37'\n"
+                         "  corvanta-render award.cva -o award.pdf --size 5x2.77in --background white\n"
+                         "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row}-{1}.jpg'\n"
+                         "\n"
+                         "Exit status: 0 when every picture was written, 1 when something failed, 2 for bad usage.\n");
 }

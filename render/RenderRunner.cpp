@@ -39,7 +39,9 @@ void writePicture(
     const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, const QString &name)
 {
     if (!commandLine.printExport) {
-        ExportPicture(renderer.capture(texts), commandLine.options, name);
+        const TWriteResult written = ExportPicture(renderer.capture(texts), commandLine.options, name);
+        if (!written.ok())
+            throw ECorvantaError(written.message());
         return;
     }
     const Composition composition = renderer.composition(texts);

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package corvanta_<version>_<arch>.deb: a release build of the two programs with their desktop
 # files, icons and manual pages, packed by CPack with the dependencies dpkg-shlibdeps computes from the binaries.
-# Usage: scripts/build-deb.sh [BUILD_DIR]   (default build/package); prints the package's path.
+# Usage: scripts/build-deb.sh [BUILD_DIR]   (default build/release, the build scripts/run.sh makes, which it reuses);
+# prints the package's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-build=${1:-build/package}
+build=${1:-build/release}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVANTA_SANITIZE=OFF -DCORVANTA_TESTS=OFF \
-      -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF -DCORVANTA_PACKAGING=ON >/dev/null
+      -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF -DCORVANTA_PACKAGING=ON -DCORVANTA_HEADER_CHECKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
 rm -f "$build"/corvanta_*.deb
 # CPack talks on stderr even when all goes well: its output is shown only when it fails.

@@ -8,12 +8,11 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
 build=build/test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON -DCORVANTA_TESTS=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON -DCORVANTA_TESTS=ON -DCORVANTA_FUZZ=ON \
       -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" -- --no-print-directory
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# The bounded fuzz run of the file readers comes first, so that CTest's summary closes the output.
-bash tests/fuzz/run.sh
+# The bounded fuzz run of the file readers is one of CTest's tests (CORVANTA_FUZZ).
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModalAnswer.h"
 #include "app/DataObject.h"
 #include "app/MainUnit.h"
 #include "controls/CheckBox.h"
@@ -124,16 +125,9 @@ public:
     }
 
     // Presses a button of the next modal message box once it opens and returns its text through `text`.
-    static void answerNextMessageBox(
-        QMessageBox::StandardButton button, QString *text = nullptr, bool *done = nullptr, int attempts = 300)
+    static void answerNextMessageBox(QMessageBox::StandardButton button, QString *text = nullptr, bool *done = nullptr)
     {
-        QTimer::singleShot(attempts == 300 ? 0 : 10, [=] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box) {
-                if (attempts > 0)
-                    answerNextMessageBox(button, text, done, attempts - 1);
-                return;
-            }
+        AnswerNextModal<QMessageBox>([=](QMessageBox *box) {
             if (text)
                 *text = box->text();
             box->button(button)->click();

@@ -1,3 +1,5 @@
+#include "ModalAnswer.h"
+#include "controls/Choosers.h"
 #include "controls/WindowFont.h"
 #include "dialogs/About.h"
 #include "dialogs/OnlineHelp.h"
@@ -15,10 +17,7 @@ namespace {
 // Queues the answer to the next modal window; it runs once that window's event loop turns.
 void answerNextModal(const std::function<void(QWidget *)> &answer)
 {
-    QTimer::singleShot(0, qApp, [answer] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            answer(modal);
-    });
+    AnswerNextModal<QWidget>(answer, 0);
 }
 
 // True when text, laid out in room as a word-wrapping label lays it out, takes one line that fits the room.
@@ -58,7 +57,7 @@ private Q_SLOTS:
 
 void AboutTest::cleanup()
 {
-    SetUrlOpenerForTesting({});
+    SetChooserHandler(PlatformChoosers());
     QVERIFY(!anyAboutBoxLeft());
 }
 
@@ -188,10 +187,12 @@ void AboutTest::helpPageAddress()
 void AboutTest::helpFailureShowsPlainMessage()
 {
     QList<QUrl> asked;
-    SetUrlOpenerForTesting([&asked](const QUrl &url) {
+    ChooserHandler choosers = PlatformChoosers();
+    choosers.openUrl = [&asked](const QUrl &url) {
         asked << url;
         return false;
-    });
+    };
+    SetChooserHandler(choosers);
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -219,10 +220,12 @@ void AboutTest::helpFailureShowsPlainMessage()
 void AboutTest::helpSuccessShowsNothing()
 {
     int calls = 0;
-    SetUrlOpenerForTesting([&calls](const QUrl &) {
+    ChooserHandler choosers = PlatformChoosers();
+    choosers.openUrl = [&calls](const QUrl &) {
         ++calls;
         return true;
-    });
+    };
+    SetChooserHandler(choosers);
     bool messageShown = false;
     answerNextModal([&messageShown](QWidget *modal) {
         messageShown = true;

@@ -71,7 +71,7 @@ TEST_P(BmpDepth, HeaderTableAndRowsByteForByte)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     TImageRowSource rows(image);
-    WriteBmp(rows, c.bits, buffer);
+    EXPECT_TRUE(WriteBmp(rows, c.bits, buffer).ok());
 
     const quint32 offset = 54 + 4 * c.entries;
     ASSERT_EQ(quint32(data.size()), offset + 3 * c.stride);
@@ -168,7 +168,7 @@ TEST(BmpWriter, LargePicture24BitByteForByte)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     TImageRowSource rows(image);
-    WriteBmp(rows, 24, buffer);
+    EXPECT_TRUE(WriteBmp(rows, 24, buffer).ok());
 
     const quint32 stride = (1501 * 3 + 3) / 4 * 4;
     ASSERT_EQ(quint32(data.size()), 54 + stride * 1003);
@@ -199,12 +199,9 @@ TEST(BmpWriter, DeviceFailingMidWayStopsWithItsMessage)
     for (const Case &c : cases) {
         FailDevice device(c.limit);
         TImageRowSource rows(image.copy(0, 0, 1501, c.height));
-        try {
-            WriteBmp(rows, c.bits, device);
-            ADD_FAILURE() << c.bits << " bits, limit " << c.limit << ": no error";
-        } catch (const ECorvantaError &error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Disk full")) << c.bits << " bits, limit " << c.limit;
-        }
+        const TWriteResult result = WriteBmp(rows, c.bits, device);
+        EXPECT_FALSE(result.ok()) << c.bits << " bits, limit " << c.limit << ": no error";
+        EXPECT_EQ(result.message(), QStringLiteral("Disk full")) << c.bits << " bits, limit " << c.limit;
     }
 }
 

@@ -2,9 +2,12 @@
 // larger scales, transparency outside the wreath and the text, and the vector wreath against the pictures.
 #include "InkBox.h"
 #include "MainWindowFixture.h"
+#include "PlainLine.h"
 
 #include "app/ImagePanel.h"
 #include "composition/CompositionRenderer.h"
+#include "composition/ProjectLoader.h"
+#include "composition/WreathLooks.h"
 
 #include <cmath>
 
@@ -223,7 +226,9 @@ private Q_SLOTS:
             for (int x = 0; x < transparent.width(); ++x) {
                 const int alpha = qAlpha(transparent.pixel(x, y));
                 if (onWhite.pixel(x, y) == qRgb(255, 255, 255)) {
-                    QVERIFY2(alpha == 0, qPrintable(QStringLiteral("alpha %1 at %2,%3").arg(alpha).arg(x).arg(y)));
+                    // The message is made for a failure only: for every pixel it would cost more than the check.
+                    QVERIFY2(alpha == 0,
+                        alpha == 0 ? "" : qPrintable(QStringLiteral("alpha %1 at %2,%3").arg(alpha).arg(x).arg(y)));
                     ++clear;
                 } else {
                     covered += alpha > 0;
@@ -238,8 +243,8 @@ private Q_SLOTS:
     void vectorWreathMatchesThePictures_data()
     {
         QTest::addColumn<int>("wreathStyle");
-        for (int style = 0; style < 4; ++style)
-            QTest::newRow(qPrintable(QStringLiteral("style %1").arg(style + 1))) << style;
+        for (int style = 0; style < WreathLookCount; ++style)
+            QTest::newRow(WreathLooks[style].name) << style;
     }
 
     void vectorWreathMatchesThePictures()
@@ -253,8 +258,86 @@ private Q_SLOTS:
         const QImage picture = WreathPicture(wreathStyle);
         QCOMPARE(picture.size(), drawn.size());
         QVERIFY2(meanError(drawn, picture) < 1.0, qPrintable(QString::number(meanError(drawn, picture))));
-        // A different drawing is far from it: the test can tell the two apart.
-        QVERIFY(meanError(drawn, WreathPicture((wreathStyle + 2) % 4)) > 5.0);
+        // A different drawing of the same ink is far from it: the test can tell the two apart.
+        const WreathLook &look = WreathLooks[wreathStyle];
+        for (int other = 0; other < WreathLookCount; ++other) {
+            if (WreathLooks[other].drawing != look.drawing && WreathLooks[other].whiteOnBlack == look.whiteOnBlack)
+                QVERIFY(meanError(drawn, WreathPicture(other)) > 5.0);
+        }
+        // The look's paper is the picture's, away from the branches.
+        QCOMPARE(QColor(picture.pixel(4, 4)), look.paper());
+    }
+
+    // The window offers every look by its name, and shows the one chosen.
+    void windowOffersEveryLook()
+    {
+        f.open();
+        auto *list = f.form->findChild<TComboBox *>(QStringLiteral("LeaveStyleComboBox"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), WreathLookCount);
+        for (int style = 0; style < WreathLookCount; ++style) {
+            QCOMPARE(list->itemText(style), QString::fromLatin1(WreathLooks[style].name));
+            list->SetItemIndex(style);
+            f.form->LeaveStyleComboBoxChange(list);
+            QCOMPARE(f.form->ShownComposition().wreathStyle, style);
+        }
+    }
+
+    // What opening a project replaced is reported; only the master font's fallback is shown to the user.
+    void loaderReportsWhatItReplaced()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.cva"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[General]\r\nNumberOfLines=3\r\nMasterFontName=No Such Family\r\nLaurelLeavesStyle=9\r\n"
+                  "[Line0]\r\nText=Best Picture\r\nFontName=Missing Face\r\nFontSize=31\r\n"
+                  "[Line1]\r\nFontName=DejaVu Sans\r\n");
+        out.close();
+
+        const QStringList fonts {QStringLiteral("Default"), QStringLiteral("DejaVu Sans")};
+        PlainLine lines[3];
+        ProjectLoader project;
+        QVERIFY(project.load(file, fonts, [&lines](int count) {
+            QList<TLineRecord *> records;
+            for (int k = 0; k < count; ++k)
+                records.append(&lines[k]);
+            return records;
+        }));
+        QCOMPARE(project.lineCount, 3);
+        QCOMPARE(project.wreathStyle, -1);
+        QCOMPARE(lines[0].FontName, QStringLiteral("Default"));
+        QCOMPARE(lines[0].FontSize, 31);
+        QCOMPARE(lines[1].FontName, QStringLiteral("DejaVu Sans"));
+        QList<ProjectWarning::Kind> kinds;
+        for (const ProjectWarning &warning : project.warnings)
+            kinds.append(warning.kind);
+        QCOMPARE(kinds,
+            (QList<ProjectWarning::Kind> {ProjectWarning::Kind::MasterFontFallback, ProjectWarning::Kind::UnknownWreath,
+                ProjectWarning::Kind::LineFontFallback, ProjectWarning::Kind::LineFontFallback}));
+        QCOMPARE(project.shownWarnings(),
+            QStringList {QStringLiteral(
+                "The font named \"No Such Family\" could not be found.  Resorting to the \"Default\" font.")});
+        const Composition composition = project.composition({&lines[0], &lines[1], &lines[2]});
+        QCOMPARE(composition.wreathStyle, -1);
+        QCOMPARE(composition.lines.first().text, QStringLiteral("Best Picture"));
+
+        // A line count outside 3 to 10 makes no records; a missing file says why.
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("[General]\r\nNumberOfLines=11\r\n");
+        out.close();
+        bool made = false;
+        ProjectLoader tooMany;
+        QVERIFY(!tooMany.load(file, fonts, [&made](int) {
+            made = true;
+            return QList<TLineRecord *>();
+        }));
+        QCOMPARE(tooMany.lineCount, 11);
+        QVERIFY(!made);
+        ProjectLoader missing;
+        QVERIFY(
+            !missing.load(dir.filePath(QStringLiteral("none.cva")), fonts, [](int) { return QList<TLineRecord *>(); }));
+        QVERIFY(!missing.failure.isEmpty());
     }
 };
 

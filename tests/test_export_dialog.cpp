@@ -3,9 +3,9 @@
 #include "controls/FileDialogs.h"
 #include "controls/MessageBoxes.h"
 #include "controls/SpinEdit.h"
+#include "dialogs/SaveImageUnit.h"
+#include "dialogs/StatusWindowUnit.h"
 #include "export/ExportPipeline.h"
-#include "export/SaveImageUnit.h"
-#include "export/StatusWindowUnit.h"
 #include "model/CorvantaType.h"
 
 #include <QFrame>
@@ -551,7 +551,7 @@ void ExportDialogTest::saveWritesFileAndCloses()
     QCOMPARE(m_form->ImageType(), imageType);
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.read(magic.size()) == magic);
+    QCOMPARE(file.read(magic.size()), magic);
     QCOMPARE(QImageReader(fileName).size(), size);
     if (bmpBits)
         QCOMPARE(bmpBitsPerPixel(fileName), bmpBits);
@@ -676,11 +676,11 @@ void ExportDialogTest::typedQualityOutlivesLosingTheWindow()
     TExportOptions options;
     options.jpegQuality = 50;
     const QString expected = m_dir->filePath(QStringLiteral("expected.jpg"));
-    ExportPicture(composition(), options, expected);
+    QVERIFY(ExportPicture(composition(), options, expected).ok());
     QFile written(fileName);
     QFile reference(expected);
     QVERIFY(written.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
-    QVERIFY(written.readAll() == reference.readAll());
+    QCOMPARE(written.readAll(), reference.readAll());
 }
 
 void ExportDialogTest::qualityAsTypedWhenSaving_data()

@@ -1,7 +1,6 @@
 #include "FailDevice.h"
 #include "export/ExportPipeline.h"
 #include "export/Resampler.h"
-#include "model/CorvantaError.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +45,7 @@ protected:
 TEST_F(ExportPipeline, CompositionSizeIsWrittenUnchanged)
 {
     const QImage source = composition();
-    ExportPicture(source, options(TExportOptions::Bmp), path("same.bmp"));
+    ASSERT_TRUE(ExportPicture(source, options(TExportOptions::Bmp), path("same.bmp")).ok());
     const QImage written(path("same.bmp"));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
 }
@@ -55,8 +54,9 @@ TEST_F(ExportPipeline, OtherSizesAreResampledAndReportProgress)
 {
     const QImage source = composition();
     std::vector<int> reported;
-    ExportPicture(source, options(TExportOptions::Bmp, 801, 443), path("wide.bmp"),
-        [&](int percent) { reported.push_back(percent); });
+    ASSERT_TRUE(ExportPicture(source, options(TExportOptions::Bmp, 801, 443), path("wide.bmp"), [&](int percent) {
+        reported.push_back(percent);
+    }).ok());
     const QImage written(path("wide.bmp"));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
         THermiteResampler(source, 801, 443).resample().convertToFormat(QImage::Format_RGB32));
@@ -72,25 +72,22 @@ TEST_F(ExportPipeline, EveryFormatWritesAFileTheDecoderReads)
     const std::pair<TExportOptions::Format, const char *> cases[]
         = {{TExportOptions::Jpeg, "a.jpg"}, {TExportOptions::Bmp, "a.bmp"}, {TExportOptions::Gif, "a.gif"}};
     for (auto [format, name] : cases) {
-        ExportPicture(composition(), options(format, 123, 45), path(name));
+        EXPECT_TRUE(ExportPicture(composition(), options(format, 123, 45), path(name)).ok()) << name;
         EXPECT_EQ(QImage(path(name)).size(), QSize(123, 45)) << name;
     }
     EXPECT_EQ(files().size(), 3);
 }
 
-TEST_F(ExportPipeline, FailuresThrowAndLeaveNoFile)
+TEST_F(ExportPipeline, FailuresAreReportedAndLeaveNoFile)
 {
     const QString missing = path("no/such/folder/x.jpg");
-    EXPECT_THROW(ExportPicture(composition(), options(TExportOptions::Jpeg), missing), ECorvantaError);
+    EXPECT_FALSE(ExportPicture(composition(), options(TExportOptions::Jpeg), missing).ok());
     EXPECT_FALSE(QFile::exists(missing));
 
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.gif"));
-    try {
-        ExportPicture(composition(), options(TExportOptions::Gif, 80, 40), path("folder.gif"));
-        FAIL() << "a folder was overwritten";
-    } catch (const ECorvantaError &error) {
-        EXPECT_TRUE(error.message().contains("folder.gif")) << error.message().toStdString();
-    }
+    const TWriteResult result = ExportPicture(composition(), options(TExportOptions::Gif, 80, 40), path("folder.gif"));
+    ASSERT_FALSE(result.ok()) << "a folder was overwritten";
+    EXPECT_TRUE(result.message().contains("folder.gif")) << result.message().toStdString();
     EXPECT_TRUE(QFileInfo(path("folder.gif")).isDir());
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
 }
@@ -108,12 +105,9 @@ TEST_F(ExportPipeline, FailureMidWayKeepsTheOldFile)
         if (percent >= 50)
             throw std::bad_alloc();
     };
-    try {
-        ExportPicture(composition(), options(TExportOptions::Bmp, 1600, 886), target, progress);
-        FAIL() << "no error";
-    } catch (const ECorvantaError &error) {
-        EXPECT_TRUE(error.message().startsWith("Out of memory")) << error.message().toStdString();
-    }
+    const TWriteResult result = ExportPicture(composition(), options(TExportOptions::Bmp, 1600, 886), target, progress);
+    ASSERT_FALSE(result.ok()) << "no error";
+    EXPECT_TRUE(result.message().startsWith("Out of memory")) << result.message().toStdString();
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("previous"));
@@ -129,7 +123,7 @@ TEST_F(ExportPipeline, FailedLastWriteKeepsTheOldFile)
     for (const TExportOptions &o : cases) {
         QBuffer whole;
         whole.open(QIODevice::WriteOnly);
-        ExportPictureTo(composition(), o, whole, "picture");
+        ASSERT_TRUE(ExportPictureTo(composition(), o, whole, "picture").ok());
         {
             QFile old(target);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -141,12 +135,7 @@ TEST_F(ExportPipeline, FailedLastWriteKeepsTheOldFile)
         rlimit small = saved;
         small.rlim_cur = rlim_t(whole.size() - 1);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        QString message;
-        try {
-            ExportPicture(composition(), o, target);
-        } catch (const ECorvantaError &error) {
-            message = error.message();
-        }
+        const QString message = ExportPicture(composition(), o, target).message();
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(target)))
             << "format " << o.format << ": " << message.toStdString();
@@ -189,12 +178,9 @@ TEST(ExportPipelineDevice, ShortWriteGoesOnToTheReason)
 {
     for (const TExportOptions::Format format : {TExportOptions::Jpeg, TExportOptions::Bmp, TExportOptions::Gif}) {
         ShortWriteDevice device(1000);
-        try {
-            ExportPictureTo(composition(), options(format), device, "picture");
-            ADD_FAILURE() << "format " << format << ": no error";
-        } catch (const ECorvantaError &error) {
-            EXPECT_EQ(error.message(), QStringLiteral("No space left on device")) << "format " << format;
-        }
+        const TWriteResult result = ExportPictureTo(composition(), options(format), device, "picture");
+        EXPECT_FALSE(result.ok()) << "format " << format << ": no error";
+        EXPECT_EQ(result.message(), QStringLiteral("No space left on device")) << "format " << format;
     }
 }
 
@@ -213,25 +199,19 @@ TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
         FailDevice device(c.limit, QStringLiteral("No space left on device"));
         TExportOptions o = options(c.format, c.width, c.height);
         o.gifTransparent = c.transparent;
-        try {
-            ExportPictureTo(composition(), o, device, "picture");
-            ADD_FAILURE() << "format " << c.format << " limit " << c.limit << ": no error";
-        } catch (const ECorvantaError &error) {
-            EXPECT_TRUE(error.message().contains("No space left on device"))
-                << "format " << c.format << ": " << error.message().toStdString();
-        }
+        const TWriteResult result = ExportPictureTo(composition(), o, device, "picture");
+        EXPECT_FALSE(result.ok()) << "format " << c.format << " limit " << c.limit << ": no error";
+        EXPECT_TRUE(result.message().contains("No space left on device"))
+            << "format " << c.format << ": " << result.message().toStdString();
     }
 }
 
 TEST(ExportPipelineDevice, EmptySourceIsRefused)
 {
     FailDevice device(1 << 20, QStringLiteral("No space left on device"));
-    try {
-        ExportPictureTo(QImage(), options(TExportOptions::Jpeg, 10, 10), device, "picture");
-        FAIL() << "no error";
-    } catch (const ECorvantaError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Source bitmap too small"));
-    }
+    const TWriteResult result = ExportPictureTo(QImage(), options(TExportOptions::Jpeg, 10, 10), device, "picture");
+    ASSERT_FALSE(result.ok()) << "no error";
+    EXPECT_EQ(result.message(), QStringLiteral("Source bitmap too small"));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ QByteArray gifOf(const QImage &image, bool transparent)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     TImageRowSource rows(image);
-    WriteGif(rows, transparent, buffer);
+    EXPECT_TRUE(WriteGif(rows, transparent, buffer).ok());
     return data;
 }
 
@@ -259,12 +259,9 @@ TEST(GifWriter, DeviceFailingMidWayStopsWithItsMessage)
         for (bool transparent : {false, true}) {
             FailDevice device(limit);
             TImageRowSource rows(image);
-            try {
-                WriteGif(rows, transparent, device);
-                ADD_FAILURE() << "limit " << limit << ": no error";
-            } catch (const ECorvantaError &error) {
-                EXPECT_EQ(error.message(), QStringLiteral("Disk full")) << "limit " << limit;
-            }
+            const TWriteResult result = WriteGif(rows, transparent, device);
+            EXPECT_FALSE(result.ok()) << "limit " << limit << ": no error";
+            EXPECT_EQ(result.message(), QStringLiteral("Disk full")) << "limit " << limit;
         }
     }
 }

@@ -79,7 +79,7 @@ TEST(PictureToJPEG, DpiIsWrittenAsTheJfifDensityAndNothingElseChanges)
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         TImageRowSource rows(image);
-        PictureToJPEG(90, rows, buffer, dpi);
+        EXPECT_TRUE(PictureToJPEG(90, rows, buffer, dpi).ok());
         return data;
     };
     // APP0 right after SOI: length, "JFIF\0", version, then the unit (offset 13) and both densities.

@@ -3,7 +3,7 @@
 
 #include "app/ImagePanel.h"
 #include "controls/FileDialogs.h"
-#include "export/SaveImageUnit.h"
+#include "dialogs/SaveImageUnit.h"
 
 #include <QPushButton>
 
@@ -18,18 +18,10 @@ private:
     void exportWith(const std::function<void(TSaveImageForm *)> &whileOpen)
     {
         bool seen = false;
-        QObject guard; // pending polls end with this call
-        std::function<void()> poll;
-        poll = [&] {
-            auto *dialog = qobject_cast<TSaveImageForm *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                QTimer::singleShot(10, &guard, poll);
-                return;
-            }
+        AnswerNextModal<TSaveImageForm>([&](TSaveImageForm *dialog) {
             seen = true;
             whileOpen(dialog);
-        };
-        QTimer::singleShot(0, &guard, poll);
+        });
         f.form->ExportImage();
         QVERIFY(seen);
     }

@@ -399,7 +399,7 @@ private Q_SLOTS:
         FinalizeSettingsStore();
         QFile file(settings);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == content);
+        QCOMPARE(file.readAll(), content);
         f.dir.reset();
         f.open(); // for cleanup()
     }

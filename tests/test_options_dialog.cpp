@@ -1,3 +1,4 @@
+#include "ModalAnswer.h"
 #include "controls/CheckBox.h"
 #include "controls/Edit.h"
 #include "controls/FileDialogs.h"
@@ -23,10 +24,7 @@ namespace {
 // Queues the answer to the next modal window; it runs once that window's event loop turns.
 void answerNextModal(const std::function<void(QWidget *)> &answer)
 {
-    QTimer::singleShot(0, qApp, [answer] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            answer(modal);
-    });
+    AnswerNextModal<QWidget>(answer, 0);
 }
 
 // Queues a click on the next message box's OK button and records what it said.

@@ -255,19 +255,30 @@ private slots:
             for (int x = 0; x < png.width; ++x) {
                 const uchar *p = png.row(y) + 4 * x;
                 const int alpha = p[3];
-                const QString at
-                    = QStringLiteral("%1,%2: %3 %4 %5 %6").arg(x).arg(y).arg(p[0]).arg(p[1]).arg(p[2]).arg(alpha);
-                if (onWhite.pixel(x, y) == qRgb(255, 255, 255))
-                    QVERIFY2(alpha == 0, qPrintable(at));
-                if (onWhite.pixel(x, y) == Gold.rgb())
-                    QVERIFY2(alpha == 255, qPrintable(at));
+                // The message is made for a failure only: for every pixel it would cost more than the checks.
+                const auto at = [&](bool passed) {
+                    return passed ? QByteArray()
+                                  : QStringLiteral("%1,%2: %3 %4 %5 %6")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(p[0])
+                                        .arg(p[1])
+                                        .arg(p[2])
+                                        .arg(alpha)
+                                        .toLocal8Bit();
+                };
+                const QRgb white = onWhite.pixel(x, y);
+                if (white == qRgb(255, 255, 255))
+                    QVERIFY2(alpha == 0, at(alpha == 0).constData());
+                if (white == Gold.rgb())
+                    QVERIFY2(alpha == 255, at(alpha == 255).constData());
                 if (alpha == 0) {
                     ++clear;
                     continue;
                 }
-                QVERIFY2(
-                    qAbs(p[0] - Gold.red()) <= 1 && qAbs(p[1] - Gold.green()) <= 1 && qAbs(p[2] - Gold.blue()) <= 1,
-                    qPrintable(at));
+                const bool gold
+                    = qAbs(p[0] - Gold.red()) <= 1 && qAbs(p[1] - Gold.green()) <= 1 && qAbs(p[2] - Gold.blue()) <= 1;
+                QVERIFY2(gold, at(gold).constData());
                 if (alpha == 255) {
                     ++opaque;
                     continue;
@@ -278,7 +289,7 @@ private slots:
                     for (int dx = -2; dx <= 2 && !edge; ++dx)
                         edge = alphaAt(x + dx, y + dy) == 0 || alphaAt(x + dx, y + dy) == 255;
                 }
-                QVERIFY2(edge, qPrintable(at));
+                QVERIFY2(edge, at(edge).constData());
             }
         }
         QVERIFY(clear > qint64(png.width) * png.height / 2);

@@ -25,14 +25,14 @@ private:
     void onDialog(const std::function<void(TPrintExportDialog *)> &act)
     {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            if (auto *dialog = qobject_cast<TPrintExportDialog *>(QApplication::activeModalWidget())) {
+        AnswerNextModal<TPrintExportDialog>(
+            [&](TPrintExportDialog *dialog) {
                 act(dialog);
                 ran = true;
                 if (dialog->isVisible())
                     dialog->reject();
-            }
-        });
+            },
+            0);
         f.form->PrintExportActionExecute();
         QVERIFY(ran);
     }

@@ -1,5 +1,7 @@
+#include "dialogs/PrintExportDialog.h"
+#include "dialogs/SaveImageUnit.h"
+#include "export/OutputFormats.h"
 #include "export/PrintSize.h"
-#include "export/SaveImageUnit.h"
 #include "model/ColorTable.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,34 @@ TEST(PrintSize, TransparencyIsRefusedForJpegOnly)
         EXPECT_TRUE(PrintBackgroundError(background, TPrintFormat::Jpeg).isEmpty());
     EXPECT_EQ(PrintBackgroundError(TPrintBackground::Transparent, TPrintFormat::Jpeg).toStdString(),
         "JPEG has no transparency: choose a white, black or picture background.");
+}
+
+// Each extension names one format, any letter case; each format is found from its print or capture kind.
+TEST(OutputFormats, ExtensionsAndKindsFindTheirRow)
+{
+    QStringList seen;
+    for (const TOutputFormat &row : OutputFormats()) {
+        EXPECT_TRUE(row.drawn || row.capture) << row.key.toStdString();
+        for (const QString &suffix : row.suffixes) {
+            EXPECT_FALSE(seen.contains(suffix)) << suffix.toStdString();
+            seen.append(suffix);
+            EXPECT_EQ(OutputFormatForName(QStringLiteral("out/award.") + suffix.toUpper()), &row);
+        }
+        if (row.drawn)
+            EXPECT_EQ(&OutputFormatOf(row.printFormat), &row);
+        if (row.capture)
+            EXPECT_EQ(&OutputFormatOf(row.captureFormat), &row);
+    }
+    EXPECT_EQ(OutputFormatForName(QStringLiteral("award.tif")), nullptr);
+    EXPECT_EQ(OutputFormatForName(QStringLiteral("award")), nullptr);
+    for (TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Jpeg, TPrintFormat::Svg, TPrintFormat::Pdf})
+        EXPECT_EQ(OutputFormatOf(format).printFormat, format);
+    EXPECT_EQ(OutputSuffixList(), QStringLiteral(".png, .svg, .pdf, .jpg, .jpeg, .bmp or .gif"));
+    // The print dialog's file chooser.
+    EXPECT_EQ(TPrintExportDialog::fileFilter(TPrintFormat::Jpeg), QStringLiteral("JPEG Image|*.jpg;*.jpeg"));
+    EXPECT_EQ(TPrintExportDialog::fileExtension(TPrintFormat::Jpeg), QStringLiteral("jpg"));
+    EXPECT_EQ(TPrintExportDialog::fileFilter(TPrintFormat::Svg), QStringLiteral("SVG Drawing|*.svg"));
+    EXPECT_EQ(TPrintExportDialog::fileExtension(TPrintFormat::Pdf), QStringLiteral("pdf"));
 }
 
 TEST(PrintSizeArguments, SizesInEachUnit)

@@ -3,9 +3,9 @@
 #include "PngDecode.h"
 
 #include "controls/FileDialogs.h"
+#include "dialogs/SaveImageUnit.h"
 #include "export/PngWriter.h"
 #include "export/PrintExport.h"
-#include "export/SaveImageUnit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -73,14 +73,9 @@ void writeFile(const QString &path, const QByteArray &data)
 }
 
 // Acts on the export dialog once the Export command has opened it.
-void onExportDialog(const std::function<void(TSaveImageForm *)> &act, int attempts = 300)
+void onExportDialog(const std::function<void(TSaveImageForm *)> &act)
 {
-    QTimer::singleShot(attempts == 300 ? 0 : 10, [=] {
-        if (auto *dialog = qobject_cast<TSaveImageForm *>(QApplication::activeModalWidget()))
-            act(dialog);
-        else if (attempts > 0)
-            onExportDialog(act, attempts - 1);
-    });
+    AnswerNextModal<TSaveImageForm>(act);
 }
 
 // A PDF's bytes with its creation date blanked, so that two writes of one page compare equal.
@@ -224,7 +219,7 @@ void TestRenderCli::matchesExportDialog()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QCOMPARE(QImageReader(fromRenderer).size(), chosen);
-    QVERIFY(contents(fromRenderer) == contents(fromDialog));
+    QCOMPARE(contents(fromRenderer), contents(fromDialog));
 }
 
 void TestRenderCli::printFormatsMatchTheExport_data()
@@ -298,7 +293,7 @@ void TestRenderCli::printFormatsMatchTheExport()
         actual = withoutDate(actual);
     }
     QVERIFY(!actual.isEmpty());
-    QVERIFY(actual == expected);
+    QCOMPARE(actual, expected);
 }
 
 // With --rows every row is drawn afresh with its own texts, on several threads; a failing row leaves no file.
@@ -329,7 +324,7 @@ void TestRenderCli::printBatchWritesOneFilePerRow()
     QCOMPARE(
         render(QStringList {dataFile("award.cva"), "--rows", single, "-o", "{row}.png"} + options, dir.path()).exitCode,
         0);
-    QVERIFY(contents(dir.filePath(QStringLiteral("1.png"))) == gold);
+    QCOMPARE(contents(dir.filePath(QStringLiteral("1.png"))), gold);
     QVERIFY(contents(dir.filePath(QStringLiteral("out/3-Bronze.png"))) != gold);
 }
 
@@ -354,7 +349,7 @@ void TestRenderCli::batchWritesOneFilePerRow()
     const QByteArray first = contents(dir.filePath(QStringLiteral("out/1-Smith, _Jo_-Gold__medal.bmp")));
     const QByteArray restored = contents(dir.filePath(QStringLiteral("out/2-_-_.bmp")));
     const QByteArray third = contents(dir.filePath(QStringLiteral("out/3-two_lines-_.bmp")));
-    QVERIFY(restored == contents(single));
+    QCOMPARE(restored, contents(single));
     QVERIFY(first != restored);
     QVERIFY(third != restored && third != first);
 }

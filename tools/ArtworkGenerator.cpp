@@ -5,6 +5,7 @@
 
 #include "artwork/IconPainter.h"
 #include "composition/WreathArtwork.h"
+#include "composition/WreathLooks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -59,13 +60,11 @@ struct Output
 QVector<Output> renderAll()
 {
     QVector<Output> out;
-    const QImage slender = WreathArtwork::renderWreath(1);
-    const QImage full = WreathArtwork::renderWreath(2);
-    // Pictures 2 and 4 are the white-on-black versions of 1 and 3.
-    out.append({QStringLiteral("wreath1.jpg"), slender, "jpg"});
-    out.append({QStringLiteral("wreath2.jpg"), WreathArtwork::negative(slender), "jpg"});
-    out.append({QStringLiteral("wreath3.jpg"), full, "jpg"});
-    out.append({QStringLiteral("wreath4.jpg"), WreathArtwork::negative(full), "jpg"});
+    for (const WreathLook &look : WreathLooks) {
+        const QImage drawing = WreathArtwork::renderWreath(look.drawing);
+        out.append(
+            {QString::fromLatin1(look.picture), look.whiteOnBlack ? WreathArtwork::negative(drawing) : drawing, "jpg"});
+    }
     out.append({QStringLiteral("about-banner.jpg"), WreathArtwork::renderBanner(), "jpg"});
     out.append({QStringLiteral("corvanta.png"), IconPainter::renderProgramIcon(32), "png"});
     out.append({QStringLiteral("corvanta@2x.png"), IconPainter::renderProgramIcon(64), "png"});
@@ -79,24 +78,25 @@ QVector<Output> renderAll()
 // One picture with everything laid out on grey, for looking the artwork over; not part of the product.
 QImage contactSheet(const QVector<Output> &outputs)
 {
-    QImage sheet(1640 + 260, 1180, QImage::Format_RGB32);
+    // The wreaths two to a row, then the banner and the icons.
+    const int top = (WreathLookCount + 1) / 2 * 460 + 10;
+    QImage sheet(1640 + 260, top + 250, QImage::Format_RGB32);
     sheet.fill(QColor(0x80, 0x80, 0x80));
     QPainter p(&sheet);
-    const QPoint wreathAt[] = {{10, 10}, {830, 10}, {10, 470}, {830, 470}};
-    for (int i = 0; i < 4; ++i)
-        p.drawImage(wreathAt[i], outputs[i].image);
-    p.drawImage(QPoint(10, 930), outputs[4].image);
+    for (int i = 0; i < WreathLookCount; ++i)
+        p.drawImage(QPoint(10 + i % 2 * 820, 10 + i / 2 * 460), outputs[i].image);
+    p.drawImage(QPoint(10, top), outputs[WreathLookCount].image);
     // Icons enlarged without smoothing, then at their own size on light and dark ground.
     int x = 260;
-    for (int i = 5; i < outputs.size(); ++i) {
+    for (int i = WreathLookCount + 1; i < outputs.size(); ++i) {
         const QImage &icon = outputs[i].image;
         const int cell = icon.width() * (icon.width() <= 16 ? 4 : 2);
-        p.fillRect(QRect(x, 930, 64, 64), Qt::white);
-        p.drawImage(QRect(x + (64 - cell) / 2, 930 + (64 - cell) / 2, cell, cell), icon);
-        p.fillRect(QRect(x, 1000, 64, 80), Qt::white);
-        p.drawImage(QPoint(x + (64 - icon.width()) / 2, 1004), icon);
-        p.fillRect(QRect(x, 1086, 64, 80), QColor(0x30, 0x30, 0x30));
-        p.drawImage(QPoint(x + (64 - icon.width()) / 2, 1090), icon);
+        p.fillRect(QRect(x, top, 64, 64), Qt::white);
+        p.drawImage(QRect(x + (64 - cell) / 2, top + (64 - cell) / 2, cell, cell), icon);
+        p.fillRect(QRect(x, top + 70, 64, 80), Qt::white);
+        p.drawImage(QPoint(x + (64 - icon.width()) / 2, top + 74), icon);
+        p.fillRect(QRect(x, top + 156, 64, 80), QColor(0x30, 0x30, 0x30));
+        p.drawImage(QPoint(x + (64 - icon.width()) / 2, top + 160), icon);
         x += 68;
     }
     p.end();

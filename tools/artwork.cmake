@@ -1,11 +1,7 @@
 # The artwork generator: draws the wreaths, banner and icons kept in resources/.
 # The wreaths come from the program's own painter (composition/WreathArtwork), the icons from the generator's.
-add_executable(corvanta-artwork
-  ${CMAKE_CURRENT_LIST_DIR}/ArtworkGenerator.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/artwork/IconPainter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/artwork/IconPainter.h)
-target_include_directories(corvanta-artwork PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(corvanta-artwork PRIVATE corvanta_composition Qt6::Gui)
+add_executable(corvanta-artwork ${CMAKE_CURRENT_LIST_DIR}/ArtworkGenerator.cpp)
+target_link_libraries(corvanta-artwork PRIVATE corvanta_iconpainter corvanta_composition Qt6::Gui)
 
 # `cmake --build <dir> --target artwork` redraws the pictures in the source tree.
 add_custom_target(artwork

@@ -1,4 +1,4 @@
-#include "export/StatusWindowUnit.h"
+#include "dialogs/StatusWindowUnit.h"
 
 #include "controls/FixedDialog.h"
 

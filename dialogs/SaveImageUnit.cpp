@@ -1,12 +1,13 @@
-#include "export/SaveImageUnit.h"
+#include "dialogs/SaveImageUnit.h"
 
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/FileDialogs.h"
 #include "controls/FixedDialog.h"
 #include "controls/SpinEdit.h"
+#include "dialogs/StatusWindowUnit.h"
 #include "export/ExportPipeline.h"
-#include "export/StatusWindowUnit.h"
+#include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
 
@@ -284,10 +285,12 @@ void TSaveImageForm::SaveImage()
             status = std::make_unique<TStatusWindowForm>(this);
             status->ShowStatus(QStringLiteral("Processing Image"), QStringLiteral("Resizing image...please wait."));
         }
-        ExportPicture(SourceImage, options, fileName, [&status](int percent) {
+        const TWriteResult written = ExportPicture(SourceImage, options, fileName, [&status](int percent) {
             if (status)
                 status->SetProgress(percent);
         });
+        if (!written.ok())
+            throw ECorvantaError(written.message());
     } catch (const std::exception &error) {
         // The progress window is gone by now; the dialog stays open for another try.
         ReportException(error);

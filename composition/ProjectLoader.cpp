@@ -1,0 +1,53 @@
+#include "composition/ProjectLoader.h"
+
+#include "composition/FontNames.h"
+#include "composition/WreathLooks.h"
+
+bool ProjectLoader::load(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines)
+{
+    failure = image.ReadFile(fileName);
+    if (!failure.isEmpty())
+        return false;
+    lineCount = image.ReadLineCount(fileName);
+    if (!lineCountInRange())
+        return false;
+
+    const QList<TLineRecord *> lines = makeLines(lineCount);
+    image.LoadFromFile(fileName, lines);
+
+    const QString first = fonts.value(0);
+    if (IndexOfFontName(fonts, image.MasterFontName) == -1)
+        warnings.append({ProjectWarning::Kind::MasterFontFallback, FontFallbackMessage(image.MasterFontName, first)});
+    wreathStyle = WreathLookOf(image.LaurelLeavesStyle) ? image.LaurelLeavesStyle : -1;
+    if (wreathStyle == -1) {
+        warnings.append({ProjectWarning::Kind::UnknownWreath,
+            QStringLiteral("The wreath style %1 is not known; no wreath is shown.").arg(image.LaurelLeavesStyle)});
+    }
+    for (TLineRecord *record : lines) {
+        if (IndexOfFontName(fonts, record->FontName) != -1)
+            continue;
+        warnings.append({ProjectWarning::Kind::LineFontFallback, FontFallbackMessage(record->FontName, first)});
+        record->FontName = first;
+    }
+    return true;
+}
+
+QStringList ProjectLoader::shownWarnings() const
+{
+    QStringList shown;
+    for (const ProjectWarning &warning : warnings) {
+        if (warning.kind == ProjectWarning::Kind::MasterFontFallback)
+            shown.append(warning.text);
+    }
+    return shown;
+}
+
+Composition ProjectLoader::composition(const QList<TLineRecord *> &lines) const
+{
+    Composition result;
+    result.wreathStyle = wreathStyle;
+    result.layout = Composition::Layout::Preview;
+    for (const TLineRecord *record : lines)
+        result.lines.append(CompositionLine::fromRecord(*record));
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "export/ExportPipeline.h"
+#include "export/PrintExport.h"
+#include "export/RowSource.h"
+#include "export/WriteResult.h"
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One kind of file the program writes: a row of OutputFormats(). The Export for Print and Web dialog offers the rows
+// that are drawn afresh, in table order; the batch tool picks a row by the output's extension and lists them in its
+// help.
+struct TOutputFormat
+{
+    // Writes the composition drawn afresh at the options' size.
+    using DrawnWriter = TWriteResult (*)(const Composition &composition, const TPrintExportOptions &options,
+        QIODevice &device, const TProgressCallback &progress);
+    // Writes rows of the 800 x 443 capture, enlarged or reduced as the export dialog does.
+    using CaptureWriter = TWriteResult (*)(TRowSource &rows, const TExportOptions &options, QIODevice &device);
+
+    QString name; // in messages: "PNG"
+    QString key; // in the settings file, lower case
+    QStringList suffixes; // of file names, lower case, the usual first
+    QString listName; // in the Export for Print and Web dialog's chooser
+    QString filter; // of the file chooser
+    bool alpha; // may be transparent
+    bool dpi; // the file records the dpi it was drawn at
+    bool vector; // outlines, not pixels
+    bool quality; // takes a quality
+    // Drawn afresh: the print format and its writer (nullptr for a capture-only format).
+    TPrintFormat printFormat;
+    DrawnWriter drawn;
+    // Written from the capture: the export dialog's format and its writer (nullptr when not).
+    TExportOptions::Format captureFormat;
+    CaptureWriter capture;
+
+    QString extension() const { return suffixes.value(0); }
+};
+
+// Every format, those drawn afresh first in the order the print dialog offers them, then those only written from the
+// capture.
+const QList<TOutputFormat> &OutputFormats();
+
+// The row of a print format.
+const TOutputFormat &OutputFormatOf(TPrintFormat format);
+// The row of a capture format.
+const TOutputFormat &OutputFormatOf(TExportOptions::Format format);
+// The row whose suffixes hold the file name's extension, any letter case, or nullptr.
+const TOutputFormat *OutputFormatForName(const QString &fileName);
+
+// The extensions of the formats, ".png, .svg, ... or .gif", in table order.
+QString OutputSuffixList();
