@@ -28,7 +28,7 @@ const QStringList ValueOptions = {QStringLiteral("-o"), QStringLiteral("--output
     QStringLiteral("--rows"), QStringLiteral("--jobs"), QStringLiteral("--dpi"), QStringLiteral("--background"),
     QStringLiteral("--wreath-color")};
 const QStringList FlagOptions = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--transparent"),
-    QStringLiteral("--header"), QStringLiteral("--sharp")};
+    QStringLiteral("--header"), QStringLiteral("--sharp"), QStringLiteral("--mkdir"), QStringLiteral("--quiet")};
 
 // "--size" in the old form: whole pixels, WxH.
 const QRegularExpression &pixelSizeForm()
@@ -207,6 +207,10 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             header = true;
         else if (name == QLatin1String("--sharp"))
             sharp = true;
+        else if (name == QLatin1String("--mkdir"))
+            makeFolder = true;
+        else if (name == QLatin1String("--quiet"))
+            quiet = true;
         else if (name == QLatin1String("--dpi"))
             dpi = value;
         else if (name == QLatin1String("--background"))
@@ -347,17 +351,24 @@ QString RenderCommandLine::helpText()
                           "                     the project's text\n"
                           "  --header           the table's first row is a header and is skipped\n"
                           "  --jobs N           render N rows at a time (default: one per processor)\n"
+                          "  --mkdir            create OUT's folder when it does not exist\n"
+                          "  --quiet            no progress and no closing summary, only errors and warnings\n"
                           "  -h, --help         show this help\n"
                           "\n"
                           "In a batch, OUT's file name takes placeholders: {row} is the row number (1 for\n"
-                          "the first data row) and {N} the text of column N, made safe for a file name.\n"
+                          "the first data row), {row:N} the same padded with zeros to N digits (1 to 9),\n"
+                          "and {N} the text of column N, made safe for a file name.\n"
+                          "\n"
+                          "OUT's folder must exist (or give --mkdir). While stderr is a terminal a batch\n"
+                          "shows its progress there; every run that renders ends with a summary line\n"
+                          "(\"3 written, 0 failed, 0 warnings in 1.2 s\") unless --quiet is given.\n"
                           "\n"
                           "Examples:\n"
                           "  corvanta-render award.cva -o award.jpg --width 1600\n"
                           "  corvanta-render award.cva -o award.png --size 150x83mm --dpi 300 \\\n"
                           "      --wreath-color '#D4AF37'\n"
                           "  corvanta-render award.cva -o award.pdf --size 5x2.77in --background white\n"
-                          "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row}-{1}.jpg'\n"
+                          "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row:3}-{1}.jpg'\n"
                           "\n"
                           "Exit status: 0 when every picture was written, 1 when something failed, 2 for bad usage.\n");
 }
