@@ -97,6 +97,7 @@ void TMainForm::SaveDocument(const QString &fileName)
     // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
     image.SaveToFile(fileName);
     setDocument(fileName);
+    ShowNotice(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -156,7 +157,7 @@ void TMainForm::OpenDocument(const QString &fileName)
         SingleColorComboBox->setEnabled(!image.UseMasterColor);
     }
     m_loadedMasterColor = image.MasterColor;
-    MasterColorComboBox->SetItemIndex(MasterColorComboBox->IndexOfColor(image.MasterColor));
+    MasterColorComboBox->ShowColor(image.MasterColor);
 
     LeaveStyleComboBox->SetItemIndex(
         image.LaurelLeavesStyle >= 0 && image.LaurelLeavesStyle < LeaveStyleComboBox->count() ? image.LaurelLeavesStyle

@@ -64,6 +64,7 @@ TMainForm::TMainForm(QWidget *parent)
     // Projects dropped anywhere on the window open; the event filter sorts out what a drag carries.
     setAcceptDrops(true);
     setTabOrders();
+    describeControls();
     FormCreate();
 }
 
@@ -292,6 +293,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    // Alt with a menu's letter and F10 open the menus; the key never reaches a line edit as text.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this && menuKeyPress(static_cast<QKeyEvent *>(event)))
+        return true;
     // Qt's shortcuts work only in the active window; where nothing activates it (no window manager) the keys still
     // reach its controls, and the commands must follow them there too.
     if (event->type() == QEvent::KeyPress && !isActiveWindow() && watched->isWidgetType()

@@ -298,5 +298,6 @@ void TSaveImageForm::SaveImage()
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     LastDir = folder;
+    SavedFile = fileName;
     accept();
 }

@@ -134,7 +134,7 @@ int render(int argc, char *argv[])
     };
     if (terminal) {
         const int columns = terminalColumns();
-        runner.reportProgress = [&](int done, int rows, const QString &fileName) {
+        runner.reportProgress = [&, columns](int done, int rows, const QString &fileName) {
             const QString line = progressLine(done, rows, fileName, clock.elapsed(), columns);
             std::fputs(("\r\033[K" + line).toLocal8Bit().constData(), stderr);
             std::fflush(stderr);

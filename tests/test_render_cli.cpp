@@ -692,13 +692,13 @@ void TestRenderCli::progressOnATerminal()
     if (exitCode == -2)
         QSKIP("no pseudo-terminal here");
     QCOMPARE(exitCode, 1);
-    for (const char *part : {"\r\x1b[K[1/4] out/001-Best_Picture.png  ", "\r\x1b[K[2/4] out/002-Best_Director.png  ",
-             "\r\x1b[Krow 3: column 4", "[4/4] out/004-Best_Score.png  ", "/s, 0:0", " left",
+    for (const char *part : {"\r\x1b[K[1/4] out/001-Best Picture.png  ", "\r\x1b[K[2/4] out/002-Best Director.png  ",
+             "\r\x1b[Krow 3: column 4", "[4/4] out/004-Best Score.png  ", "/s, 0:0", " left",
              "\r\x1b[K3 written, 1 failed, 0 warnings in "})
         QVERIFY2(shown.contains(part), qPrintable(QString::fromLatin1(part) + QStringLiteral(" in ") + shown));
     QVERIFY2(shown.endsWith(" s\r\n") || shown.endsWith(" s\n"), shown.constData());
     QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
-        (QStringList {"001-Best_Picture.png", "002-Best_Director.png", "004-Best_Score.png"}));
+        (QStringList {"001-Best Picture.png", "002-Best Director.png", "004-Best Score.png"}));
 
     const QByteArray quiet
         = renderOnTerminal(QStringList(arguments) << QStringLiteral("--quiet"), dir.path(), &exitCode);
