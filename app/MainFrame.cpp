@@ -11,6 +11,7 @@
 #include "controls/SpinEdit.h"
 #include "controls/TextLabel.h"
 #include "controls/WindowFont.h"
+#include "dialogs/DialogTips.h"
 #include "model/CorvantaLib.h"
 
 #include <QAction>
@@ -293,6 +294,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    // The program's dialogs get their tooltips and accessible names as they are shown.
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+        && watched != this)
+        DescribeDialogControls(static_cast<QWidget *>(watched));
     // Alt with a menu's letter and F10 open the menus; the key never reaches a line edit as text.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this && menuKeyPress(static_cast<QKeyEvent *>(event)))

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
+#include "dialogs/OptionsUnit.h"
+#include "dialogs/PrintExportDialog.h"
 #include "export/SaveImageUnit.h"
 
 #include <QAbstractButton>
@@ -29,6 +31,54 @@ void writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+
+// The controls of a window that a user works: buttons, lists, spin boxes and edits (not Qt's own helpers).
+QList<QWidget *> controlsOf(QWidget *window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
+            || (qobject_cast<QLineEdit *>(widget) && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<TTextLabel *>(widget)
+            || qobject_cast<TLineSplitter *>(widget);
+        if (control && !widget->objectName().startsWith(QLatin1String("qt_")))
+            controls << widget;
+    }
+    return controls;
+}
+
+// Runs `command`, checks the controls of the modal dialog it opens and closes it: the number of controls, each with
+// a tooltip and a name, or -1 when one lacks either (named in a warning).
+template <typename Dialog> int checkDialog(const std::function<void()> &command)
+{
+    int checked = -1;
+    QObject guard;
+    std::function<void()> poll;
+    poll = [&] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, &guard, poll);
+            return;
+        }
+        bool missing = false;
+        checked = 0;
+        for (QWidget *control : controlsOf(dialog)) {
+            const QString name = accessibleText(control, QAccessible::Name).trimmed();
+            if (control->toolTip().isEmpty() || name.isEmpty()) {
+                qWarning("%s: tooltip \"%s\", name \"%s\"", qPrintable(control->objectName()),
+                    qPrintable(control->toolTip()), qPrintable(name));
+                missing = true;
+            }
+            ++checked;
+        }
+        if (missing)
+            checked = -1;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, &guard, poll);
+    command();
+    return checked;
 }
 
 } // namespace
@@ -81,14 +131,7 @@ private Q_SLOTS:
     void everyControlIsNamedAndExplained()
     {
         int controls = 0;
-        for (QWidget *widget : f.form->findChildren<QWidget *>()) {
-            const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
-                || (qobject_cast<QLineEdit *>(widget) && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
-                || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<TTextLabel *>(widget)
-                || qobject_cast<TLineSplitter *>(widget);
-            // Qt's own helpers (the menu bar's overflow button, a spin box's editor) are not the window's controls.
-            if (!control || widget->objectName().startsWith(QLatin1String("qt_")))
-                continue;
+        for (QWidget *widget : controlsOf(f.form.get())) {
             ++controls;
             QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
             const QString name = accessibleText(widget, QAccessible::Name).trimmed();
@@ -109,6 +152,14 @@ private Q_SLOTS:
         QCOMPARE(accessibleText(f.sizeBox(), QAccessible::Name), QStringLiteral("Font Size"));
         QCOMPARE(accessibleText(f.child<TComboBox>(QStringLiteral("LineCountComboBox")), QAccessible::Name).isEmpty(),
             false);
+    }
+
+    // The dialogs the window opens are described as well.
+    void dialogControlsAreNamedAndExplained()
+    {
+        QVERIFY(checkDialog<TSaveImageForm>([this] { f.form->ExportImage(); }) >= 7);
+        QVERIFY(checkDialog<TPrintExportDialog>([this] { f.form->PrintExportActionExecute(); }) >= 10);
+        QVERIFY(checkDialog<TOptionsForm>([this] { f.form->OptionsActionExecute(); }) >= 5);
     }
 
     // A colour list is heard by the colour's name, never as the number the list keeps; a colour outside the table
