@@ -24,6 +24,7 @@ namespace {
 
 // How long a notice such as "Saved award.cva" stays.
 constexpr int NoticeMilliseconds = 5000;
+constexpr int NoticeWidth = 420;
 
 void describe(QWidget *control, const QString &name, const QString &tip)
 {
@@ -106,10 +107,13 @@ void TMainForm::describeControls()
     m_notice->setObjectName(QStringLiteral("NoticeLabel"));
     m_notice->setAccessibleName(QStringLiteral("Notice"));
     m_notice->setContentsMargins(0, 0, 8, 0);
+    // The menu bar sizes its corner once: room for a file name, whatever the notice says later.
+    m_notice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_notice->setMinimumWidth(NoticeWidth);
     menuBar()->setCornerWidget(m_notice, Qt::TopRightCorner);
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::clear);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] { ShowNotice(QString()); });
 }
 
 void TMainForm::describeCanvas()
@@ -130,9 +134,14 @@ void TMainForm::ShowNotice(const QString &text)
 {
     if (!m_notice)
         return;
-    m_notice->setText(text);
+    // A long name is shortened in its middle rather than cut off.
+    m_notice->setText(m_notice->fontMetrics().elidedText(text, Qt::ElideMiddle, m_notice->contentsRect().width()));
+    m_notice->setToolTip(text);
     m_notice->setAccessibleDescription(text);
-    m_noticeTimer->start(NoticeMilliseconds);
+    if (text.isEmpty())
+        m_noticeTimer->stop();
+    else
+        m_noticeTimer->start(NoticeMilliseconds);
     if (QAccessible::isActive()) {
         QAccessibleEvent event(m_notice, QAccessible::Alert);
         QAccessible::updateAccessibility(&event);
@@ -141,7 +150,7 @@ void TMainForm::ShowNotice(const QString &text)
 
 QString TMainForm::Notice() const
 {
-    return m_notice ? m_notice->text() : QString();
+    return m_notice ? m_notice->toolTip() : QString();
 }
 
 bool TMainForm::menuKeyPress(QKeyEvent *key)

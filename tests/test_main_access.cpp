@@ -243,6 +243,12 @@ private Q_SLOTS:
         auto *notice = f.form->findChild<QLabel *>(QStringLiteral("NoticeLabel"));
         QVERIFY(notice && notice->isVisible());
         QCOMPARE(f.form->menuBar()->cornerWidget(Qt::TopRightCorner), notice);
+        // The whole notice shows, beside the menus and within the window.
+        QCOMPARE(notice->text(), QStringLiteral("Saved award.cva"));
+        QVERIFY(notice->width() >= notice->sizeHint().width());
+        const QRect shown(notice->mapTo(f.form.get(), QPoint(0, 0)), notice->size());
+        QVERIFY(f.form->rect().contains(shown));
+        QVERIFY(!shown.intersects(f.form->centralWidget()->geometry()));
         QTRY_COMPARE_WITH_TIMEOUT(f.form->Notice(), QString(), 8000);
 
         const QString picture = f.dir->filePath(QStringLiteral("award.gif"));
