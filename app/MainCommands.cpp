@@ -11,6 +11,7 @@
 #include "model/CorvantaLib.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <memory>
@@ -24,6 +25,8 @@ void TMainForm::PrintExportActionExecute(QObject *)
     dialog.LastDir = FLastExportDir;
     dialog.exec();
     FLastExportDir = dialog.LastDir;
+    if (!dialog.SavedFile.isEmpty())
+        ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog.SavedFile).fileName()));
 }
 
 void TMainForm::ExportActionExecute(QObject *)
@@ -38,6 +41,8 @@ void TMainForm::ExportImage()
     dialog->SourceImage = CaptureComposition();
     dialog->exec();
     FLastExportDir = dialog->LastDir;
+    if (!dialog->SavedFile.isEmpty())
+        ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog->SavedFile).fileName()));
 }
 
 QImage TMainForm::CaptureComposition()

@@ -98,6 +98,7 @@ void TMainForm::SaveDocument(const QString &fileName)
     // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
     image.SaveToFile(fileName);
     setDocument(fileName);
+    ShowNotice(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -152,7 +153,7 @@ void TMainForm::OpenDocument(const QString &fileName)
         SingleColorComboBox->setEnabled(!image.UseMasterColor);
     }
     m_loadedMasterColor = image.MasterColor;
-    MasterColorComboBox->SetItemIndex(MasterColorComboBox->IndexOfColor(image.MasterColor));
+    MasterColorComboBox->ShowColor(image.MasterColor);
 
     LeaveStyleComboBox->SetItemIndex(project.wreathStyle);
     LeaveStyleComboBoxChange(LeaveStyleComboBox);

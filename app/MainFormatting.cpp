@@ -79,7 +79,7 @@ void TMainForm::ShowLineProperties()
     }
     // A handler run by the boxes below may have replaced the current line (a nested selection): keep to ours.
     SingleFontSizeSpinEdit->SetValue(line->FontSize);
-    SingleColorComboBox->SetItemIndex(SingleColorComboBox->IndexOfColor(line->FontColor));
+    SingleColorComboBox->ShowColor(line->FontColor);
     SingleFontStyleComboBox->SetItemIndex(styleIndexOf(line->FontStyle));
     SingleUnderlineCheckBox->SetChecked(line->Underline);
 }

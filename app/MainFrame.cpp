@@ -11,6 +11,7 @@
 #include "controls/SpinEdit.h"
 #include "controls/TextLabel.h"
 #include "controls/WindowFont.h"
+#include "dialogs/DialogTips.h"
 #include "model/CorvantaLib.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ TMainForm::TMainForm(QWidget *parent)
     // Projects dropped anywhere on the window open; the event filter sorts out what a drag carries.
     setAcceptDrops(true);
     setTabOrders();
+    describeControls();
     FormCreate();
 }
 
@@ -292,6 +294,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    // The program's dialogs get their tooltips and accessible names as they are shown.
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+        && watched != this)
+        DescribeDialogControls(static_cast<QWidget *>(watched));
+    // Alt with a menu's letter and F10 open the menus; the key never reaches a line edit as text.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this && menuKeyPress(static_cast<QKeyEvent *>(event)))
+        return true;
     // Qt's shortcuts work only in the active window; where nothing activates it (no window manager) the keys still
     // reach its controls, and the commands must follow them there too.
     if (event->type() == QEvent::KeyPress && !isActiveWindow() && watched->isWidgetType()

@@ -13,8 +13,10 @@
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
+class QTimer;
 class TCheckBox;
 class TColorComboBox;
 class TComboBox;
@@ -29,7 +31,7 @@ class TTextLabel;
 // The program's one window: the composition canvas with its line bands, the line edits and the formatting controls.
 // Its handlers live in files by concern: MainFrame.cpp (frame, caption), MainLines.cpp (line building and layout),
 // MainFormatting.cpp (line selection and formatting), MainFileCommands.cpp (open, save, exit) and
-// MainCommands.cpp (export, options, about, help).
+// MainCommands.cpp (export, options, about, help), MainAccess.cpp (tooltips, accessible names, menu keys, notices).
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -112,6 +114,10 @@ public:
     void AboutActionExecute(QObject *Sender = nullptr);
     void OnlineHelpActionExecute(QObject *Sender = nullptr);
 
+    // A short confirmation beside the menus ("Saved award.cva"), cleared after a few seconds; never a dialog.
+    void ShowNotice(const QString &text);
+    QString Notice() const;
+
     // Read access for tests and the headless renderer.
     const std::vector<std::unique_ptr<TDataObject>> &Lines() const { return FLines; }
     TDataObject *CurrentLine() const { return FCurrentLine; }
@@ -141,6 +147,11 @@ private:
     void createControls();
     void createActions();
     void setTabOrders();
+    // Tooltips and accessible names of the controls and commands (MainAccess.cpp), and of the canvas's lines.
+    void describeControls();
+    void describeCanvas();
+    // Alt with a menu's first letter opens that menu, F10 the first one; true when the key was taken.
+    bool menuKeyPress(QKeyEvent *key);
     TDataObject *lineOfLabel(const TTextLabel *label) const;
     std::pair<int, int> splitterMoveRange(const TDataObject *record) const;
     void splitterMoved(TDataObject *record, int delta);
@@ -197,4 +208,6 @@ private:
     QString m_startupProject;
     bool m_shown = false;
     bool m_closeConfirmed = false;
+    QLabel *m_notice = nullptr;
+    QTimer *m_noticeTimer = nullptr;
 };

@@ -24,7 +24,7 @@ printf '%s\r\n' '[General]' 'NumberOfLines=3' 'UseMasterFont=1' 'MasterFontName=
   '[Line2]' 'Height=151' 'Text=2024' 'FontName=DejaVu Sans' 'FontSize=16' >"$WORK/award.cva"
 
 # One run of each first, so that both replace a file of the full size from then on.
-"$RENDER" "$WORK/award.cva" -o "$WORK/laurel.bmp" --size "$SIZE"
+"$RENDER" "$WORK/award.cva" -o "$WORK/laurel.bmp" --size "$SIZE" --quiet
 BYTES=$(stat -c %s "$WORK/laurel.bmp")
 dd if=/dev/zero of="$WORK/dd.bin" bs=4M count="$BYTES" iflag=count_bytes conv=fsync status=none
 
@@ -33,7 +33,7 @@ best_bmp=999
 best_dd=999
 for _ in $(seq 1 "$REPEAT"); do
   start=$(seconds)
-  "$RENDER" "$WORK/award.cva" -o "$WORK/laurel.bmp" --size "$SIZE"
+  "$RENDER" "$WORK/award.cva" -o "$WORK/laurel.bmp" --size "$SIZE" --quiet
   t=$(echo "$(seconds) - $start" | bc)
   best_bmp=$(echo "if ($t < $best_bmp) $t else $best_bmp" | bc)
   start=$(seconds)

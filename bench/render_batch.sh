@@ -29,7 +29,7 @@ head -n 2 "$WORK/rows.csv" >"$WORK/one.csv"
 
 seconds() { date +%s.%N; }
 run() {
-  "$RENDER" "$WORK/award.cva" --rows "$1" --header --width 1600 -o "$WORK/out/{row}-{1}.jpg"
+  "$RENDER" "$WORK/award.cva" --rows "$1" --header --width 1600 --quiet -o "$WORK/out/{row}-{1}.jpg"
 }
 
 start=$(seconds); run "$WORK/one.csv"; one=$(echo "$(seconds) - $start" | bc -l)
@@ -39,7 +39,7 @@ written=$(find "$WORK/out" -name '*.jpg' | wc -l)
 
 single=
 for i in 1 2 3 4 5; do
-  start=$(seconds); "$RENDER" "$WORK/award.cva" -o "$WORK/single.jpg"; t=$(echo "$(seconds) - $start" | bc -l)
+  start=$(seconds); "$RENDER" "$WORK/award.cva" --quiet -o "$WORK/single.jpg"; t=$(echo "$(seconds) - $start" | bc -l)
   if [ -z "$single" ] || [ "$(echo "$t < $single" | bc -l)" = 1 ]; then single=$t; fi
 done
 

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -29,6 +31,41 @@ QColor platformColor(QWidget *parent, const QColor &initial, const QString &titl
     return QColorDialog::getColor(initial, parent, title);
 }
 
+// Whether handing a local page to the desktop can start a browser. Where xdg-open has no application for HTML
+// and no browser of its own list is installed, it starts nothing and still reports success.
+bool browserAvailable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    for (const char *browser : {"x-www-browser", "gnome-www-browser", "firefox", "firefox-esr", "chromium",
+             "chromium-browser", "google-chrome", "epiphany", "konqueror", "falkon"}) {
+        if (!QStandardPaths::findExecutable(QLatin1String(browser)).isEmpty())
+            return true;
+    }
+    QProcess query;
+    query.start(
+        QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished();
+        return false;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    return true;
+#endif
+}
+
+bool platformOpenUrl(const QUrl &url)
+{
+    if (url.isLocalFile() && !browserAvailable())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
 void platformNotice(const QString &title, const QString &text, const QString &name)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
@@ -47,8 +84,7 @@ ChooserHandler SetChooserHandler(ChooserHandler replacement)
 
 ChooserHandler PlatformChoosers()
 {
-    return {
-        platformFile, platformColor, [](const QUrl &url) { return QDesktopServices::openUrl(url); }, platformNotice};
+    return {platformFile, platformColor, platformOpenUrl, platformNotice};
 }
 
 QString ChooseFile(QWidget *parent, const TFileDialogRequest &request)

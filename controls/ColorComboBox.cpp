@@ -3,6 +3,8 @@
 #include "controls/WindowFont.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -37,22 +39,97 @@ private:
     TColorComboBox *m_combo;
 };
 
+// Assistive technology hears the colour's name where Qt's own list would read the item text, a number. As Qt's
+// drop-down lists do on this desktop, the name of the closed list is its current entry, and its label is related
+// to it as the label's buddy.
+class ColorPickerAccessible : public QAccessibleWidget
+{
+public:
+    explicit ColorPickerAccessible(TColorComboBox *picker)
+        : QAccessibleWidget(picker, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *picker = static_cast<const TColorComboBox *>(widget());
+        switch (t) {
+        case QAccessible::Name:
+#ifndef Q_OS_UNIX
+            if (!picker->accessibleName().isEmpty())
+                return picker->accessibleName();
+#endif
+            return picker->ColorName();
+        case QAccessible::Value:
+            return picker->ColorName();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface *colorPickerFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(TColorComboBox::staticMetaObject.className()) && object->isWidgetType())
+        return new ColorPickerAccessible(static_cast<TColorComboBox *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TColorComboBox::TColorComboBox(QWidget *parent)
     : TComboBox(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(colorPickerFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFont(WindowFont(13));
     setItemDelegate(new ColorItemDelegate(this));
     CreateWnd();
+    // A new entry is announced by its name.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(this, ColorName());
+            QAccessible::updateAccessibility(&event);
+        }
+    });
+}
+
+void TColorComboBox::ShowColor(TColor color)
+{
+    m_shownColor = color;
+    m_hasShownColor = true;
+    SetItemIndex(IndexOfColor(color));
+}
+
+QString TColorComboBox::ColorName() const
+{
+    if (currentIndex() >= 0)
+        return NameOfColor(ItemColor(currentIndex()));
+    return m_hasShownColor ? NameOfColor(m_shownColor) : QString();
+}
+
+QString TColorComboBox::NameOfColor(TColor color)
+{
+    const QString name = ColorTableName(color);
+    if (!name.isEmpty())
+        return name;
+    const quint32 value = quint32(color);
+    const QColor rgb(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    return rgb.name(QColor::HexRgb).toUpper();
 }
 
 void TColorComboBox::CreateWnd()
 {
     setEditable(false);
     clear();
-    for (const TColorTableRow &row : ColorTable)
+    for (const TColorTableRow &row : ColorTable) {
         addItem(QString::number(row.Value));
+        // The open list reads its entries by name too.
+        setItemData(count() - 1, QLatin1String(row.Name), Qt::AccessibleTextRole);
+    }
     resize(PickerWidth, height());
     setCurrentIndex(0);
 }

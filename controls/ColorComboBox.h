@@ -26,8 +26,21 @@ public:
     // Paints item `index` into `rect` of the painter's device, in both the open list and the closed field.
     void DrawItem(QPainter &painter, int index, const QRect &rect, bool selected) const;
 
+    // Selects the colour's item (none for a colour outside the table) and remembers the colour, so that the picker
+    // can still name it.
+    void ShowColor(TColor color);
+    // The name of the colour the picker stands for, as assistive technology reads it: the table's name ("Maroon"),
+    // "#RRGGBB" for a colour outside the table given to ShowColor, or empty.
+    QString ColorName() const;
+    // A colour as a person reads it: the table's name, or "#RRGGBB".
+    static QString NameOfColor(TColor color);
+
 protected:
     // Fills the list with the table and selects "Black"; runs once at construction.
     void CreateWnd();
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    TColor m_shownColor = 0;
+    bool m_hasShownColor = false;
 };

@@ -514,6 +514,7 @@ void TPrintExportDialog::save()
         return;
     }
     LastDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    SavedFile = fileName;
     RunGuarded([&] { saveSettings(chosen, LockCheckBox->isChecked()); });
     accept();
 }

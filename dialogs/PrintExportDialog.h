@@ -25,6 +25,8 @@ public:
 
     // The folder of the last picture written, as the export dialog keeps it (ends with "/"; empty at first).
     QString LastDir;
+    // The picture the dialog wrote, once it has closed with Save.
+    QString SavedFile;
 
     TPrintExportOptions options() const;
     void setOptions(const TPrintExportOptions &options);

@@ -301,5 +301,6 @@ void TSaveImageForm::SaveImage()
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     LastDir = folder;
+    SavedFile = fileName;
     accept();
 }

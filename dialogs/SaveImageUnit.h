@@ -29,6 +29,8 @@ public:
     // Folder offered by the save dialogs when the settings' default folder does not exist; set to the written
     // file's folder (with a trailing "/") after a successful Save.
     QString LastDir;
+    // The picture the dialog wrote, once it has closed with Save.
+    QString SavedFile;
 
     // Format chosen at the last Save: 0 JPEG, 1 BMP, 2 GIF.
     int ImageType() const { return FImageType; }

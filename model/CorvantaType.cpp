@@ -27,11 +27,29 @@ QString SettingsFilePath()
         QCoreApplication::applicationFilePath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
+namespace {
+
+// A program started from the folder it was built in (CMake leaves its cache at the top of a build tree).
+bool inBuildTree(const QString &folder)
+{
+    QDir dir(folder);
+    for (int level = 0; level < 3; ++level) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("CMakeCache.txt"))))
+            return true;
+        if (!dir.cdUp())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
 QString SettingsFilePathFor(const QString &executablePath, const QString &configFolder)
 {
     const QString beside = SettingsPathFor(executablePath);
-    const QFileInfo folder(QFileInfo(beside).absolutePath());
-    if ((folder.isDir() && folder.isWritable()) || configFolder.isEmpty())
+    // A portable copy keeps the settings file it carries, and a build runs with its own; an installed program
+    // never writes into its folder, whoever runs it (root can write /usr/bin).
+    if (configFolder.isEmpty() || QFileInfo::exists(beside) || inBuildTree(QFileInfo(beside).absolutePath()))
         return beside;
     // The settings are written through a temporary file beside them, so their folder must exist; a folder that
     // cannot be made shows later as the usual failure to save.

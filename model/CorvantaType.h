@@ -54,8 +54,9 @@ class TMemIniFile;
 extern TEnvOptions EnvOptions;
 extern TMemIniFile *EnvIniFile;
 
-// The settings file of the running program: its executable's path with the extension ".ini", or the file of
-// that name in the user's configuration folder when the executable's folder cannot be written.
+// The settings file of the running program: the file of its executable's name with the extension ".ini" in the
+// user's configuration folder, or beside the executable where such a file already exists (a portable copy) or
+// the executable lies in its build tree.
 QString SettingsFilePath();
 // The same choice for any executable and configuration folder; the configuration folder is created when chosen.
 QString SettingsFilePathFor(const QString &executablePath, const QString &configFolder);

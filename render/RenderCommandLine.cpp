@@ -71,6 +71,8 @@ const QList<OptionSpec> &optionTable()
             "the project's text"},
         {{"--header"}, {}, "--header", "the table's first row is a header and is skipped"},
         {{"--jobs"}, "N", "--jobs N", "render N rows at a time (default: one per processor)"},
+        {{"--mkdir"}, {}, "--mkdir", "create OUT's folder when it does not exist"},
+        {{"--quiet"}, {}, "--quiet", "no progress and no closing summary, only errors and warnings"},
         {{"--help", "-h"}, {}, "-h, --help", "show this help"},
     };
     return table;
@@ -254,6 +256,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString color = given.value(QStringLiteral("--wreath-color"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
+    makeFolder = given.contains(QStringLiteral("--mkdir"));
+    quiet = given.contains(QStringLiteral("--quiet"));
     if (helpRequested)
         return true;
 
@@ -382,14 +386,19 @@ QString RenderCommandLine::helpText()
         + optionHelp()
         + QStringLiteral("\n"
                          "In a batch, OUT's file name takes placeholders: {row} is the row number (1 for\n"
-                         "the first data row) and {N} the text of column N, made safe for a file name.\n"
+                         "the first data row), {row:N} the same padded with zeros to N digits (1 to 9),\n"
+                         "and {N} the text of column N, made safe for a file name.\n"
+                         "\n"
+                         "OUT's folder must exist (or give --mkdir). While stderr is a terminal a batch\n"
+                         "shows its progress there; every run that renders ends with a summary line\n"
+                         "(\"3 written, 0 failed, 0 warnings in 1.2 s\") unless --quiet is given.\n"
                          "\n"
                          "Examples:\n"
                          "  corvanta-render award.cva -o award.jpg --width 1600\n"
                          "  corvanta-render award.cva -o award.png --size 150x83mm --dpi 300 \\\n"
                          "      --wreath-color '#D4AF37'\n"
                          "  corvanta-render award.cva -o award.pdf --size 5x2.77in --background white\n"
-                         "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row}-{1}.jpg'\n"
+                         "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row:3}-{1}.jpg'\n"
                          "\n"
                          "Exit status: 0 when every picture was written, 1 when something failed, 2 for bad usage.\n");
 }

@@ -28,6 +28,8 @@ public:
     QString rowsFile;
     bool header = false;
     int jobs = 1; // rows rendered at the same time
+    bool makeFolder = false; // --mkdir: create the output's folder
+    bool quiet = false; // --quiet: no progress and no summary
 
     TExportOptions options;
     // PNG, SVG and PDF, and JPEG with --sharp, are drawn afresh at their size (ExportForPrint) with printOptions;

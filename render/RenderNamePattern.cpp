@@ -60,11 +60,24 @@ bool RenderNamePattern::setPattern(const QString &pattern)
         const int column = name.toInt(&number);
         if (name == QLatin1String("row")) {
             placeholder.column = 0;
+        } else if (name.startsWith(QLatin1String("row:"))) {
+            // {row:N}: the row number padded with zeros to N digits, so that the files sort in row order.
+            bool digits = false;
+            const int width = name.mid(4).toInt(&digits);
+            if (!digits || width < 1 || width > MaxRowWidth || !name.at(4).isDigit()) {
+                m_errorString = QStringLiteral("bad placeholder {%1} in %2 (use {row:N} with N from 1 to %3)")
+                                    .arg(name, pattern)
+                                    .arg(MaxRowWidth);
+                return false;
+            }
+            placeholder.column = 0;
+            placeholder.width = width;
         } else if (number && column >= 1 && !name.startsWith(QLatin1Char('+'))) {
             placeholder.column = column;
         } else {
-            m_errorString = QStringLiteral("unknown placeholder {%1} in %2 (use {row} or a column number from {1})")
-                                .arg(name, pattern);
+            m_errorString
+                = QStringLiteral("unknown placeholder {%1} in %2 (use {row}, {row:N} or a column number from {1})")
+                      .arg(name, pattern);
             return false;
         }
         if (!literal.literal.isEmpty())
@@ -86,7 +99,7 @@ QString RenderNamePattern::expand(int row, const QStringList &cells) const
         if (piece.column < 0)
             name += piece.literal;
         else if (piece.column == 0)
-            name += QString::number(row);
+            name += QStringLiteral("%1").arg(row, piece.width, 10, QLatin1Char('0'));
         else
             name += safeNamePart(piece.column <= cells.size() ? cells.at(piece.column - 1) : QString());
     }

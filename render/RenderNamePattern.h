@@ -5,13 +5,16 @@
 #include <QStringList>
 
 // The output name of a batch: a path whose file name may hold placeholders, "{row}" for the 1-based row number and
-// "{N}" for the text of column N of that row. Placeholders may appear only in the file name, and each one expands
-// to a single safe name part, so an expanded name always lies in the pattern's folder.
+// "{row:N}" for the row number padded with zeros to N digits, "{N}" for the text of column N of that row. Placeholders
+// may appear only in the file name, and each one expands to a single safe name part, so an expanded name always lies in
+// the pattern's folder.
 class RenderNamePattern
 {
 public:
     // The longest text a placeholder expands to, in UTF-16 code units.
     static constexpr int MaxPartLength = 60;
+    // The widest {row:N}.
+    static constexpr int MaxRowWidth = 9;
 
     // Parses the pattern; false with errorString for an unknown or unclosed placeholder, or a placeholder in the
     // folder part.
@@ -32,6 +35,7 @@ private:
     {
         QString literal;
         int column = -1; // 0 for {row}, N for {N}, -1 for literal text
+        int width = 0; // for {row:N}: N
     };
 
     QString m_folder; // the pattern up to and including its last separator

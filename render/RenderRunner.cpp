@@ -68,6 +68,7 @@ struct RowOutcome
 {
     bool done = false;
     QString message;
+    QString fileName;
 };
 
 // What the rows with one output file have done so far. Rows with the same file run one after the other, in row
@@ -117,7 +118,7 @@ public:
         OutputFile &file = m_files[job.key];
         job.previous = file.lastQueued;
         file.lastQueued = job.row;
-        m_outcomes.emplace_back();
+        m_outcomes.emplace_back().fileName = job.fileName;
         m_queue.push_back(std::move(job));
         lock.unlock();
         m_changed.notify_all();
@@ -216,9 +217,37 @@ void RenderRunner::fail(const QString &message) const
         reportFailure(message);
 }
 
+// The output's folder, checked once: a missing one would otherwise fail every row with the same message.
+bool RenderRunner::checkFolder() const
+{
+    const QString folder = QFileInfo(m_commandLine.output).path();
+    if (!QFileInfo::exists(folder)) {
+        if (!m_commandLine.makeFolder) {
+            fail(QStringLiteral("error: the folder %1 does not exist (create it, or add --mkdir)").arg(folder));
+            return false;
+        }
+        if (!QDir().mkpath(folder)) {
+            fail(QStringLiteral("error: cannot create the folder %1").arg(folder));
+            return false;
+        }
+    }
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        fail(QStringLiteral("error: %1 is not a folder").arg(folder));
+        return false;
+    }
+    if (!info.isWritable()) {
+        fail(QStringLiteral("error: the folder %1 cannot be written").arg(folder));
+        return false;
+    }
+    return true;
+}
+
 int RenderRunner::run()
 {
     try {
+        if (!checkFolder())
+            return 1;
         return m_commandLine.rowsFile.isEmpty() ? runSingle() : runBatch();
     } catch (...) {
         fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
@@ -228,14 +257,22 @@ int RenderRunner::run()
 
 int RenderRunner::runSingle()
 {
+    LaurelRenderer renderer;
     try {
-        LaurelRenderer renderer;
         renderer.open(m_commandLine.projectFile);
-        writePicture(renderer, m_commandLine, {}, m_commandLine.output);
     } catch (...) {
         fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         return 1;
     }
+    rendered = true;
+    try {
+        writePicture(renderer, m_commandLine, {}, m_commandLine.output);
+    } catch (...) {
+        fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
+        ++failed;
+        return 1;
+    }
+    ++written;
     return 0;
 }
 
@@ -282,19 +319,21 @@ int RenderRunner::runBatch()
         fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         return 1;
     }
+    rendered = true;
 
-    int failures = 0;
     const auto report = [&](const RowOutcome &outcome) {
-        if (outcome.message.isEmpty())
-            return;
-        fail(outcome.message);
-        ++failures;
+        if (outcome.message.isEmpty()) {
+            ++written;
+        } else {
+            fail(outcome.message);
+            ++failed;
+        }
+        if (reportProgress)
+            reportProgress(written + failed, rowCount, outcome.fileName);
     };
     {
         BatchPipeline pipeline(renderer, m_commandLine, m_commandLine.jobs);
         for (int row = 1; result == CsvReader::Row; ++row) {
-            if (reportProgress)
-                reportProgress(row, rowCount);
             RowJob job;
             job.row = row;
             job.fileName = pattern.expand(row, cells);
@@ -309,5 +348,5 @@ int RenderRunner::runBatch()
         fail(QStringLiteral("error: %1").arg(table.errorString()));
         return 1;
     }
-    return failures == 0 ? 0 : 1;
+    return failed == 0 ? 0 : 1;
 }

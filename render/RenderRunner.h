@@ -20,11 +20,19 @@ public:
     // One line per failure, without a line end: "row 7: ..." for a row, "error: ..." for the project or the table,
     // "warning: ..." for an empty table. Called on the thread that called run().
     std::function<void(const QString &)> reportFailure;
-    // Called on the thread that called run() as each row is taken up, with its number and the number of rows, 0
-    // when the table is read as it arrives (a pipe) and its length is not known yet.
-    std::function<void(int row, int rows)> reportProgress;
+    // Called on the thread that called run() as each row of a batch is finished, in row order: the rows finished so
+    // far, the number of rows (0 when the table is read as it arrives, a pipe, and its length is not known yet) and
+    // the row's output file.
+    std::function<void(int done, int rows, const QString &fileName)> reportProgress;
+
+    // What the run did: pictures written and pictures that failed. rendered is false when the run stopped before
+    // any picture was attempted (the output folder, the project or the table could not be used).
+    int written = 0;
+    int failed = 0;
+    bool rendered = false;
 
 private:
+    bool checkFolder() const;
     int runSingle();
     int runBatch();
     void fail(const QString &message) const;

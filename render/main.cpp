@@ -3,14 +3,17 @@
 #include "render/RenderCommandLine.h"
 #include "render/RenderRunner.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +26,44 @@ bool stderrIsTerminal()
 #else
     return isatty(fileno(stderr)) != 0;
 #endif
+}
+
+// The terminal's width in columns, for a progress line that must not wrap.
+int terminalColumns()
+{
+#ifndef Q_OS_WIN
+    winsize size {};
+    if (ioctl(fileno(stderr), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    return 80;
+}
+
+QString plural(int count, const char *noun)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
+}
+
+// "[37/300] out/037-Best_Director.png  12.5/s, 0:21 left", shortened in the middle of the name to fit the terminal.
+QString progressLine(int done, int rows, const QString &fileName, qint64 elapsedMs, int columns)
+{
+    const QString count = rows > 0 ? QStringLiteral("[%1/%2] ").arg(done).arg(rows) : QStringLiteral("[%1] ").arg(done);
+    QString rate;
+    if (elapsedMs > 0) {
+        const double perSecond = done * 1000.0 / double(elapsedMs);
+        rate = QStringLiteral("  %1/s").arg(perSecond, 0, 'f', perSecond < 10 ? 1 : 0);
+        if (rows > 0 && perSecond > 0) {
+            const qint64 left = qint64((rows - done) / perSecond + 0.5);
+            rate += QStringLiteral(", %1:%2 left").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'));
+        }
+    }
+    QString name = fileName;
+    const int room = columns - 1 - int(count.size() + rate.size());
+    if (name.size() > room) {
+        const int keep = qMax(0, room - 1);
+        name = name.left(keep / 2) + QChar(0x2026) + name.right(keep - keep / 2);
+    }
+    return (count + name + rate).left(qMax(1, columns - 1));
 }
 
 void printLine(const QString &text)
@@ -66,8 +107,11 @@ int render(int argc, char *argv[])
     }
 
     const SettingsStoreScope settings;
-    const bool terminal = stderrIsTerminal();
+    const bool terminal = stderrIsTerminal() && !commandLine.quiet;
     bool progressShown = false;
+    std::atomic<int> warnings {0};
+    QElapsedTimer clock;
+    clock.start();
     // The progress line is rewritten in place; a message first clears it.
     const auto clearProgress = [&] {
         if (progressShown)
@@ -75,6 +119,7 @@ int render(int argc, char *argv[])
         progressShown = false;
     };
     const auto warn = [&](const QString &message) {
+        ++warnings;
         clearProgress();
         printLine(QStringLiteral("warning: %1").arg(message));
     };
@@ -82,15 +127,16 @@ int render(int argc, char *argv[])
 
     RenderRunner runner(commandLine);
     runner.reportFailure = [&](const QString &message) {
+        if (message.startsWith(QLatin1String("warning:")))
+            ++warnings;
         clearProgress();
         printLine(message);
     };
     if (terminal) {
-        runner.reportProgress = [&](int row, int rows) {
-            if (rows > 0)
-                std::fprintf(stderr, "\rrendering row %d of %d", row, rows);
-            else
-                std::fprintf(stderr, "\rrendering row %d", row);
+        const int columns = terminalColumns();
+        runner.reportProgress = [&, columns](int done, int rows, const QString &fileName) {
+            const QString line = progressLine(done, rows, fileName, clock.elapsed(), columns);
+            std::fputs(("\r\033[K" + line).toLocal8Bit().constData(), stderr);
             std::fflush(stderr);
             progressShown = true;
         };
@@ -98,6 +144,13 @@ int render(int argc, char *argv[])
     const int result = runner.run();
     clearProgress();
     SetMessageHandler({});
+    if (runner.rendered && !commandLine.quiet) {
+        printLine(QStringLiteral("%1 written, %2 failed, %3 in %4 s")
+                      .arg(runner.written)
+                      .arg(runner.failed)
+                      .arg(plural(warnings, "warning"))
+                      .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+    }
     return result;
 }
 

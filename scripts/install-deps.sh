@@ -10,7 +10,7 @@ packages=(
   librsvg2-bin poppler-utils time bc
   clang libclang-rt-14-dev clang-format git
   fonts-dejavu-core fonts-dejavu-extra
-  xvfb xauth
+  xvfb xauth xdotool
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev file
 )
 

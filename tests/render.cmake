@@ -10,4 +10,9 @@ if(TARGET corvanta-render)
   add_dependencies(test_render_cli corvanta-render)
   # Each case starts the renderer, a sanitized build among them; a hung child must fail the test, not the run.
   set_tests_properties(test_render_cli PROPERTIES TIMEOUT 600)
+  # The manual pages, the metainfo, the package description and the user manual against the renderer's --help.
+  add_test(NAME test_help_texts
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_texts.sh ${PROJECT_SOURCE_DIR}
+                   $<TARGET_FILE:corvanta-render>)
+  set_tests_properties(test_help_texts PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -2,7 +2,12 @@
 #include "controls/Choosers.h"
 #include "controls/WindowFont.h"
 #include "dialogs/About.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/OnlineHelp.h"
+
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 #include <QLabel>
 #include <QMessageBox>
@@ -26,6 +31,14 @@ bool onOneLine(const QFont &font, const QString &text, const QRect &room, Qt::Al
     const QFontMetrics metrics(font);
     const QRect used = metrics.boundingRect(room, int(alignment) | Qt::TextWordWrap, text);
     return used.width() <= room.width() && used.height() <= metrics.height() && used.height() <= room.height();
+}
+
+// The platform's choosers, with the browser hand-off answered by opener.
+void openUrlsWith(std::function<bool(const QUrl &)> opener)
+{
+    ChooserHandler choosers = PlatformChoosers();
+    choosers.openUrl = std::move(opener);
+    SetChooserHandler(choosers);
 }
 
 bool anyAboutBoxLeft()
@@ -53,11 +66,18 @@ private Q_SLOTS:
     void helpPageAddress();
     void helpFailureShowsPlainMessage();
     void helpSuccessShowsNothing();
+    void manualOpensInTheBrowser();
+    void manualWithoutBrowserOpensHelpWindow();
 };
 
 void AboutTest::cleanup()
 {
     SetChooserHandler(PlatformChoosers());
+    SetManualFileForTesting(std::nullopt);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<THelpWindow *>(window))
+            delete window;
+    }
     QVERIFY(!anyAboutBoxLeft());
 }
 
@@ -184,8 +204,10 @@ void AboutTest::helpPageAddress()
     QCOMPARE(url.path(), QStringLiteral("/Corvanta/help.htm"));
 }
 
+// Without a manual on the machine, F1 hands the help page on the web to the browser, as it always did.
 void AboutTest::helpFailureShowsPlainMessage()
 {
+    SetManualFileForTesting(QStringLiteral("/nonexistent/corvanta/index.html"));
     QList<QUrl> asked;
     ChooserHandler choosers = PlatformChoosers();
     choosers.openUrl = [&asked](const QUrl &url) {
@@ -219,6 +241,7 @@ void AboutTest::helpFailureShowsPlainMessage()
 
 void AboutTest::helpSuccessShowsNothing()
 {
+    SetManualFileForTesting(QStringLiteral("/nonexistent/corvanta/index.html"));
     int calls = 0;
     ChooserHandler choosers = PlatformChoosers();
     choosers.openUrl = [&calls](const QUrl &) {
@@ -236,6 +259,95 @@ void AboutTest::helpSuccessShowsNothing()
 
     QCOMPARE(calls, 1);
     QVERIFY(!messageShown);
+}
+
+// The manual on the machine goes to the browser as a local file; nothing else opens.
+void AboutTest::manualOpensInTheBrowser()
+{
+    SetManualFileForTesting(QStringLiteral(CORVANTA_MANUAL));
+    QList<QUrl> asked;
+    openUrlsWith([&asked](const QUrl &url) {
+        asked << url;
+        return true;
+    });
+    bool messageShown = false;
+    answerNextModal([&messageShown](QWidget *modal) {
+        messageShown = true;
+        modal->close();
+    });
+    OpenOnlineHelp();
+    QCoreApplication::processEvents();
+    QCOMPARE(asked, QList<QUrl> {QUrl::fromLocalFile(QStringLiteral(CORVANTA_MANUAL))});
+    QVERIFY(!messageShown);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.begin(), windows.end(),
+        [](QWidget *window) { return qobject_cast<THelpWindow *>(window) && window->isVisible(); }));
+}
+
+// With no browser the manual shows in the program's own help window: its pictures load, its links move within it,
+// and a second F1 brings the same window back instead of another one.
+void AboutTest::manualWithoutBrowserOpensHelpWindow()
+{
+    SetManualFileForTesting(QStringLiteral(CORVANTA_MANUAL));
+    int calls = 0;
+    openUrlsWith([&calls](const QUrl &) {
+        ++calls;
+        return false;
+    });
+    bool messageShown = false;
+    answerNextModal([&messageShown](QWidget *modal) {
+        messageShown = true;
+        modal->close();
+    });
+    OpenOnlineHelp();
+    QCoreApplication::processEvents();
+    QCOMPARE(calls, 1);
+    QVERIFY(!messageShown);
+
+    THelpWindow *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *help = qobject_cast<THelpWindow *>(top); help && help->isVisible())
+            window = help;
+    }
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Corvanta Help"));
+    QTextBrowser *browser = window->Browser;
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(QStringLiteral(CORVANTA_MANUAL)));
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Corvanta User Manual"));
+    const QString text = browser->toPlainText();
+    for (const char *section : {"Composing a laurel", "Formatting the lines", "Wreaths", "Exporting pictures",
+             "Batch rendering", "Files and settings", "Keyboard"})
+        QVERIFY2(text.contains(QLatin1String(section)), section);
+    // Every picture of the page loads.
+    const QTextDocument *document = browser->document();
+    int pictures = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            ++pictures;
+            const QString name = format.toImageFormat().name();
+            const QVariant image = document->resource(QTextDocument::ImageResource, QUrl(name));
+            QVERIFY2(image.isValid() && !image.value<QImage>().isNull(), qPrintable(name));
+        }
+    }
+    QVERIFY(pictures >= 4);
+
+    // A link within the manual, then Back and Contents.
+    QVERIFY(!window->BackButton->isEnabled());
+    browser->setSource(QUrl::fromLocalFile(QStringLiteral(CORVANTA_MANUAL)).resolved(QUrl(QStringLiteral("#batch"))));
+    QVERIFY(window->BackButton->isEnabled());
+    window->BackButton->click();
+    QVERIFY(window->ForwardButton->isEnabled());
+
+    OpenOnlineHelp();
+    QCoreApplication::processEvents();
+    int shown = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        shown += qobject_cast<THelpWindow *>(top) && top->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+    QCOMPARE(calls, 2);
 }
 
 QTEST_MAIN(AboutTest)

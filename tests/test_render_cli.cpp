@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,8 +28,21 @@ struct RunResult
 {
     int exitCode = -1;
     QString out;
-    QString err;
+    QString err; // without the closing summary line
+    QString summary; // "3 written, 0 failed, 0 warnings in 0.4 s", or empty when there is none
 };
+
+// Every run that renders ends with a summary line; it is kept apart from the messages before it.
+void splitSummary(RunResult *result)
+{
+    static const QRegularExpression form(
+        QStringLiteral("(?:^|\n)(\\d+ written, \\d+ failed, \\d+ warnings? in \\d+\\.\\d s)\\r?\\n$"));
+    const QRegularExpressionMatch match = form.match(result->err);
+    if (!match.hasMatch())
+        return;
+    result->summary = match.captured(1);
+    result->err.truncate(match.capturedStart(1));
+}
 
 QString dataFile(const char *name)
 {
@@ -56,7 +71,46 @@ RunResult render(const QStringList &arguments, const QString &workDir = QString(
     result.exitCode = process.exitCode();
     result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    splitSummary(&result);
     return result;
+}
+
+// Runs the renderer with stderr on a pseudo-terminal, as in a terminal window, and returns what it showed there;
+// the exit code is -2 where no pseudo-terminal can be had.
+QByteArray renderOnTerminal(const QStringList &arguments, const QString &workDir, int *exitCode)
+{
+    *exitCode = -2; // no pseudo-terminal
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return {};
+    *exitCode = -1;
+    const auto closeMaster = qScopeGuard([&] { ::close(master); });
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" LSAN_SUPPRESSIONS));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workDir);
+    process.setStandardErrorFile(QString::fromLocal8Bit(ptsname(master)));
+    process.start(QStringLiteral(CORVANTA_RENDER_EXE), arguments);
+    // The terminal is read while the renderer runs, so that it never waits on a full one.
+    QByteArray shown;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            shown.append(buffer, qsizetype(got));
+        }
+    };
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    while (!process.waitForFinished(50))
+        drain();
+    drain();
+    if (process.exitStatus() == QProcess::NormalExit)
+        *exitCode = process.exitCode();
+    return shown;
 }
 
 QByteArray contents(const QString &path)
@@ -122,6 +176,8 @@ private Q_SLOTS:
     void badUsage_data();
     void badUsage();
     void helpListsEveryOption();
+    void missingFolderIsReportedOnce();
+    void progressOnATerminal();
     void missingMasterFontWarnsAndRenders();
     void settingsFileUntouched();
     void fullDiskKeepsTheOldPicture_data();
@@ -343,6 +399,7 @@ void TestRenderCli::batchWritesOneFilePerRow()
         dir.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString()); // not a terminal: no progress line either
+    QVERIFY2(run.summary.startsWith(QStringLiteral("3 written, 0 failed, 0 warnings in ")), qPrintable(run.summary));
     QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
         (QStringList {"1-Smith, _Jo_-Gold__medal.bmp", "2-_-_.bmp", "3-two_lines-_.bmp"}));
 
@@ -392,6 +449,10 @@ void TestRenderCli::jobsChangeNothingButTheTime()
     }
     QCOMPARE(runs[0].exitCode, 1);
     QCOMPARE(runs[1].exitCode, 1);
+    QVERIFY2(runs[0].summary.startsWith(QStringLiteral("10 written, 4 failed, 0 warnings in ")),
+        qPrintable(runs[0].summary));
+    QCOMPARE(
+        runs[1].summary.section(QStringLiteral(" in "), 0, 0), runs[0].summary.section(QStringLiteral(" in "), 0, 0));
     QCOMPARE(runs[1].err.replace(QStringLiteral("1/"), QStringLiteral("0/")), runs[0].err);
     QCOMPARE(runs[0].err.count(QLatin1Char('\n')), 4);
     QVERIFY2(runs[0].err.startsWith(QStringLiteral("row 5: column 4")), qPrintable(runs[0].err));
@@ -501,10 +562,13 @@ void TestRenderCli::refusedInputs_data()
     QTest::newRow("eleven lines") << QStringList {dataFile("eleven-lines.cva"), "-o", out} << "has 11 lines";
     QTest::newRow("missing table") << QStringList {dataFile("award.cva"), "--rows", dataFile("nothing.csv"), "-o",
         "OUT/{row}.jpg"} << "error: cannot read";
-    QTest::newRow("PDF into a folder that does not exist") << QStringList {dataFile("award.cva"), "-o",
-        "OUT/missing/x.pdf", "--size", "120x66.4mm"} << "error: Cannot create file";
-    QTest::newRow("folder that does not exist")
-        << QStringList {dataFile("award.cva"), "-o", "OUT/missing/x.jpg"} << "error: Cannot create file";
+    QTest::newRow("PDF into a folder that does not exist")
+        << QStringList {dataFile("award.cva"), "-o", "OUT/missing/x.pdf", "--size", "120x66.4mm"}
+        << "error: the folder OUT/missing does not exist (create it, or add --mkdir)";
+    QTest::newRow("folder that does not exist") << QStringList {dataFile("award.cva"), "-o", "OUT/missing/x.jpg"}
+                                                << "error: the folder OUT/missing does not exist";
+    QTest::newRow("folder is a file") << QStringList {dataFile("award.cva"), "-o", "OUT.fifo/x.jpg", "--mkdir"}
+                                      << "OUT.fifo is not a folder";
     // Not regular files: nothing is rendered from them, and nothing waits on them.
     QTest::newRow("project is a pipe") << QStringList {"/dev/stdin", "-o", out}
                                        << "error: cannot open /dev/stdin: it is not a regular file";
@@ -521,12 +585,14 @@ void TestRenderCli::refusedInputs()
     QTemporaryDir dir;
     arguments.replaceInStrings(QStringLiteral("OUT"), dir.path());
     const QString fifo = dir.path() + QStringLiteral(".fifo");
-    if (arguments.contains(fifo))
+    if (arguments.contains(fifo) || arguments.contains(fifo + QStringLiteral("/x.jpg")))
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const auto removeFifo = qScopeGuard([&] { QFile::remove(fifo); });
     const RunResult run = render(arguments);
     QCOMPARE(run.exitCode, 1);
+    message.replace(QStringLiteral("OUT"), dir.path());
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.summary, QString()); // nothing was rendered
     QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     QVERIFY(filesUnder(dir.path()).isEmpty());
 }
@@ -568,8 +634,72 @@ void TestRenderCli::helpListsEveryOption()
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"-o", "--size", "--width", "--height", "--quality", "--bmp-depth", "--transparent",
              "--rows", "--header", "--jobs", "--help", "{row}", "Example", ".png", ".svg", ".pdf", "--sharp", "--dpi",
-             "WxHmm", "WxHin", "--background", "--wreath-color"})
+             "WxHmm", "WxHin", "--background", "--wreath-color", "{row:N}", "--mkdir", "--quiet"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+// A batch into a folder that is not there says so once and renders nothing; --mkdir makes the folder, and
+// {row:N} names the files so that they sort in row order.
+void TestRenderCli::missingFolderIsReportedOnce()
+{
+    QTemporaryDir dir;
+    QByteArray rows;
+    for (int i = 1; i <= 12; ++i)
+        rows += "Winner " + QByteArray::number(i) + "\n";
+    writeFile(dir.filePath(QStringLiteral("rows.csv")), rows);
+    QStringList arguments {dataFile("award.cva"), QStringLiteral("--rows"), QStringLiteral("rows.csv"),
+        QStringLiteral("--size"), QStringLiteral("80x44"), QStringLiteral("-o"), QStringLiteral("out/a/{row:2}.gif")};
+
+    RunResult run = render(arguments, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("error: the folder out/a does not exist (create it, or add --mkdir)\n"));
+    QCOMPARE(run.summary, QString());
+    QCOMPARE(filesUnder(dir.path()), QStringList {QStringLiteral("rows.csv")});
+
+    run = render(arguments << QStringLiteral("--mkdir"), dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.summary.startsWith(QStringLiteral("12 written, 0 failed, 0 warnings in ")), qPrintable(run.summary));
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i)
+        expected << QStringLiteral("out/a/%1.gif").arg(i, 2, 10, QLatin1Char('0'));
+    expected << QStringLiteral("rows.csv");
+    QCOMPARE(filesUnder(dir.path()), expected);
+
+    run = render(arguments << QStringLiteral("--quiet"), dir.path()); // --mkdir on a folder that exists is fine
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.summary, QString());
+}
+
+// On a terminal a batch shows each finished row in place, with the rate and the time left, and clears that line
+// before any message and before the summary; --quiet shows nothing at all.
+void TestRenderCli::progressOnATerminal()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    writeFile(dir.filePath(QStringLiteral("rows.csv")), "Award\nBest Picture\nBest Director\nx,,,extra\nBest Score\n");
+    const QStringList arguments {dataFile("award.cva"), QStringLiteral("--rows"), QStringLiteral("rows.csv"),
+        QStringLiteral("--header"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"),
+        QStringLiteral("out/{row:3}-{1}.png"), QStringLiteral("--size"), QStringLiteral("160x89")};
+    int exitCode = -1;
+    const QByteArray shown = renderOnTerminal(arguments, dir.path(), &exitCode);
+    if (exitCode == -2)
+        QSKIP("no pseudo-terminal here");
+    QCOMPARE(exitCode, 1);
+    for (const char *part : {"\r\x1b[K[1/4] out/001-Best Picture.png  ", "\r\x1b[K[2/4] out/002-Best Director.png  ",
+             "\r\x1b[Krow 3: column 4", "[4/4] out/004-Best Score.png  ", "/s, 0:0", " left",
+             "\r\x1b[K3 written, 1 failed, 0 warnings in "})
+        QVERIFY2(shown.contains(part), qPrintable(QString::fromLatin1(part) + QStringLiteral(" in ") + shown));
+    QVERIFY2(shown.endsWith(" s\r\n") || shown.endsWith(" s\n"), shown.constData());
+    QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
+        (QStringList {"001-Best Picture.png", "002-Best Director.png", "004-Best Score.png"}));
+
+    const QByteArray quiet
+        = renderOnTerminal(QStringList(arguments) << QStringLiteral("--quiet"), dir.path(), &exitCode);
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(quiet.startsWith("row 3: column 4"), quiet.constData());
+    QCOMPARE(quiet.count('\n'), 1);
 }
 
 void TestRenderCli::missingMasterFontWarnsAndRenders()
@@ -581,6 +711,7 @@ void TestRenderCli::missingMasterFontWarnsAndRenders()
     QVERIFY2(
         run.err.startsWith(QStringLiteral("warning: The font named \"No Such Typeface Anywhere\" could not be found.")),
         qPrintable(run.err));
+    QVERIFY2(run.summary.startsWith(QStringLiteral("1 written, 0 failed, 1 warning in ")), qPrintable(run.summary));
     QCOMPARE(QImageReader(out).size(), QSize(800, 443));
 }
 
@@ -634,6 +765,7 @@ void TestRenderCli::fullDiskKeepsTheOldPicture()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("Cannot write file \"%1\". No space left on device").arg(target)),
         qPrintable(run.err));
+    QVERIFY2(run.summary.startsWith(QStringLiteral("0 written, 1 failed, 0 warnings in ")), qPrintable(run.summary));
     QCOMPARE(contents(target), QByteArray(8192, 'p'));
     QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList({"award.bmp", "filler"}));
 }

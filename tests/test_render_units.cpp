@@ -151,6 +151,12 @@ void TestRenderUnits::patternExpands_data()
                                      << QStringLiteral("ten.jpg");
     QTest::newRow("lone closing brace is text")
         << QStringLiteral("a}{row}.jpg") << 2 << QStringList {} << QStringLiteral("a}2.jpg");
+    QTest::newRow("row padded to 3") << QStringLiteral("out/{row:3}-{1}.png") << 37 << QStringList {"Best Director"}
+                                     << QStringLiteral("out/037-Best Director.png");
+    QTest::newRow("padding never cuts") << QStringLiteral("{row:2}.jpg") << 1234 << QStringList {}
+                                        << QStringLiteral("1234.jpg");
+    QTest::newRow("padded and plain") << QStringLiteral("{row:9}_{row}.gif") << 5 << QStringList {}
+                                      << QStringLiteral("000000005_5.gif");
 }
 
 void TestRenderUnits::patternExpands()
@@ -174,6 +180,11 @@ void TestRenderUnits::patternRefuses_data()
     QTest::newRow("negative column") << QStringLiteral("{-1}.jpg");
     QTest::newRow("unclosed") << QStringLiteral("{row.jpg");
     QTest::newRow("empty") << QStringLiteral("{}.jpg");
+    QTest::newRow("row width 0") << QStringLiteral("{row:0}.jpg");
+    QTest::newRow("row width 10") << QStringLiteral("{row:10}.jpg");
+    QTest::newRow("row width signed") << QStringLiteral("{row:+3}.jpg");
+    QTest::newRow("row width missing") << QStringLiteral("{row:}.jpg");
+    QTest::newRow("row width not a number") << QStringLiteral("{row:x}.jpg");
 }
 
 void TestRenderUnits::patternRefuses()

@@ -222,37 +222,41 @@ TEST(SettingsFilePathTest, LiesBesideTheExecutable)
     EXPECT_EQ(SettingsFilePath(), QCoreApplication::applicationFilePath() + QStringLiteral(".ini"));
 }
 
-// An installed program's folder cannot be written: the settings go to the user's configuration folder, under the
-// same name, and a run writes them there. A folder that can be written stays the first choice.
-TEST_F(SettingsTest, ConfigFolderWhenTheProgramsFolderCannotBeWritten)
+// An installed program never writes into its own folder, whoever runs it (root can write /usr/bin): its settings
+// lie in the user's configuration folder, under the same name. A copy that carries a settings file beside it (a
+// portable copy), or a program in its build tree, keeps the file beside itself.
+TEST_F(SettingsTest, ConfigFolderUnlessPortableOrBuilt)
 {
     const QString config = m_dir.filePath(QStringLiteral("home/.config/Corvanta"));
-    const QString writable = m_dir.filePath(QStringLiteral("writable"));
-    const QString readOnly = m_dir.filePath(QStringLiteral("read-only"));
-    ASSERT_TRUE(QDir().mkpath(writable));
-    ASSERT_TRUE(QDir().mkpath(readOnly));
-    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const bool permissionsHold = !QFileInfo(readOnly).isWritable(); // not for root
+    const QString installed = m_dir.filePath(QStringLiteral("usr/bin"));
+    const QString portable = m_dir.filePath(QStringLiteral("portable"));
+    const QString built = m_dir.filePath(QStringLiteral("build/release"));
+    for (const QString &folder : {installed, portable, built})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    writeBytes(portable + QStringLiteral("/corvanta.ini"), "[General]\r\n");
+    writeBytes(m_dir.filePath(QStringLiteral("build/CMakeCache.txt")), "# CMake cache\n");
 
-    EXPECT_EQ(SettingsFilePathFor(writable + QStringLiteral("/corvanta"), config),
-        writable + QStringLiteral("/corvanta.ini"));
+    EXPECT_EQ(SettingsFilePathFor(portable + QStringLiteral("/corvanta"), config),
+        portable + QStringLiteral("/corvanta.ini"));
+    EXPECT_EQ(
+        SettingsFilePathFor(built + QStringLiteral("/corvanta"), config), built + QStringLiteral("/corvanta.ini"));
     EXPECT_FALSE(QFileInfo::exists(config));
-    EXPECT_EQ(SettingsFilePathFor(m_dir.filePath(QStringLiteral("gone/corvanta")), QString()),
-        m_dir.filePath(QStringLiteral("gone/corvanta.ini")));
-    if (permissionsHold) {
-        EXPECT_EQ(SettingsFilePathFor(readOnly + QStringLiteral("/corvanta"), config),
-            config + QStringLiteral("/corvanta.ini"));
-    }
+    // Without a configuration folder there is only the executable's.
+    EXPECT_EQ(SettingsFilePathFor(installed + QStringLiteral("/corvanta"), QString()),
+        installed + QStringLiteral("/corvanta.ini"));
 
-    const QString chosen = SettingsFilePathFor(m_dir.filePath(QStringLiteral("gone/corvanta")), config);
+    // The installed program's folder can be written here (as by root), and still the settings go to the user's.
+    ASSERT_TRUE(QFileInfo(installed).isWritable());
+    const QString chosen = SettingsFilePathFor(installed + QStringLiteral("/corvanta"), config);
     EXPECT_EQ(chosen, config + QStringLiteral("/corvanta.ini"));
+    EXPECT_TRUE(QFileInfo(config).isDir());
     InitializeSettingsStore(chosen);
     EnvOptions.DefaultPath = QStringLiteral("/pictures");
     SaveEnvOptions();
     FinalizeSettingsStore();
     EXPECT_EQ(
         readBytes(chosen), QByteArray("[General]\r\nOpenLastImage=0\r\nLastImage=\r\nDefaultPath=/pictures\r\n\r\n"));
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QDir(installed).isEmpty());
 }
 
 } // namespace

@@ -26,7 +26,13 @@ expected=(
   share/mime/packages/$app_id.xml
   share/man/man1/corvanta.1.gz
   share/man/man1/corvanta-render.1.gz
+  share/doc/corvanta/index.html
+  share/doc/corvanta/manual.css
 )
+# The user manual's pictures: every one the manual shows.
+for picture in $(grep -oE 'src="[^"]+"' "$tree/share/doc/corvanta/index.html" | cut -d'"' -f2 | sort -u); do
+  expected+=("share/doc/corvanta/$picture")
+done
 for context_name in apps/$app_id mimetypes/$mime_icon; do
   for size in 16 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/$context_name.png")

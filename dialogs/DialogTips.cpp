@@ -1,0 +1,62 @@
+#include "dialogs/DialogTips.h"
+
+#include <QWidget>
+
+namespace {
+
+struct ControlTip
+{
+    const char *dialog;
+    const char *control;
+    const char *name; // empty: the control's own caption names it
+    const char *tip;
+};
+
+const ControlTip Tips[] = {
+    {"SaveImageForm", "AspectRatioCheckBox", "",
+        "Keep the laurel's proportion of 800:443: a new width sets the height"},
+    {"SaveImageForm", "WidthSpinEdit", "Width", "The picture's width in pixels, 1 to 9999"},
+    {"SaveImageForm", "HeightSpinEdit", "Height", "The picture's height in pixels, 1 to 9999"},
+    {"SaveImageForm", "ImageTypeComboBox", "Image Type", "JPEG, BMP or GIF"},
+    {"SaveImageForm", "JpegQualitySpinEdit", "Quality", "JPEG quality, 1 to 100: higher keeps more detail"},
+    {"SaveImageForm", "BitmapFormatComboBox", "Bitmap Format",
+        "Colours of the BMP file: black and white, 16, 256 colours or 24 bits"},
+    {"SaveImageForm", "TransparentCheckBox", "", "The colour of the picture's top left pixel becomes transparent"},
+    {"SaveImageForm", "SaveButton", "", "Choose a file name and write the picture"},
+    {"SaveImageForm", "CancelButton", "", "Close without exporting"},
+    {"PrintExportDialog", "FormatComboBox", "Format", "PNG, SVG, PDF or JPEG, drawn afresh at the size"},
+    {"PrintExportDialog", "WidthSpinBox", "Width", "The width in the chosen unit"},
+    {"PrintExportDialog", "HeightSpinBox", "Height", "The height in the chosen unit"},
+    {"PrintExportDialog", "UnitComboBox", "Unit", "Pixels, millimetres or inches"},
+    {"PrintExportDialog", "DpiSpinBox", "Resolution", "Dots per inch, 72 to 1200, for sizes in millimetres or inches"},
+    {"PrintExportDialog", "LockCheckBox", "", "Keep the laurel's proportion of 800:443"},
+    {"PrintExportDialog", "BackgroundComboBox", "Background", "Transparent, white, black or the wreath picture's own"},
+    {"PrintExportDialog", "WreathColorComboBox", "Wreath colour",
+        "The wreath's own colour, a named colour or any other"},
+    {"PrintExportDialog", "QualitySpinBox", "JPEG quality", "JPEG quality, 1 to 100: higher keeps more detail"},
+    {"PrintExportDialog", "SaveButton", "", "Choose a file name and write the picture"},
+    {"PrintExportDialog", "CancelButton", "", "Close without exporting"},
+    {"OptionsForm", "LastImateCheckBox", "", "Open the last project again when Corvanta starts"},
+    {"OptionsForm", "DefaultPathEdit", "Default Path", "The folder in which the file dialogs open"},
+    {"OptionsForm", "Button1", "Choose the default path", "Choose the default folder"},
+    {"OptionsForm", "OKButton", "", "Keep these settings"},
+    {"OptionsForm", "CancelButton", "", "Close without changing the settings"},
+    {"AboutForm", "OKButton", "", "Close this box"},
+};
+
+} // namespace
+
+void DescribeDialogControls(QWidget *dialog)
+{
+    const QString dialogName = dialog->objectName();
+    for (const ControlTip &tip : Tips) {
+        if (dialogName != QLatin1String(tip.dialog))
+            continue;
+        auto *control = dialog->findChild<QWidget *>(QLatin1String(tip.control));
+        if (!control)
+            continue;
+        if (*tip.name)
+            control->setAccessibleName(QLatin1String(tip.name));
+        control->setToolTip(QLatin1String(tip.tip));
+    }
+}
