@@ -719,7 +719,7 @@ void ExportDialogTest::qualityAsTypedWhenSaving()
     TExportOptions options;
     options.jpegQuality = quality;
     const QString expected = m_dir->filePath(QStringLiteral("expected.jpg"));
-    ExportPicture(composition(), options, expected);
+    QVERIFY(ExportPicture(composition(), options, expected).ok());
     QFile written(fileName);
     QFile reference(expected);
     QVERIFY(written.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));

@@ -3,7 +3,7 @@
 #include "controls/FileDialogs.h"
 #include "dialogs/OptionsUnit.h"
 #include "dialogs/PrintExportDialog.h"
-#include "export/SaveImageUnit.h"
+#include "dialogs/SaveImageUnit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -153,10 +153,12 @@ TEST(OutputFormats, ExtensionsAndKindsFindTheirRow)
             seen.append(suffix);
             EXPECT_EQ(OutputFormatForName(QStringLiteral("out/award.") + suffix.toUpper()), &row);
         }
-        if (row.drawn)
+        if (row.drawn) {
             EXPECT_EQ(&OutputFormatOf(row.printFormat), &row);
-        if (row.capture)
+        }
+        if (row.capture) {
             EXPECT_EQ(&OutputFormatOf(row.captureFormat), &row);
+        }
     }
     EXPECT_EQ(OutputFormatForName(QStringLiteral("award.tif")), nullptr);
     EXPECT_EQ(OutputFormatForName(QStringLiteral("award")), nullptr);
