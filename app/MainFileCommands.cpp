@@ -17,7 +17,9 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace {
@@ -86,6 +88,16 @@ bool TMainForm::SaveAsActionExecute(QObject *)
 void TMainForm::SaveDocument(const QString &fileName)
 {
     TCorvantaImage image;
+    fillProject(image);
+    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
+    image.SaveToFile(fileName);
+    setDocument(fileName);
+    m_undo->setClean();
+    addRecentProject(fileName);
+}
+
+void TMainForm::fillProject(TCorvantaImage &image) const
+{
     image.UseMasterFont = MasterFontCheckBox->Checked();
     image.MasterFontName = MasterFontComboBox->Text();
     image.MasterColor = pickerColor(MasterColorComboBox, m_loadedMasterColor);
@@ -94,9 +106,6 @@ void TMainForm::SaveDocument(const QString &fileName)
     image.LaurelLeavesStyle = LeaveStyleComboBox->ItemIndex();
     for (const auto &record : FLines)
         image.Lines.append(record.get());
-    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
-    image.SaveToFile(fileName);
-    setDocument(fileName);
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -110,15 +119,29 @@ void TMainForm::OpenActionExecute(QObject *)
 
 void TMainForm::OpenDocument(const QString &fileName)
 {
+    ++m_historyBlocked;
+    const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
+    if (!loadProject(fileName))
+        return;
+    setDocument(fileName);
+    resetHistory();
+
+    EnvOptions.LastImage = fileName;
+    RunGuarded([] { SaveEnvOptions(); });
+    addRecentProject(fileName);
+}
+
+bool TMainForm::loadProject(const QString &fileName)
+{
     TCorvantaImage image;
     const QString failure = image.ReadFile(fileName);
     if (!failure.isEmpty()) {
         ShowError(QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), failure));
-        return;
+        return false;
     }
     const int n = image.ReadLineCount(fileName);
     if (n < 3 || n > 10)
-        return;
+        return false;
 
     LineCountComboBox->SetItemIndex(n - 3);
     LineCountComboBoxChange(LineCountComboBox);
@@ -130,15 +153,7 @@ void TMainForm::OpenDocument(const QString &fileName)
 
     // Master font: the box's own click handler would apply the master font to every line; only its control
     // states may follow here.
-    if (MasterFontCheckBox->Checked() != image.UseMasterFont) {
-        const QSignalBlocker blocker(MasterFontCheckBox);
-        MasterFontCheckBox->SetChecked(image.UseMasterFont);
-        const bool master = image.UseMasterFont;
-        MasterFontComboBox->setEnabled(master);
-        SingleFontComboBox->setEnabled(!master);
-        SingleFontComboBox->SetBackgroundColor(master ? clBtnFace : clWindow);
-        MasterFontComboBox->SetBackgroundColor(master ? clWindow : clBtnFace);
-    }
+    setMasterFontChecked(image.UseMasterFont);
     const int fontIndex = MasterFontComboBox->IndexOfFont(image.MasterFontName);
     if (fontIndex == -1) {
         const QString first = MasterFontComboBox->count() > 0 ? MasterFontComboBox->itemText(0) : QString();
@@ -149,12 +164,7 @@ void TMainForm::OpenDocument(const QString &fileName)
         MasterFontComboBox->SetItemIndex(fontIndex);
     }
 
-    if (MasterColorCheckBox->Checked() != image.UseMasterColor) {
-        const QSignalBlocker blocker(MasterColorCheckBox);
-        MasterColorCheckBox->SetChecked(image.UseMasterColor);
-        MasterColorComboBox->setEnabled(image.UseMasterColor);
-        SingleColorComboBox->setEnabled(!image.UseMasterColor);
-    }
+    setMasterColorChecked(image.UseMasterColor);
     m_loadedMasterColor = image.MasterColor;
     MasterColorComboBox->SetItemIndex(MasterColorComboBox->IndexOfColor(image.MasterColor));
 
@@ -184,11 +194,29 @@ void TMainForm::OpenDocument(const QString &fileName)
 
     FocusLineEdit(1);
     ShowLineProperties();
+    return true;
+}
 
-    setDocument(fileName);
+void TMainForm::setMasterFontChecked(bool checked)
+{
+    if (MasterFontCheckBox->Checked() == checked)
+        return;
+    const QSignalBlocker blocker(MasterFontCheckBox);
+    MasterFontCheckBox->SetChecked(checked);
+    MasterFontComboBox->setEnabled(checked);
+    SingleFontComboBox->setEnabled(!checked);
+    SingleFontComboBox->SetBackgroundColor(checked ? clBtnFace : clWindow);
+    MasterFontComboBox->SetBackgroundColor(checked ? clWindow : clBtnFace);
+}
 
-    EnvOptions.LastImage = fileName;
-    RunGuarded([] { SaveEnvOptions(); });
+void TMainForm::setMasterColorChecked(bool checked)
+{
+    if (MasterColorCheckBox->Checked() == checked)
+        return;
+    const QSignalBlocker blocker(MasterColorCheckBox);
+    MasterColorCheckBox->SetChecked(checked);
+    MasterColorComboBox->setEnabled(checked);
+    SingleColorComboBox->setEnabled(!checked);
 }
 
 bool TMainForm::QuerySaveChanges()
@@ -198,9 +226,16 @@ bool TMainForm::QuerySaveChanges()
     QString name = FDocumentName;
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
-    if (!AskYesNo(QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?")
-                      .arg(name)))
+    const TAnswer answer = AskYesNoCancel(
+        QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?").arg(name));
+    if (answer == TAnswer::Cancel)
+        return false;
+    if (answer == TAnswer::No) {
+        // The changes are given up: their recovery file goes. Should the command still leave them in place (its
+        // file dialog cancelled), the next autosave writes them again.
+        discardRecoveryFile();
         return true;
+    }
     // A save that fails or is cancelled stops the command that asked, so that nothing is lost.
     if (!FDocumentName.isEmpty())
         return SaveActionExecute(nullptr);

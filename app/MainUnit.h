@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/EditorState.h"
 #include "composition/Composition.h"
 #include "model/CorvantaType.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -14,6 +16,10 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QTimer;
+class QUndoStack;
+class TCorvantaImage;
+class TRecoveryStore;
 class TCheckBox;
 class TColorComboBox;
 class TComboBox;
@@ -28,7 +34,8 @@ class TTextLabel;
 // The program's one window: the composition canvas with its line bands, the line edits and the formatting controls.
 // Its handlers live in files by concern: MainFrame.cpp (frame, caption), MainLines.cpp (line building and layout),
 // MainFormatting.cpp (line selection and formatting), MainFileCommands.cpp (open, save, exit) and
-// MainCommands.cpp (export, options, about, help).
+// MainCommands.cpp (export, options, about, help); MainUndo.cpp holds the edit history, New, the recent projects,
+// autosave and recovery.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -98,6 +105,24 @@ public:
     // A project dropped on the window: the save question, then the file is opened as Open does it.
     void OpenDroppedProject(const QString &fileName);
 
+    // Edit history, New, recent projects, autosave and recovery.
+    QUndoStack *UndoStack() const { return m_undo; }
+    // The save question, then a fresh three-line composition as at start-up.
+    void NewActionExecute(QObject *Sender = nullptr);
+    // A missing file is reported and dropped from the list; otherwise the save question, then the file opens.
+    void OpenRecentProject(const QString &fileName);
+    void ClearRecentProjects();
+    QStringList RecentProjects() const;
+    // Autosave into the folder (a few seconds after the last change) and recovery of what a run that is no longer
+    // alive left there. Off unless enabled; the program enables it before the window is shown.
+    void EnableRecovery(const QString &folder, int autosaveDelayMs = 3000);
+    // Writes the recovery file now; false (and a message on the first failure) when it cannot be written.
+    bool AutosaveNow();
+    // This run's recovery file, or an empty string when recovery is off.
+    QString RecoveryFile() const;
+    // Offers the unsaved changes of a run that is no longer alive; runs once after the first show.
+    void CheckRecovery();
+
     // Export, options, about and help.
     void ExportActionExecute(QObject *Sender = nullptr);
     void ExportImage();
@@ -131,6 +156,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TEditCommand;
+
     void FormCreate();
     void FormShow();
     void FormActivate();
@@ -146,6 +173,23 @@ private:
     void relayoutBands();
     QString runProjectDialog(bool save, const QString &title);
     bool projectDropEvent(QEvent *event);
+    bool loadProject(const QString &fileName);
+    void fillProject(TCorvantaImage &image) const;
+    void setMasterFontChecked(bool checked);
+    void setMasterColorChecked(bool checked);
+
+    // Edit history (MainUndo.cpp).
+    void createHistoryActions();
+    TEditorState captureState() const;
+    void applyState(const TEditorState &state, int currentLine);
+    bool recordEdit();
+    void resetHistory();
+    void historyChanged();
+    void documentChanged();
+    void discardRecoveryFile();
+    void addRecentProject(const QString &fileName);
+    void writeRecentProjects(const QStringList &files);
+    void fillRecentMenu();
 
     // Components, named as in the window layout.
     TImagePanel *ImagePanel = nullptr;
@@ -176,6 +220,10 @@ private:
     QAction *SaveAsAction = nullptr;
     QAction *OnlineHelpAction = nullptr;
     QAction *OptionsAction = nullptr;
+    QAction *NewAction = nullptr;
+    QAction *UndoAction = nullptr;
+    QAction *RedoAction = nullptr;
+    QMenu *m_recentMenu = nullptr;
 
     // Window state.
     std::vector<std::unique_ptr<TDataObject>> FLines;
@@ -196,4 +244,14 @@ private:
     QString m_startupProject;
     bool m_shown = false;
     bool m_closeConfirmed = false;
+
+    // The edit history: every step holds the states before and after it; m_lastState is the state after the last
+    // recorded step. Loading, undoing and rebuilding block recording (m_historyBlocked).
+    QUndoStack *m_undo = nullptr;
+    TEditorState m_lastState;
+    int m_historyBlocked = 0;
+    std::unique_ptr<TRecoveryStore> m_recovery;
+    QTimer *m_autosaveTimer = nullptr;
+    bool m_autosaveFailureShown = false;
+    bool m_recoveryChecked = false;
 };
