@@ -234,6 +234,7 @@ bool TMainForm::QuerySaveChanges()
         // The changes are given up: their recovery file goes. Should the command still leave them in place (its
         // file dialog cancelled), the next autosave writes them again.
         discardRecoveryFile();
+        QTimer::singleShot(0, this, [this] { documentChanged(); });
         return true;
     }
     // A save that fails or is cancelled stops the command that asked, so that nothing is lost.
