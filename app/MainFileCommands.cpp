@@ -126,9 +126,9 @@ void TMainForm::OpenDocument(const QString &fileName)
     setDocument(fileName);
     resetHistory();
 
+    addRecentProject(fileName);
     EnvOptions.LastImage = fileName;
     RunGuarded([] { SaveEnvOptions(); });
-    addRecentProject(fileName);
 }
 
 bool TMainForm::loadProject(const QString &fileName)

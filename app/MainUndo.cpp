@@ -299,13 +299,12 @@ QStringList TMainForm::RecentProjects() const
     return EnvIniFile ? RecentProjects::Read(*EnvIniFile) : QStringList();
 }
 
-void TMainForm::writeRecentProjects(const QStringList &files)
+void TMainForm::writeRecentProjects(const QStringList &files, bool flush)
 {
     if (EnvIniFile) {
         RecentProjects::Write(*EnvIniFile, files);
-        // Written at once so that other runs see it; a settings file that cannot be written is reported when the
-        // program ends, not at every open.
-        if (!EnvIniFile->ReadFailed()) {
+        // A settings file that cannot be written is reported when the program ends, not at every change of the list.
+        if (flush && !EnvIniFile->ReadFailed()) {
             try {
                 EnvIniFile->UpdateFile();
             } catch (const ECorvantaError &) {
@@ -317,7 +316,8 @@ void TMainForm::writeRecentProjects(const QStringList &files)
 
 void TMainForm::addRecentProject(const QString &fileName)
 {
-    writeRecentProjects(RecentProjects::Added(RecentProjects(), fileName));
+    // Reaches the file with the next flush of the settings: an open writes them at once, and every run at its end.
+    writeRecentProjects(RecentProjects::Added(RecentProjects(), fileName), false);
 }
 
 void TMainForm::ClearRecentProjects()

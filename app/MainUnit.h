@@ -188,7 +188,7 @@ private:
     void documentChanged();
     void discardRecoveryFile();
     void addRecentProject(const QString &fileName);
-    void writeRecentProjects(const QStringList &files);
+    void writeRecentProjects(const QStringList &files, bool flush = true);
     void fillRecentMenu();
 
     // Components, named as in the window layout.

@@ -24,7 +24,7 @@ struct MessageHandler
     // The application's default error report, for a failure that abandoned a command.
     std::function<void(const QString &)> showErrorReport;
     // A yes/no question that may also be cancelled (the question whether to save changes).
-    std::function<TAnswer(const QString &)> askYesNoCancel;
+    std::function<TAnswer(const QString &)> askYesNoCancel = {};
 };
 // Installs a handler and returns the one it replaces; a member left empty falls back to the default.
 MessageHandler SetMessageHandler(MessageHandler handler);
