@@ -18,7 +18,9 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace {
@@ -87,6 +89,17 @@ bool TMainForm::SaveAsActionExecute(QObject *)
 void TMainForm::SaveDocument(const QString &fileName)
 {
     TCorvantaImage image;
+    fillProject(image);
+    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
+    image.SaveToFile(fileName);
+    setDocument(fileName);
+    m_undo->setClean();
+    addRecentProject(fileName);
+    ShowNotice(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
+}
+
+void TMainForm::fillProject(TCorvantaImage &image) const
+{
     image.UseMasterFont = MasterFontCheckBox->Checked();
     image.MasterFontName = MasterFontComboBox->Text();
     image.MasterColor = pickerColor(MasterColorComboBox, m_loadedMasterColor);
@@ -95,10 +108,6 @@ void TMainForm::SaveDocument(const QString &fileName)
     image.LaurelLeavesStyle = LeaveStyleComboBox->ItemIndex();
     for (const auto &record : FLines)
         image.Lines.append(record.get());
-    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
-    image.SaveToFile(fileName);
-    setDocument(fileName);
-    ShowNotice(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -112,6 +121,20 @@ void TMainForm::OpenActionExecute(QObject *)
 
 void TMainForm::OpenDocument(const QString &fileName)
 {
+    ++m_historyBlocked;
+    const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
+    if (!loadProject(fileName))
+        return;
+    setDocument(fileName);
+    resetHistory();
+
+    addRecentProject(fileName);
+    EnvOptions.LastImage = fileName;
+    RunGuarded([] { SaveEnvOptions(); });
+}
+
+bool TMainForm::loadProject(const QString &fileName)
+{
     ProjectLoader project;
     const bool loaded = project.load(fileName, MasterFontComboBox->FontNames(), [this](int count) {
         LineCountComboBox->SetItemIndex(count - 3);
@@ -124,34 +147,21 @@ void TMainForm::OpenDocument(const QString &fileName)
     if (!project.failure.isEmpty()) {
         ShowError(
             QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), project.failure));
-        return;
+        return false;
     }
     if (!loaded)
-        return;
+        return false;
     const TCorvantaImage &image = project.image;
     const int n = project.lineCount;
 
     // Master font: the box's own click handler would apply the master font to every line; only its control
     // states may follow here.
-    if (MasterFontCheckBox->Checked() != image.UseMasterFont) {
-        const QSignalBlocker blocker(MasterFontCheckBox);
-        MasterFontCheckBox->SetChecked(image.UseMasterFont);
-        const bool master = image.UseMasterFont;
-        MasterFontComboBox->setEnabled(master);
-        SingleFontComboBox->setEnabled(!master);
-        SingleFontComboBox->SetBackgroundColor(master ? clBtnFace : clWindow);
-        MasterFontComboBox->SetBackgroundColor(master ? clWindow : clBtnFace);
-    }
+    setMasterFontChecked(image.UseMasterFont);
     for (const QString &warning : project.shownWarnings())
         ShowError(warning);
     MasterFontComboBox->SetItemIndex(qMax(0, MasterFontComboBox->IndexOfFont(image.MasterFontName)));
 
-    if (MasterColorCheckBox->Checked() != image.UseMasterColor) {
-        const QSignalBlocker blocker(MasterColorCheckBox);
-        MasterColorCheckBox->SetChecked(image.UseMasterColor);
-        MasterColorComboBox->setEnabled(image.UseMasterColor);
-        SingleColorComboBox->setEnabled(!image.UseMasterColor);
-    }
+    setMasterColorChecked(image.UseMasterColor);
     m_loadedMasterColor = image.MasterColor;
     MasterColorComboBox->ShowColor(image.MasterColor);
 
@@ -177,11 +187,29 @@ void TMainForm::OpenDocument(const QString &fileName)
 
     FocusLineEdit(1);
     ShowLineProperties();
+    return true;
+}
 
-    setDocument(fileName);
+void TMainForm::setMasterFontChecked(bool checked)
+{
+    if (MasterFontCheckBox->Checked() == checked)
+        return;
+    const QSignalBlocker blocker(MasterFontCheckBox);
+    MasterFontCheckBox->SetChecked(checked);
+    MasterFontComboBox->setEnabled(checked);
+    SingleFontComboBox->setEnabled(!checked);
+    SingleFontComboBox->SetBackgroundColor(checked ? clBtnFace : clWindow);
+    MasterFontComboBox->SetBackgroundColor(checked ? clWindow : clBtnFace);
+}
 
-    EnvOptions.LastImage = fileName;
-    RunGuarded([] { SaveEnvOptions(); });
+void TMainForm::setMasterColorChecked(bool checked)
+{
+    if (MasterColorCheckBox->Checked() == checked)
+        return;
+    const QSignalBlocker blocker(MasterColorCheckBox);
+    MasterColorCheckBox->SetChecked(checked);
+    MasterColorComboBox->setEnabled(checked);
+    SingleColorComboBox->setEnabled(!checked);
 }
 
 bool TMainForm::QuerySaveChanges()
@@ -191,9 +219,17 @@ bool TMainForm::QuerySaveChanges()
     QString name = FDocumentName;
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
-    if (!AskYesNo(QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?")
-                      .arg(name)))
+    const TAnswer answer = AskYesNoCancel(
+        QStringLiteral("The current image (%1) has been modified.  Would you like to save your changes?").arg(name));
+    if (answer == TAnswer::Cancel)
+        return false;
+    if (answer == TAnswer::No) {
+        // The changes are given up: their recovery file goes. Should the command still leave them in place (its
+        // file dialog cancelled), the next autosave writes them again.
+        discardRecoveryFile();
+        QTimer::singleShot(0, this, [this] { documentChanged(); });
         return true;
+    }
     // A save that fails or is cancelled stops the command that asked, so that nothing is lost.
     if (!FDocumentName.isEmpty())
         return SaveActionExecute(nullptr);

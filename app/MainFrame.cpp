@@ -13,6 +13,7 @@
 #include "controls/WindowFont.h"
 #include "dialogs/DialogTips.h"
 #include "model/CorvantaLib.h"
+#include "model/RecoveryStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 namespace {
@@ -59,6 +62,7 @@ TMainForm::TMainForm(QWidget *parent)
     setFont(WindowFont(14));
     createControls();
     createActions();
+    createHistoryActions();
     // Fixed size: the client area is exactly the layout's, the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
@@ -71,6 +75,9 @@ TMainForm::TMainForm(QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    // A window that closes normally leaves no recovery file behind; the history, a child, goes without telling us.
+    discardRecoveryFile();
+    m_undo->disconnect(this);
     // The records own widgets of the window: release them while the window still exists.
     FCurrentLine = nullptr;
     FHoverLabel = nullptr;
@@ -239,6 +246,9 @@ void TMainForm::FormShow()
     else if (EnvOptions.OpenLastImage && !EnvOptions.LastImage.isEmpty() && QFileInfo::exists(EnvOptions.LastImage)
         && QFileInfo(EnvOptions.LastImage).isFile())
         OpenDocument(EnvOptions.LastImage);
+    resetHistory();
+    // The question about a lost run's changes comes once the window is up.
+    QTimer::singleShot(0, this, [this] { CheckRecovery(); });
 }
 
 void TMainForm::FormActivate()
@@ -288,7 +298,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
         for (QAction *action : actions()) {
-            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            if (action->shortcuts().contains(pressed)) {
                 event->ignore();
                 return true;
             }
@@ -309,10 +319,20 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
         for (QAction *action : actions()) {
-            if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
                 action->trigger();
                 return true;
             }
+        }
+    }
+    // A command's key never reaches the control under it, also while the command is unavailable: Ctrl+Z with
+    // nothing to undo must not run a line edit's own undo.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (QAction *action : actions()) {
+            if (!action->isEnabled() && action->shortcuts().contains(pressed))
+                return true;
         }
     }
     if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
@@ -365,7 +385,8 @@ void TMainForm::MarkModified()
 {
     if (FUpdatingControls)
         return;
-    AppendModifiedMarker();
+    // The change becomes a step of the edit history, whose clean state sets the marker (historyChanged).
+    recordEdit();
 }
 
 void TMainForm::AppendModifiedMarker()

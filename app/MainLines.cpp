@@ -161,4 +161,6 @@ void TMainForm::splitterMoved(TDataObject *record, int delta)
     const auto range = splitterMoveRange(record);
     delta = qBound(range.first, delta, range.second);
     record->SetLabelHeight(record->LabelHeight() + (bottom ? -delta : delta));
+    // The heights are saved with the project: a drag is an edit like any other.
+    MarkModified();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorState.h"
 #include "composition/Composition.h"
 #include "composition/WreathLooks.h"
 #include "model/CorvantaType.h"
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -17,6 +19,9 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
+class QUndoStack;
+class TCorvantaImage;
+class TRecoveryStore;
 class TCheckBox;
 class TColorComboBox;
 class TComboBox;
@@ -31,7 +36,8 @@ class TTextLabel;
 // The program's one window: the composition canvas with its line bands, the line edits and the formatting controls.
 // Its handlers live in files by concern: MainFrame.cpp (frame, caption), MainLines.cpp (line building and layout),
 // MainFormatting.cpp (line selection and formatting), MainFileCommands.cpp (open, save, exit) and
-// MainCommands.cpp (export, options, about, help), MainAccess.cpp (tooltips, accessible names, menu keys, notices).
+// MainCommands.cpp (export, options, about, help), MainAccess.cpp (tooltips, accessible names, menu keys, notices);
+// MainUndo.cpp holds the edit history, New, the recent projects, autosave and recovery.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -101,6 +107,24 @@ public:
     // A project dropped on the window: the save question, then the file is opened as Open does it.
     void OpenDroppedProject(const QString &fileName);
 
+    // Edit history, New, recent projects, autosave and recovery.
+    QUndoStack *UndoStack() const { return m_undo; }
+    // The save question, then a fresh three-line composition as at start-up.
+    void NewActionExecute(QObject *Sender = nullptr);
+    // A missing file is reported and dropped from the list; otherwise the save question, then the file opens.
+    void OpenRecentProject(const QString &fileName);
+    void ClearRecentProjects();
+    QStringList RecentProjects() const;
+    // Autosave into the folder (a few seconds after the last change) and recovery of what a run that is no longer
+    // alive left there. Off unless enabled; the program enables it before the window is shown.
+    void EnableRecovery(const QString &folder, int autosaveDelayMs = 3000);
+    // Writes the recovery file now; false (and a message on the first failure) when it cannot be written.
+    bool AutosaveNow();
+    // This run's recovery file, or an empty string when recovery is off.
+    QString RecoveryFile() const;
+    // Offers the unsaved changes of a run that is no longer alive; runs once after the first show.
+    void CheckRecovery();
+
     // Export, options, about and help.
     void ExportActionExecute(QObject *Sender = nullptr);
     void ExportImage();
@@ -138,6 +162,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TEditCommand;
+
     void FormCreate();
     void FormShow();
     void FormActivate();
@@ -158,6 +184,23 @@ private:
     void relayoutBands();
     QString runProjectDialog(bool save, const QString &title);
     bool projectDropEvent(QEvent *event);
+    bool loadProject(const QString &fileName);
+    void fillProject(TCorvantaImage &image) const;
+    void setMasterFontChecked(bool checked);
+    void setMasterColorChecked(bool checked);
+
+    // Edit history (MainUndo.cpp).
+    void createHistoryActions();
+    TEditorState captureState() const;
+    void applyState(const TEditorState &state, int currentLine);
+    bool recordEdit();
+    void resetHistory();
+    void historyChanged();
+    void documentChanged();
+    void discardRecoveryFile();
+    void addRecentProject(const QString &fileName);
+    void writeRecentProjects(const QStringList &files, bool flush = true);
+    void fillRecentMenu();
 
     // Components, named as in the window layout.
     TImagePanel *ImagePanel = nullptr;
@@ -188,6 +231,10 @@ private:
     QAction *SaveAsAction = nullptr;
     QAction *OnlineHelpAction = nullptr;
     QAction *OptionsAction = nullptr;
+    QAction *NewAction = nullptr;
+    QAction *UndoAction = nullptr;
+    QAction *RedoAction = nullptr;
+    QMenu *m_recentMenu = nullptr;
 
     // Window state.
     std::vector<std::unique_ptr<TDataObject>> FLines;
@@ -210,4 +257,14 @@ private:
     bool m_closeConfirmed = false;
     QLabel *m_notice = nullptr;
     QTimer *m_noticeTimer = nullptr;
+
+    // The edit history: every step holds the states before and after it; m_lastState is the state after the last
+    // recorded step. Loading, undoing and rebuilding block recording (m_historyBlocked).
+    QUndoStack *m_undo = nullptr;
+    TEditorState m_lastState;
+    int m_historyBlocked = 0;
+    std::unique_ptr<TRecoveryStore> m_recovery;
+    QTimer *m_autosaveTimer = nullptr;
+    bool m_autosaveFailureShown = false;
+    bool m_recoveryChecked = false;
 };

@@ -5,6 +5,8 @@
 #include "model/CorvantaType.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,8 @@ int main(int argc, char *argv[])
     try {
         TMainForm form;
         form.SetStartupProject(startup.projectFile());
+        form.EnableRecovery(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                .filePath(QStringLiteral("recovery")));
         form.show();
         result = QApplication::exec();
     } catch (const std::exception &error) {

@@ -25,6 +25,24 @@ bool confirmBox(const QString &message)
     return box.exec() == QMessageBox::Yes;
 }
 
+TAnswer confirmCancelBox(const QString &message)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setObjectName(QStringLiteral("ConfirmMessageBox"));
+    box.setDefaultButton(QMessageBox::Yes);
+    // Escape and the close box both give the escape button: stop, nothing lost.
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    default:
+        return TAnswer::Cancel;
+    }
+}
+
 void errorReportBox(const QString &message)
 {
     QString title = QApplication::applicationDisplayName();
@@ -39,6 +57,6 @@ void errorReportBox(const QString &message)
 
 void InstallMessageBoxes()
 {
-    SetMessageHandler({errorBox, confirmBox, errorReportBox});
+    SetMessageHandler({errorBox, confirmBox, errorReportBox, confirmCancelBox});
     SetChooserHandler(PlatformChoosers());
 }

@@ -9,6 +9,9 @@
 void LoadEnvOptions();
 void SaveEnvOptions();
 
+// The answer to a question that can be cancelled.
+enum class TAnswer { Yes, No, Cancel };
+
 // Messages for the user. They pass through one replaceable handler, whose default needs no window: it writes
 // errors to stderr and answers every question No. The window installs message boxes at start-up
 // (InstallMessageBoxes, controls/MessageBoxes.h).
@@ -20,6 +23,8 @@ struct MessageHandler
     std::function<bool(const QString &)> askYesNo;
     // The application's default error report, for a failure that abandoned a command.
     std::function<void(const QString &)> showErrorReport;
+    // A yes/no question that may also be cancelled (the question whether to save changes).
+    std::function<TAnswer(const QString &)> askYesNoCancel = {};
 };
 // Installs a handler and returns the one it replaces; a member left empty falls back to the default.
 MessageHandler SetMessageHandler(MessageHandler handler);
@@ -28,6 +33,9 @@ MessageHandler SetMessageHandler(MessageHandler handler);
 void ShowError(const QString &message);
 // Modal confirmation box: caption "Confirm", question icon, Yes (default) and No (also Escape). True only for Yes.
 bool AskYesNo(const QString &message);
+// Modal confirmation box with Yes (default), No and Cancel; Escape and the close box answer Cancel. Without a
+// window the answer is No, as for AskYesNo.
+TAnswer AskYesNoCancel(const QString &message);
 // The application's default error report: a modal box with the failure's text and the application title.
 void ShowErrorReport(const QString &message);
 // The text the error report gives for an exception that abandoned a command.

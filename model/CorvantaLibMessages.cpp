@@ -39,6 +39,11 @@ bool AskYesNo(const QString &message)
     return installed().askYesNo ? installed().askYesNo(message) : false;
 }
 
+TAnswer AskYesNoCancel(const QString &message)
+{
+    return installed().askYesNoCancel ? installed().askYesNoCancel(message) : TAnswer::No;
+}
+
 void ShowErrorReport(const QString &message)
 {
     if (installed().showErrorReport)

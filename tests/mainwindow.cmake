@@ -5,3 +5,5 @@ corvanta_add_qtest(test_main_access SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_
 corvanta_add_qtest(test_main_export SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_export.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_guarded_application SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_guarded_application.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_print_export_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_print_export_dialog.cpp LIBS corvanta_app)
+corvanta_add_qtest(test_main_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_history.cpp LIBS corvanta_app)
+corvanta_add_qtest(test_recovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_recovery.cpp LIBS corvanta_app)

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(band(1).height, 166);
         QCOMPARE(band(2).height, 127);
         QCOMPARE(band(3).height, 146);
-        QCOMPARE(f.form->DocumentName(), QString()); // a drag is not an edit
+        QCOMPARE(f.form->DocumentName(), QStringLiteral("*")); // a drag is an edit, saved with the project
     }
 
     void splitterDragIsClamped_data()

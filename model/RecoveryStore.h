@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+// Autosave files in one folder, one per run of the program. Each run holds a lock file of its own for as long as it
+// lives; a recovery file whose lock nobody holds any more was left by a run that ended without cleaning up (a crash,
+// a kill, a power cut). A run never claims the file of another run that is still alive.
+class TRecoveryStore
+{
+public:
+    // Takes this run's lock in the folder, creating the folder; Valid() tells whether that worked.
+    explicit TRecoveryStore(const QString &folder);
+    // Releases this run's lock and its claims; the files stay unless removed.
+    ~TRecoveryStore();
+
+    TRecoveryStore(const TRecoveryStore &) = delete;
+    TRecoveryStore &operator=(const TRecoveryStore &) = delete;
+
+    bool Valid() const { return m_lock != nullptr; }
+    const QString &Folder() const { return m_folder; }
+    // This run's recovery file.
+    QString FileName() const;
+
+    // Writes the composition (writeProject writes a project file under the name it is given) and then the document's
+    // path and the time into the same file, each step atomic. Throws what writeProject throws, or ECorvantaError.
+    void Write(const QString &documentPath, const std::function<void(const QString &)> &writeProject);
+    // Removes this run's recovery file.
+    void Remove();
+
+    struct Orphan
+    {
+        QString fileName;
+        QString documentPath; // empty for an untitled document
+        QDateTime time;
+        QString failure; // why the file cannot be used, or empty
+    };
+    // The newest recovery file of a run that is no longer alive, claimed for this run until Discard, SetAside or
+    // Release.
+    std::optional<Orphan> ClaimOrphan();
+    // Deletes the claimed file.
+    void Discard(const Orphan &orphan);
+    // Renames the claimed file out of the way (".broken" appended) and returns its new name, or the old one when it
+    // cannot be renamed.
+    QString SetAside(const Orphan &orphan);
+    // Gives the claim up and leaves the file for a later run.
+    void Release(const Orphan &orphan);
+
+    // The section of a recovery file that names the document and the time of the autosave.
+    static const QString Section;
+
+private:
+    void unclaim(const QString &fileName);
+
+    QString m_folder;
+    QString m_id;
+    std::unique_ptr<QLockFile> m_lock;
+    std::map<QString, std::unique_ptr<QLockFile>> m_claims;
+};

@@ -1,0 +1,287 @@
+// Autosave and recovery through the real window: a run killed with SIGKILL after its edits leaves a recovery file
+// that the next run offers, a run that is still alive keeps its file, and broken or declined files go away without
+// harm.
+#include "MainWindowFixture.h"
+
+#include "controls/FileDialogs.h"
+#include "model/CorvantaLib.h"
+#include "model/RecoveryStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QUndoStack>
+
+#include <cstdio>
+
+namespace {
+
+QString recoveryFolder(const QString &dataHome)
+{
+    return QDir(dataHome).filePath(QStringLiteral("recovery"));
+}
+
+QStringList filesIn(const QString &folder, const QString &pattern = QStringLiteral("*.cva"))
+{
+    return QDir(folder).entryList({pattern}, QDir::Files);
+}
+
+// The run that is killed: it edits a saved project, waits for its autosave, leaves the picture it shows in
+// capture.png, says "ready" and waits for its end.
+int runCrashChild(const QString &dataHome, const QString &outDir)
+{
+    InitializeSettingsStore(QDir(outDir).filePath(QStringLiteral("corvanta.ini")));
+    MainWindowFixture f;
+    f.openWindow();
+    f.form->EnableRecovery(recoveryFolder(dataHome), 100);
+    f.setLineCount(4);
+    const QString project = QDir(outDir).filePath(QStringLiteral("award.cva"));
+    FileDialogs::SetNextAnswer(project);
+    if (!f.form->SaveAsActionExecute())
+        return 2;
+    f.form->FocusLineEdit(1);
+    QTest::keyClicks(f.edit(1), QStringLiteral("Best Picture"));
+    f.form->FocusLineEdit(3);
+    QTest::keyClicks(f.edit(3), QStringLiteral("Film Days"));
+    MainWindowFixture::typeInto(f.sizeBox(), QStringLiteral("31"));
+    MainWindowFixture::pick(f.styleBox(), 2);
+    f.masterColorBox()->click();
+    MainWindowFixture::pick(f.singleColor(), 11);
+    MainWindowFixture::pick(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox")), 3);
+    TLineSplitter *splitter = f.line(1)->Splitter;
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 1));
+    QTest::mouseMove(splitter, QPoint(10, 19));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(10, 19));
+
+    QElapsedTimer waited;
+    waited.start();
+    // The autosave follows the last change once its timer has run out.
+    const auto *timer = f.form->findChild<QTimer *>(QStringLiteral("AutosaveTimer"));
+    while ((timer->isActive() || !QFile::exists(f.form->RecoveryFile())) && waited.elapsed() < 30000)
+        QTest::qWait(20);
+    if (!QFile::exists(f.form->RecoveryFile()))
+        return 3;
+    if (!f.form->CaptureComposition().save(QDir(outDir).filePath(QStringLiteral("capture.png"))))
+        return 4;
+    std::puts("ready");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+} // namespace
+
+class RecoveryTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindowFixture f;
+    std::unique_ptr<QTemporaryDir> dataHome;
+
+    QString folder() const { return recoveryFolder(dataHome->path()); }
+
+    // A window as the program opens it: recovery enabled before the first show.
+    void startWindow()
+    {
+        InstallMessageBoxes();
+        f.form = std::make_unique<TMainForm>();
+        f.form->EnableRecovery(folder(), 50);
+        f.form->show();
+        // Not waited for: the recovery question may take the activation first.
+        f.form->activateWindow();
+    }
+
+    // Starts a window and fails if it asks anything within a moment.
+    void startWindowWithoutQuestion()
+    {
+        QString asked;
+        QTimer::singleShot(300, [&asked] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        startWindow();
+        QTest::qWait(400);
+        QCOMPARE(asked, QString());
+    }
+
+    // A recovery file left behind by a run that is gone, written by the store itself.
+    QString leaveOrphan(const QString &documentPath)
+    {
+        TRecoveryStore store(folder());
+        [&store] { QVERIFY(store.Valid()); }();
+        store.Write(documentPath, [](const QString &file) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("[General]\r\nNumberOfLines=5\r\nMasterFontName="
+                + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=Left behind\r\n");
+        });
+        return store.FileName();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FileDialogs::ClearAnswers();
+        dataHome = std::make_unique<QTemporaryDir>();
+        f.dir = std::make_unique<QTemporaryDir>();
+        InitializeSettingsStore(f.dir->filePath(QStringLiteral("corvanta.ini")));
+    }
+    void cleanup()
+    {
+        f.close();
+        dataHome.reset();
+        FileDialogs::ClearAnswers();
+    }
+
+    void killedRunIsRecoveredAndALiveOneIsLeftAlone()
+    {
+        QTemporaryDir childDir;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--crash-child"), dataHome->path(), childDir.path()});
+        QVERIFY(child.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!child.canReadLine() && child.state() == QProcess::Running && waited.elapsed() < 120000)
+            child.waitForReadyRead(200);
+        QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+        const QStringList left = filesIn(folder());
+        QCOMPARE(left.size(), 1);
+
+        // A second instance while the first one lives: no question, and the file stays the first one's.
+        startWindowWithoutQuestion();
+        QCOMPARE(f.form->DocumentName(), QString());
+        QCOMPARE(int(f.form->Lines().size()), 3);
+        QVERIFY(QFile::exists(QDir(folder()).filePath(left.first())));
+        f.form.reset();
+
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        QString question;
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Yes, &question, &asked);
+        startWindow();
+        QTRY_VERIFY(asked);
+        const QString project = QDir(childDir.path()).filePath(QStringLiteral("award.cva"));
+        QVERIFY2(question.startsWith(QStringLiteral("Corvanta was not closed properly. Recover the unsaved changes of "
+                                                    "\"award.cva\" from ")),
+            qPrintable(question));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1*").arg(project));
+        QVERIFY(f.form->Modified());
+        const QImage before(QDir(childDir.path()).filePath(QStringLiteral("capture.png")));
+        QVERIFY(!before.isNull());
+        QCOMPARE(f.form->CaptureComposition().convertToFormat(QImage::Format_ARGB32),
+            before.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("Best Picture"));
+        // The dead run's file has become this run's own.
+        QCOMPARE(filesIn(folder()), QStringList {QFileInfo(f.form->RecoveryFile()).fileName()});
+        QCOMPARE(filesIn(folder(), QStringLiteral("*.lock")).size(), 1);
+
+        // Saving writes the original project and ends the recovery file.
+        QVERIFY(f.form->SaveActionExecute());
+        QCOMPARE(f.form->DocumentName(), project);
+        QCOMPARE(filesIn(folder()), QStringList());
+        f.form.reset();
+        startWindowWithoutQuestion();
+    }
+
+    void autosaveFollowsTheChangesAndCleanExitRemovesIt()
+    {
+        startWindow();
+        const QString file = f.form->RecoveryFile();
+        QVERIFY(!QFile::exists(file));
+        f.form->FocusLineEdit(2);
+        QTest::keyClicks(f.edit(2), QStringLiteral("Gala"));
+        QTRY_VERIFY(QFile::exists(file));
+        // Undoing back to the saved state leaves nothing to recover.
+        f.action("UndoAction")->trigger();
+        QVERIFY(!f.form->Modified());
+        QVERIFY(!QFile::exists(file));
+        f.action("RedoAction")->trigger();
+        QTRY_VERIFY(QFile::exists(file));
+        // No at the save question gives the changes up.
+        MainWindowFixture::answerNextMessageBox(QMessageBox::No);
+        QVERIFY(f.form->close());
+        QVERIFY(!QFile::exists(file));
+        f.form.reset();
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
+    }
+
+    void declinedRecoveryIsDeleted()
+    {
+        const QString orphan = leaveOrphan(QStringLiteral("/somewhere/festival.cva"));
+        QString question;
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::No, &question, &asked);
+        startWindow();
+        QTRY_VERIFY(asked);
+        QVERIFY(question.contains(QStringLiteral("\"festival.cva\"")));
+        QVERIFY(!QFile::exists(orphan));
+        QCOMPARE(f.form->DocumentName(), QString());
+        f.form.reset();
+        startWindowWithoutQuestion();
+    }
+
+    void untitledRecoveryOpensUntitled()
+    {
+        leaveOrphan(QString());
+        QString question;
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Yes, &question, &asked);
+        startWindow();
+        QTRY_VERIFY(asked);
+        QVERIFY(question.contains(QStringLiteral("\"Untitled\"")));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - Untitled*"));
+        QCOMPARE(int(f.form->Lines().size()), 5);
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("Left behind"));
+        QVERIFY(!f.form->UndoStack()->canUndo());
+    }
+
+    void unreadableRecoveryFileIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no composition") << QByteArray("[General]\r\nNumberOfLines=42\r\n");
+        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe garbage", 12);
+    }
+
+    void unreadableRecoveryFileIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(QDir().mkpath(folder()));
+        const QString broken = QDir(folder()).filePath(QStringLiteral("run-dead.cva"));
+        {
+            QFile out(broken);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        QString message;
+        bool reported = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
+        startWindow();
+        QTRY_VERIFY(reported);
+        QVERIFY2(message.contains(QStringLiteral("run-dead.cva.broken")), qPrintable(message));
+        QVERIFY(!QFile::exists(broken));
+        QVERIFY(QFile::exists(broken + QStringLiteral(".broken")));
+        QCOMPARE(int(f.form->Lines().size()), 3);
+        f.form->FocusLineEdit(1);
+        QTest::keyClicks(f.edit(1), QStringLiteral("still works"));
+        QVERIFY(f.form->Modified());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--crash-child") == 0)
+        return runCrashChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    RecoveryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_recovery.moc"
