@@ -334,11 +334,13 @@ void TMainForm::fillRecentMenu()
         QAction *action
             = m_recentMenu->addAction(QDir::toNativeSeparators(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setObjectName(QStringLiteral("RecentProject%1").arg(i + 1));
+        action->setToolTip(QStringLiteral("Open %1").arg(QDir::toNativeSeparators(file)));
         connect(action, &QAction::triggered, this, [this, file] { OpenRecentProject(file); });
     }
     m_recentMenu->addSeparator();
     QAction *clear = m_recentMenu->addAction(QStringLiteral("Clear List"));
     clear->setObjectName(QStringLiteral("ClearRecentAction"));
+    clear->setToolTip(QStringLiteral("Forget the recent projects"));
     clear->setEnabled(!files.isEmpty());
     connect(clear, &QAction::triggered, this, [this] { ClearRecentProjects(); });
 }
