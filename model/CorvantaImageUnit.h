@@ -37,7 +37,8 @@ public:
     // first missing section or the last record.
     void LoadFromFile(const QString &fileName, const QList<TLineRecord *> &lines);
     // Writes the fields and one section per record of Lines, keeping everything else the file held. Throws
-    // ECorvantaError "Unable to write to <file>" when the file cannot be written; the old file then stays as it was.
+    // ECorvantaError "Unable to write to <file>. <reason>" when the file cannot be written; the old file then stays as
+    // it was.
     void SaveToFile(const QString &fileName);
 
 private:

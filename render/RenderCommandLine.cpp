@@ -172,6 +172,9 @@ bool RenderCommandLine::parse(const QStringList &arguments)
                     return fail(QStringLiteral("%1 needs a value").arg(name));
                 value = arguments.at(++i);
             }
+            // An empty value is a mistake in the calling script, never a request for the default.
+            if (value.isEmpty())
+                return fail(QStringLiteral("%1 needs a value, not an empty one").arg(name));
         } else {
             return fail(QStringLiteral("unknown option %1").arg(name));
         }
