@@ -56,6 +56,33 @@ QString foldName(const QString &name)
     return name.toCaseFolded();
 }
 
+// A hash of a case-folded name, computed alike from the folded text and from ASCII bytes folded on the fly.
+size_t foldedHash(QStringView folded, size_t seed)
+{
+    size_t hash = 14695981039346656037ull ^ seed;
+    for (const QChar c : folded)
+        hash = (hash ^ c.unicode()) * 1099511628211ull;
+    return hash;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+size_t asciiFoldedHash(QByteArrayView ascii, size_t seed)
+{
+    size_t hash = 14695981039346656037ull ^ seed;
+    for (const char c : ascii)
+        hash = (hash ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+    return hash;
+}
+
 QString sizeLimitText()
 {
     return QStringLiteral("it is larger than %1 MB, more than any project or settings file holds")
@@ -422,9 +449,80 @@ QString IniDocument::lineText(Span line) const
     return decodeIniLine(text);
 }
 
-QString IniDocument::entryKey(qint32 entry) const
+QByteArrayView IniDocument::nameBytes(Span line, bool header) const
 {
-    return entryKeyOf(lineText(m_entries[size_t(entry)])).toString();
+    QByteArrayView text = bytes().sliced(line.begin, line.length);
+    const auto trim = [](QByteArrayView view) {
+        qsizetype begin = 0;
+        qsizetype end = view.size();
+        while (begin < end && static_cast<unsigned char>(view[begin]) <= 0x20)
+            ++begin;
+        while (end > begin && static_cast<unsigned char>(view[end - 1]) <= 0x20)
+            --end;
+        return view.sliced(begin, end - begin);
+    };
+    text = trim(text);
+    return trim(header ? text.sliced(1, text.size() - 2) : text.first(text.indexOf('=')));
+}
+
+QString IniDocument::decodeName(Span line, QByteArrayView name) const
+{
+    if (m_utf8 || bytes().sliced(line.begin, line.length).isValidUtf8()) {
+        QStringDecoder decoder(
+            QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(name);
+    }
+    return decodeWindows1252(name);
+}
+
+size_t IniDocument::nameHash(Span line, bool header, size_t seed) const
+{
+    const QByteArrayView name = nameBytes(line, header);
+    if (isAscii(name))
+        return asciiFoldedHash(name, seed);
+    return foldedHash(foldName(decodeName(line, name)), seed);
+}
+
+bool IniDocument::nameIs(Span line, bool header, QStringView folded) const
+{
+    const QByteArrayView name = nameBytes(line, header);
+    if (!isAscii(name))
+        return foldName(decodeName(line, name)) == folded;
+    if (name.size() != folded.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (char16_t(asciiLower(name[i])) != folded[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool IniDocument::sameName(Span a, Span b, bool header) const
+{
+    const QByteArrayView first = nameBytes(a, header);
+    const QByteArrayView second = nameBytes(b, header);
+    if (isAscii(first) && isAscii(second)) {
+        if (first.size() != second.size())
+            return false;
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            if (asciiLower(first[i]) != asciiLower(second[i]))
+                return false;
+        }
+        return true;
+    }
+    return foldName(decodeName(a, first)) == foldName(decodeName(b, second));
+}
+
+size_t IniDocument::sectionHash(qint32 section) const
+{
+    if (size_t(section) >= m_sections.size())
+        return foldedHash(foldName(m_newSections.at(section - qint32(m_sections.size()))), 0);
+    return nameHash(m_sections[size_t(section)].header, true, 0);
+}
+
+size_t IniDocument::entrySeed(qint32 section)
+{
+    return size_t(section) * 0x9E3779B97F4A7C15ull + 1;
 }
 
 QString IniDocument::sectionName(qint32 section) const
@@ -432,11 +530,6 @@ QString IniDocument::sectionName(qint32 section) const
     if (size_t(section) >= m_sections.size())
         return m_newSections.at(section - qint32(m_sections.size()));
     return headerName(lineText(m_sections[size_t(section)].header)).toString();
-}
-
-size_t IniDocument::entryHash(qint32 section, const QString &folded) const
-{
-    return qHash(folded, size_t(section) * 0x9E3779B97F4A7C15ull + 1);
 }
 
 qint32 IniDocument::sectionOf(qint32 entry) const
@@ -450,15 +543,19 @@ qint32 IniDocument::sectionOf(qint32 entry) const
 qint32 IniDocument::findSection(const QString &name) const
 {
     const QString folded = foldName(name);
-    return m_sectionIndex.find(qHash(folded), [&](qint32 id) { return foldName(sectionName(id)) == folded; });
+    return m_sectionIndex.find(foldedHash(folded, 0), [&](qint32 id) {
+        if (size_t(id) >= m_sections.size())
+            return foldName(m_newSections.at(id - qint32(m_sections.size()))) == folded;
+        return nameIs(m_sections[size_t(id)].header, true, folded);
+    });
 }
 
 qint32 IniDocument::findEntry(qint32 section, const QString &folded) const
 {
     if (size_t(section) >= m_sections.size())
         return -1;
-    return m_entryIndex.find(entryHash(section, folded),
-        [&](qint32 id) { return sectionOf(id) == section && foldName(entryKey(id)) == folded; });
+    return m_entryIndex.find(foldedHash(folded, entrySeed(section)),
+        [&](qint32 id) { return sectionOf(id) == section && nameIs(m_entries[size_t(id)], false, folded); });
 }
 
 const IniDocument::Added *IniDocument::findAdded(qint32 section, const QString &folded) const
@@ -494,9 +591,11 @@ void IniDocument::parse(const QByteArray &data)
         m_lineEnd = (*end == '\r' && end + 1 != all.end() && end[1] == '\n') ? QByteArrayLiteral("\r\n")
                                                                              : QByteArray(1, *end);
 
-    const auto hashOfSection = [this](qint32 id) { return qHash(foldName(sectionName(id))); };
-    const auto hashOfEntry = [this](qint32 id) { return entryHash(sectionOf(id), foldName(entryKey(id))); };
-    // The first section of a name being read; the entries of a repeated one are kept as text only.
+    const auto hashOfSection = [this](qint32 id) { return sectionHash(id); };
+    const auto hashOfEntry
+        = [this](qint32 id) { return nameHash(m_entries[size_t(id)], false, entrySeed(sectionOf(id))); };
+    // The first section of a name being read; the entries of a repeated one are kept as text only. Names are
+    // compared on their bytes where they are ASCII, so that most lines are never decoded.
     qint32 current = -1;
     forEachRawLine(all, m_skip, [&](qsizetype begin, qsizetype length, qsizetype next) {
         qsizetype equals = -1;
@@ -504,27 +603,30 @@ void IniDocument::parse(const QByteArray &data)
         if (kind == LineKind::Text || (kind == LineKind::Entry && current < 0))
             return true;
         const Span line {qint32(begin), qint32(length)};
-        const QString text = lineText(line);
         if (kind == LineKind::Header) {
-            const QString folded = foldName(headerName(text).toString());
-            if (findSection(folded) >= 0) {
+            const size_t hash = nameHash(line, true, 0);
+            if (m_sectionIndex.find(
+                    hash, [&](qint32 id) { return sameName(m_sections[size_t(id)].header, line, true); })
+                >= 0) {
                 current = -1;
                 return true;
             }
             current = qint32(m_sections.size());
             m_sections.push_back(Section {line, qint32(next), false});
-            m_sectionIndex.insert(current, qHash(folded), hashOfSection);
+            m_sectionIndex.insert(current, hash, hashOfSection);
             return true;
         }
         Section &section = m_sections[size_t(current)];
         section.hasKeys = true;
         section.insertAt = qint32(next);
-        const QString folded = foldName(entryKeyOf(text).toString());
-        if (findEntry(current, folded) >= 0)
+        const size_t hash = nameHash(line, false, entrySeed(current));
+        if (m_entryIndex.find(hash,
+                [&](qint32 id) { return sectionOf(id) == current && sameName(m_entries[size_t(id)], line, false); })
+            >= 0)
             return true;
         const qint32 id = qint32(m_entries.size());
         m_entries.push_back(line);
-        m_entryIndex.insert(id, entryHash(current, folded), hashOfEntry);
+        m_entryIndex.insert(id, hash, hashOfEntry);
         return true;
     });
 }
@@ -713,8 +815,7 @@ void IniDocument::setValue(const QString &section, const QString &key, const QSt
     if (found < 0) {
         found = qint32(m_sections.size()) + qint32(m_newSections.size());
         m_newSections.append(section);
-        m_sectionIndex.insert(
-            found, qHash(foldName(section)), [this](qint32 id) { return qHash(foldName(sectionName(id))); });
+        m_sectionIndex.insert(found, foldedHash(foldName(section), 0), [this](qint32 id) { return sectionHash(id); });
     }
     const QString folded = foldName(key);
     const qint32 entry = findEntry(found, folded);
@@ -822,6 +923,15 @@ QByteArray TMemIniFile::GetText() const
     return m_document.serialize();
 }
 
+QByteArray TMemIniFile::MergeInto(const QByteArray &disk) const
+{
+    IniDocument document;
+    document.parse(disk);
+    for (const PendingWrite &pending : m_pending)
+        document.setValue(pending.section, pending.ident, pending.value);
+    return document.serializeWithin(MaxIniFileSize);
+}
+
 void TMemIniFile::UpdateFile()
 {
     if (m_fileName.isEmpty() || m_pending.empty())
@@ -840,11 +950,7 @@ void TMemIniFile::UpdateFile()
     if (read.status == IniFileRead::Failed)
         throw ECorvantaError(QStringLiteral("The file \"%1\" was left as it is: it exists but could not be read (%2).")
                                  .arg(QDir::toNativeSeparators(m_fileName), read.reason));
-    IniDocument disk;
-    disk.parse(read.data);
-    for (const PendingWrite &pending : m_pending)
-        disk.setValue(pending.section, pending.ident, pending.value);
-    const QByteArray text = disk.serializeWithin(MaxIniFileSize);
+    const QByteArray text = MergeInto(read.data);
     QString error = text.size() > MaxIniFileSize ? tooLargeToReadAgain() : QString();
     if (!error.isEmpty() || !writeWholeFile(m_fileName, text, &error))
         throw ECorvantaError(
@@ -922,11 +1028,16 @@ bool TIniFile::ValueExists(const QString &section, const QString &ident) const
     return m_document.value(section, ident, &value);
 }
 
+QByteArray TIniFile::Text() const
+{
+    return m_document.serializeWithin(MaxIniFileSize);
+}
+
 void TIniFile::UpdateFile()
 {
     if (!m_modified)
         return;
-    const QByteArray text = m_document.serializeWithin(MaxIniFileSize);
+    const QByteArray text = Text();
     QString error = text.size() > MaxIniFileSize ? tooLargeToReadAgain() : QString();
     if (!error.isEmpty() || !writeWholeFile(m_fileName, text, &error))
         throw ECorvantaError(QStringLiteral("Unable to write to %1. %2").arg(m_fileName, error));

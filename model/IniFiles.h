@@ -112,9 +112,15 @@ private:
 
     QByteArray serializeReadParts() const;
     QString lineText(Span line) const;
-    QString entryKey(qint32 entry) const;
+    // The bytes of a header's name or an entry's key, as they stand in the line.
+    QByteArrayView nameBytes(Span line, bool header) const;
+    QString decodeName(Span line, QByteArrayView name) const;
+    size_t nameHash(Span line, bool header, size_t seed) const;
+    bool nameIs(Span line, bool header, QStringView folded) const;
+    bool sameName(Span a, Span b, bool header) const;
+    size_t sectionHash(qint32 section) const;
+    static size_t entrySeed(qint32 section);
     QString sectionName(qint32 section) const;
-    size_t entryHash(qint32 section, const QString &folded) const;
     qint32 sectionOf(qint32 entry) const;
     qint32 findSection(const QString &name) const;
     qint32 findEntry(qint32 section, const QString &folded) const;
@@ -165,6 +171,9 @@ public:
     void SetText(const QByteArray &data);
     QByteArray GetText() const;
 
+    // The text UpdateFile writes over a file that holds disk now: disk with the changes of this document.
+    QByteArray MergeInto(const QByteArray &disk) const;
+
     // Throws ECorvantaError naming the file when it cannot be written, or when it exists but cannot be read (it is
     // then not written); the old file stays as it was, and the changes wait for the next flush.
     void UpdateFile();
@@ -211,6 +220,9 @@ public:
     // A section counts as present only when it holds at least one key.
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
+
+    // The text UpdateFile would write.
+    QByteArray Text() const;
 
     // Writes the file when anything was written; throws ECorvantaError "Unable to write to <file>. <reason>" on
     // failure, leaving the old file as it was.
