@@ -225,6 +225,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (positional.size() > 1)
         return fail(QStringLiteral("one project file at a time (also got %1)").arg(positional.at(1)));
     projectFile = positional.first();
+    if (projectFile.isEmpty())
+        return fail(QStringLiteral("the project file's name is empty"));
     if (output.isEmpty())
         return fail(QStringLiteral("no output file given (-o OUT)"));
     const bool oldFormat = formatForName(output, &options.format);

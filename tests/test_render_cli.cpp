@@ -563,6 +563,7 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("empty output") << QStringList {"p.cva", "-o", ""};
     QTest::newRow("empty rows") << QStringList {"p.cva", "--rows=", "-o", "{row}.jpg"};
     QTest::newRow("empty dpi") << QStringList {"p.cva", "-o", "x.png", "--dpi", ""};
+    QTest::newRow("empty project name") << QStringList {"", "-o", "x.png"};
 }
 
 void TestRenderCli::badUsage()
