@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -34,6 +35,10 @@ struct SettingsStoreScope
 
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A file-size limit then fails the write with "File too large", which is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (!displayAvailable()) {
         std::fputs("Corvanta needs a graphical display, and none was found (DISPLAY is not set).\n"
                    "Start it from a desktop session, or under a virtual display: xvfb-run ./build/release/corvanta\n",

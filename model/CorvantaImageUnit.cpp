@@ -57,6 +57,11 @@ QString TCorvantaImage::ReadFile(const QString &fileName)
     return QString();
 }
 
+void TCorvantaImage::ReadData(const QString &fileName, const QByteArray &data)
+{
+    m_source = std::make_unique<TIniFile>(fileName, data);
+}
+
 const TIniFile &TCorvantaImage::source(const QString &fileName)
 {
     if (!m_source || m_source->FileName() != fileName)
@@ -98,6 +103,20 @@ void TCorvantaImage::SaveToFile(const QString &fileName)
 {
     m_source.reset();
     TIniFile iniFile(fileName);
+    write(iniFile);
+    // The whole file reaches the disk in one step, so a failed save leaves the old file whole.
+    iniFile.UpdateFile();
+}
+
+QByteArray TCorvantaImage::SaveToData(const QByteArray &old)
+{
+    TIniFile iniFile(QString(), old);
+    write(iniFile);
+    return iniFile.Text();
+}
+
+void TCorvantaImage::write(TIniFile &iniFile) const
+{
     iniFile.WriteInteger(kGeneral, kNumberOfLines, NumberOfLines);
     iniFile.WriteBool(kGeneral, kUseMasterFont, UseMasterFont);
     iniFile.WriteString(kGeneral, kMasterFontName, MasterFontName);
@@ -116,6 +135,4 @@ void TCorvantaImage::SaveToFile(const QString &fileName)
         iniFile.WriteInteger(section, kFontStyle, FontStyleCode(record->FontStyle));
         iniFile.WriteBool(section, kUnderline, record->Underline);
     }
-    // The whole file reaches the disk in one step, so a failed save leaves the old file whole.
-    iniFile.UpdateFile();
 }

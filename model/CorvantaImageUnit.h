@@ -2,6 +2,7 @@
 
 #include "model/CorvantaType.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -31,16 +32,23 @@ public:
     // or an empty string.
     QString ReadFile(const QString &fileName);
 
+    // Takes bytes already read as the contents of fileName, for the ReadLineCount and LoadFromFile that follow.
+    void ReadData(const QString &fileName, const QByteArray &data);
+
     // "NumberOfLines" of the file, 3 when missing; the range is the caller's to check.
     int ReadLineCount(const QString &fileName);
     // Reads the general values into the fields and the line sections Line0, Line1... into the records, up to the
     // first missing section or the last record.
     void LoadFromFile(const QString &fileName, const QList<TLineRecord *> &lines);
     // Writes the fields and one section per record of Lines, keeping everything else the file held. Throws
-    // ECorvantaError "Unable to write to <file>" when the file cannot be written; the old file then stays as it was.
+    // ECorvantaError "Unable to write to <file>. <reason>" when the file cannot be written; the old file then stays as
+    // it was.
     void SaveToFile(const QString &fileName);
+    // What SaveToFile would write over a file holding old.
+    QByteArray SaveToData(const QByteArray &old);
 
 private:
+    void write(TIniFile &iniFile) const;
     const TIniFile &source(const QString &fileName);
 
     std::unique_ptr<TIniFile> m_source;

@@ -22,8 +22,13 @@ void SaveEnvOptions()
 {
     if (!EnvIniFile)
         return;
-    EnvIniFile->WriteBool(kGeneral, kOpenLastImage, EnvOptions.OpenLastImage);
-    EnvIniFile->WriteString(kGeneral, kLastImage, EnvOptions.LastImage);
-    EnvIniFile->WriteString(kGeneral, kDefaultPath, EnvOptions.DefaultPath);
+    // Only what differs from what the document gives is written: another window's value of a setting this run
+    // left alone stays in the file.
+    if (EnvOptions.OpenLastImage != EnvIniFile->ReadBool(kGeneral, kOpenLastImage, false))
+        EnvIniFile->WriteBool(kGeneral, kOpenLastImage, EnvOptions.OpenLastImage);
+    if (EnvOptions.LastImage != EnvIniFile->ReadString(kGeneral, kLastImage, QString()))
+        EnvIniFile->WriteString(kGeneral, kLastImage, EnvOptions.LastImage);
+    if (EnvOptions.DefaultPath != EnvIniFile->ReadString(kGeneral, kDefaultPath, QString()))
+        EnvIniFile->WriteString(kGeneral, kDefaultPath, EnvOptions.DefaultPath);
     EnvIniFile->UpdateFile();
 }

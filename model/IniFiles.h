@@ -45,24 +45,24 @@ QString quoteIniValue(const QString &value);
 // Removes one pair of enclosing double or single quotes.
 QStringView unquoteIniValue(QStringView value);
 
-// The parsed text of an INI file, indexed by case-folded section and key names. The normalised layout keeps only
-// sections and entries (the settings document); the preserved layout keeps every line as it was, so that writing
-// a few keys leaves the rest of the file untouched (the project file).
+// An INI file as read, with an index of its section and key names (case-folded). The document keeps the file's
+// bytes and, beside them, only a small record per section and per key, so that its memory stays a small multiple
+// of the file's size whatever the file holds. Only the first section of a name and the first entry of a key in it
+// are read or written; everything else is kept as text. Writing changes only the lines it concerns: every other
+// line keeps its bytes and its line end, and new lines take the file's own line end, so that a file that was read
+// is written back at the size it had, give or take the values that changed.
 class IniDocument
 {
 public:
-    enum class Layout { Normalised, Preserved };
-
-    explicit IniDocument(Layout layout)
-        : m_layout(layout)
-    {
-    }
-
     void parse(const QByteArray &data);
     QByteArray serialize() const;
+    // The text to save in a file that must stay within limit bytes to be read again: the whole text when it fits,
+    // or else only what is read (the first section of each name and the first entry of each key), which may
+    // still be larger than limit.
+    QByteArray serializeWithin(qint64 limit) const;
 
-    // The value of the first entry of the key in the first section of that name, trimmed, or null.
-    const QString *value(const QString &section, const QString &key) const;
+    // The value of the first entry of the key in the first section of that name, trimmed; false when absent.
+    bool value(const QString &section, const QString &key, QString *value) const;
     bool hasSection(const QString &section) const;
     bool hasKeys(const QString &section) const;
     QStringList sectionNames() const;
@@ -72,39 +72,77 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
 
 private:
-    struct Line
+    // A line of the file: its first byte and its length without the line end.
+    struct Span
     {
-        QString text; // the line as read (preserved layout), or the lines of a block joined by CR LF
-        QString key;
-        QString value; // of an indexed entry
-        bool isEntry = false;
-        bool indexed = false; // the first entry of its key: the one read and written
-        bool isBlock = false; // lines that are no entries
+        qint32 begin = 0;
+        qint32 length = 0;
     };
     struct Section
     {
-        QString header;
-        QString name;
-        std::vector<Line> lines;
-        QHash<QString, qsizetype> keyIndex;
-        qsizetype lastEntry = -1;
+        Span header;
+        qint32 insertAt = 0; // where new entries go: after the last entry, or after the header
+        bool hasKeys = false;
+    };
+    struct Change
+    {
+        QString key;
+        QString value;
+    };
+    struct Added
+    {
+        qint32 section;
+        QString key;
+        QString folded;
+        QString value;
     };
 
-    const Section *findSection(const QString &name) const;
-    Section &openSection(const QString &header, const QString &name);
-    void addText(Section *section, QStringView text);
-    void addEntry(Section &section, QStringView raw, QStringView key, QStringView value);
+    // Open addressing over record numbers; the names themselves stay in the file's bytes.
+    class NameIndex
+    {
+    public:
+        template <typename Equal> qint32 find(size_t hash, Equal equal) const;
+        template <typename HashOf> void insert(qint32 id, size_t hash, HashOf hashOf);
+        void clear();
 
-    Layout m_layout;
-    QString m_preamble;
-    bool m_hasPreamble = false;
+    private:
+        std::vector<quint32> m_slots; // record number + 1, 0 when free
+        qsizetype m_count = 0;
+    };
+
+    QByteArray serializeReadParts() const;
+    QString lineText(Span line) const;
+    // The bytes of a header's name or an entry's key, as they stand in the line.
+    QByteArrayView nameBytes(Span line, bool header) const;
+    QString decodeName(Span line, QByteArrayView name) const;
+    size_t nameHash(Span line, bool header, size_t seed) const;
+    bool nameIs(Span line, bool header, QStringView folded) const;
+    bool sameName(Span a, Span b, bool header) const;
+    size_t sectionHash(qint32 section) const;
+    static size_t entrySeed(qint32 section);
+    QString sectionName(qint32 section) const;
+    qint32 sectionOf(qint32 entry) const;
+    qint32 findSection(const QString &name) const;
+    qint32 findEntry(qint32 section, const QString &folded) const;
+    const Added *findAdded(qint32 section, const QString &folded) const;
+    QByteArrayView bytes() const;
+
+    QByteArray m_data;
+    qint32 m_skip = 0; // leading byte-order marks, which are not written back
+    bool m_utf8 = true; // the whole file is valid UTF-8
+    QByteArray m_lineEnd;
     std::vector<Section> m_sections;
-    QHash<QString, qsizetype> m_sectionIndex;
+    std::vector<Span> m_entries;
+    NameIndex m_sectionIndex;
+    NameIndex m_entryIndex;
+    QHash<qint32, Change> m_changed; // entry number -> its new text
+    std::vector<Added> m_added;
+    QStringList m_newSections; // numbered after m_sections
 };
 
-// The in-memory settings document: read whole when created (a missing file gives an empty document) and rewritten
-// whole by UpdateFile. Comments, blank lines and lines outside sections are not carried over; a line inside a
-// section without "=" and a repeated section are kept where they stand.
+// The in-memory settings document: read whole when created (a missing file gives an empty document). UpdateFile
+// writes only the keys this document changed since its last flush, into the file as it is on disk then, so that
+// two programs sharing the file keep each other's keys; a document that changed nothing leaves the file alone.
 class TMemIniFile
 {
 public:
@@ -129,17 +167,29 @@ public:
     QStringList ReadSections() const;
     QStringList ReadSection(const QString &section) const;
 
-    // Replaces the document with the parsed text, and gives the text UpdateFile would write.
+    // Replaces the document with the parsed text (nothing left to flush), and gives the document's text.
     void SetText(const QByteArray &data);
     QByteArray GetText() const;
 
-    // Throws ECorvantaError naming the file when it cannot be written, or when it existed but could not be read
-    // (it is then not written); the old file stays as it was.
+    // The text UpdateFile writes over a file that holds disk now: disk with the changes of this document.
+    QByteArray MergeInto(const QByteArray &disk) const;
+
+    // Throws ECorvantaError naming the file when it cannot be written, or when it exists but cannot be read (it is
+    // then not written); the old file stays as it was, and the changes wait for the next flush.
     void UpdateFile();
 
 private:
+    struct PendingWrite
+    {
+        QString folded;
+        QString section;
+        QString ident;
+        QString value;
+    };
+
     QString m_fileName;
     IniDocument m_document;
+    std::vector<PendingWrite> m_pending;
     bool m_readFailed = false;
     QString m_readFailure;
 };
@@ -171,8 +221,11 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
 
-    // Writes the file when anything was written; throws ECorvantaError "Unable to write to <file>" on failure,
-    // leaving the old file as it was.
+    // The text UpdateFile would write.
+    QByteArray Text() const;
+
+    // Writes the file when anything was written; throws ECorvantaError "Unable to write to <file>. <reason>" on
+    // failure, leaving the old file as it was.
     void UpdateFile();
 
 private:

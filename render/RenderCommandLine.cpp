@@ -70,7 +70,10 @@ const QList<OptionSpec> &optionTable()
             "column N replaces the text of line N; an empty cell keeps\n"
             "the project's text"},
         {{"--header"}, {}, "--header", "the table's first row is a header and is skipped"},
-        {{"--jobs"}, "N", "--jobs N", "render N rows at a time (default: one per processor)"},
+        {{"--jobs"}, "N", "--jobs N",
+            "render N rows at a time (default: one per processor); fewer\n"
+            "when large pictures would need more than 192 MB or half\n"
+            "of the available memory"},
         {{"--mkdir"}, {}, "--mkdir", "create OUT's folder when it does not exist"},
         {{"--quiet"}, {}, "--quiet", "no progress and no closing summary, only errors and warnings"},
         {{"--help", "-h"}, {}, "-h, --help", "show this help"},
@@ -235,6 +238,9 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("%1 needs a value").arg(name));
             value = arguments.at(++i);
+            // An empty value is a mistake in the calling script, never a request for the default.
+            if (value.isEmpty())
+                return fail(QStringLiteral("%1 needs a value, not an empty one").arg(name));
         }
         name = option->names.first();
         if (given.contains(name) && name != QLatin1String("--help"))
@@ -266,6 +272,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (positional.size() > 1)
         return fail(QStringLiteral("one project file at a time (also got %1)").arg(positional.at(1)));
     projectFile = positional.first();
+    if (projectFile.isEmpty())
+        return fail(QStringLiteral("the project file's name is empty"));
     if (output.isEmpty())
         return fail(QStringLiteral("no output file given (-o OUT)"));
     const bool oldFormat = formatForName(output, &options.format);

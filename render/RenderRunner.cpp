@@ -10,8 +10,10 @@
 #include "render/RenderNamePattern.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -204,7 +206,39 @@ private:
     std::vector<std::thread> m_workers;
 };
 
+// How much memory the rows under way may take: half of what the system has available, at most BatchMemoryCap.
+qint64 batchMemoryBudget()
+{
+    qint64 available = 0;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : meminfo.readAll().split('\n')) {
+            if (line.startsWith("MemAvailable:"))
+                available = line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return available > 0 ? std::min(available / 2, RenderRunner::BatchMemoryCap) : RenderRunner::BatchMemoryCap;
+}
+
+// The working memory of one row beyond the program's own: the strips or rows of the picture being painted and
+// encoded (two strips of at most 16 MB for a large one), and what the thread's allocator keeps.
+qint64 rowMemory(const RenderCommandLine &commandLine)
+{
+    const qint64 width
+        = commandLine.printExport ? commandLine.printOptions.size.pixelWidth() : commandLine.options.width;
+    const qint64 height
+        = commandLine.printExport ? commandLine.printOptions.size.pixelHeight() : commandLine.options.height;
+    constexpr qint64 strips = 2 * 16 * 1024 * 1024;
+    return std::min(width * height * 8, strips) + 8 * 1024 * 1024;
+}
+
 } // namespace
+
+int RenderRunner::workersFor(const RenderCommandLine &commandLine, qint64 budget)
+{
+    const qint64 fit = std::max<qint64>(1, budget / rowMemory(commandLine));
+    return int(std::min<qint64>(commandLine.jobs, fit));
+}
 
 RenderRunner::RenderRunner(const RenderCommandLine &commandLine)
     : m_commandLine(commandLine)
@@ -332,7 +366,7 @@ int RenderRunner::runBatch()
             reportProgress(written + failed, rowCount, outcome.fileName);
     };
     {
-        BatchPipeline pipeline(renderer, m_commandLine, m_commandLine.jobs);
+        BatchPipeline pipeline(renderer, m_commandLine, workersFor(m_commandLine, batchMemoryBudget()));
         for (int row = 1; result == CsvReader::Row; ++row) {
             RowJob job;
             job.row = row;

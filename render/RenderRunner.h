@@ -31,6 +31,12 @@ public:
     int failed = 0;
     bool rendered = false;
 
+    // The rows under way together take at most about this much working memory (or half the memory the system has
+    // available, when that is less): --jobs N then renders fewer rows at a time when the pictures are large.
+    static constexpr qint64 BatchMemoryCap = qint64(192) * 1024 * 1024;
+    // How many rows render at a time: the command line's jobs, as many as budget bytes hold, at least one.
+    static int workersFor(const RenderCommandLine &commandLine, qint64 budget);
+
 private:
     bool checkFolder() const;
     int runSingle();

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -158,6 +159,10 @@ int render(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A file-size limit then fails the write with "File too large", which is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Nothing may end the program with an uncaught exception: running out of memory is an error like any other.
     try {
         return render(argc, argv);

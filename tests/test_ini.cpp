@@ -143,6 +143,7 @@ TEST_F(IniFileTest, StringReadIsCutAt2047Characters)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("Number"), 42), 0);
 }
 
+// Untouched lines keep their bytes and line ends; changed and new lines take the file's line end.
 TEST_F(IniFileTest, WritesKeepEverythingElseInPlace)
 {
     const QString path = pathWith("; made by hand\n"
@@ -165,22 +166,22 @@ TEST_F(IniFileTest, WritesKeepEverythingElseInPlace)
     ini.WriteString(QStringLiteral("Line0"), QStringLiteral("Text"), QStringLiteral("Second"));
     ini.UpdateFile();
     EXPECT_EQ(readBytes(path),
-        QByteArray("; made by hand\r\n"
-                   "stray line\r\n"
-                   "[Extra]\r\n"
-                   "Unknown = kept as written \r\n"
-                   "\r\n"
-                   "[General]\r\n"
-                   "NumberOfLines=-3\r\n"
-                   "Other=x\r\n"
-                   "UseMasterFont=1\r\n"
-                   "UseMasterColor=0\r\n"
-                   "\r\n"
-                   "; trailing comment\r\n"
-                   "[Last]\r\n"
-                   "k=v\r\n"
-                   "[Line0]\r\n"
-                   "Text=Second\r\n"));
+        QByteArray("; made by hand\n"
+                   "stray line\n"
+                   "[Extra]\n"
+                   "Unknown = kept as written \n"
+                   "\n"
+                   "[General]\n"
+                   "NumberOfLines=-3\n"
+                   "Other=x\n"
+                   "UseMasterFont=1\n"
+                   "UseMasterColor=0\n"
+                   "\n"
+                   "; trailing comment\n"
+                   "[Last]\n"
+                   "k=v\n"
+                   "[Line0]\n"
+                   "Text=Second\n"));
 }
 
 TEST_F(IniFileTest, WritingCreatesMissingFileAndKeepsUntouchedFileAlone)
@@ -263,25 +264,23 @@ TEST(MemIniFileTest, FlushChangesOnlyWhatWasWritten)
     ini.WriteString(QStringLiteral("General"), QStringLiteral("LastImage"), QStringLiteral(" /a b/c.cva"));
     ini.WriteString(QStringLiteral("EXTRA"), QStringLiteral("Third"), QStringLiteral("3"));
     ini.WriteInteger(QStringLiteral("Numbers"), QStringLiteral("Colour"), -16777201);
-    // Comments, blank lines and what precedes the first section go; a line without "=" and the repeated section
-    // stay where they stood.
+    // Everything else stays as it was: new keys go after the section's last entry, new sections at the end.
     EXPECT_EQ(ini.GetText(),
-        QByteArray("[Extra]\r\n"
-                   "Key=Value with \"quotes\"\r\n"
+        QByteArray("orphan=1\r\n"
+                   "; comment\r\n"
+                   "[Extra]\r\n"
+                   "  Key  =  Value with \"quotes\"  \r\n"
                    "Third=3\r\n"
-                   "no equals sign\r\n"
+                   "  no equals sign  \r\n"
                    "\r\n"
-                   "[General]\r\n"
+                   "[ General ]\r\n"
                    "OPENLASTIMAGE=1\r\n"
                    "LastImage= /a b/c.cva\r\n"
-                   "\r\n"
-                   "[extra]\r\n"
-                   "Second=2\r\n"
-                   "Key=shadowed\r\n"
-                   "\r\n"
+                   "[extra]\n"
+                   "Second=2\n"
+                   "Key=shadowed\n"
                    "[Numbers]\r\n"
-                   "Colour=-16777201\r\n"
-                   "\r\n"));
+                   "Colour=-16777201\r\n"));
 }
 
 TEST(MemIniFileTest, ReadsValuesWithoutRemovingQuotes)
@@ -334,8 +333,8 @@ TEST_F(IniFileTest, LargeFilesReadUpToTheSizeLimitAndNoFurther)
     mem.SetText(many);
     EXPECT_EQ(mem.ReadSections().size(), 100000);
 
-    // One long line is read, cut to the longest string, and written back whole (its Windows-1252 bytes as
-    // UTF-8, twice the size, still within the limit).
+    // One long line is read, cut to the longest string, and written back whole (its Windows-1252 bytes as they
+    // were).
     QByteArray oneLine = "[General]\r\nText=";
     oneLine += QByteArray(MaxIniFileSize / 2 - 64 * 1024, '\xe9');
     TIniFile wide(pathWith(oneLine));

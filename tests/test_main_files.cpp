@@ -239,7 +239,7 @@ private Q_SLOTS:
         FileDialogs::SetNextAnswer(folderAsFile);
         QVERIFY(!f.form->SaveAsActionExecute());
         QTRY_VERIFY(reported);
-        QCOMPARE(message, QStringLiteral("Unable to write to %1").arg(folderAsFile));
+        QVERIFY2(message.startsWith(QStringLiteral("Unable to write to %1. ").arg(folderAsFile)), qPrintable(message));
         QCOMPARE(f.form->DocumentName(), file + QLatin1Char('*'));
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), bytes);

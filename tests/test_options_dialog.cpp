@@ -184,9 +184,13 @@ void OptionsDialogTest::okStoresAndSaves()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(EnvOptions.OpenLastImage, checked);
     QCOMPARE(EnvOptions.DefaultPath, path);
+    // A new settings file holds what differs from what a missing key gives (unchecked, no folder).
     const QByteArray written = readFile(settingsPath());
-    QVERIFY2(written.contains(QByteArray(checked ? "OpenLastImage=1\r\n" : "OpenLastImage=0\r\n")), written);
-    QVERIFY2(written.contains("DefaultPath=" + path.toLocal8Bit() + "\r\n"), written);
+    QVERIFY2(written.contains("OpenLastImage=1\r\n") == checked, written);
+    QVERIFY2(!written.contains("OpenLastImage=0"), written);
+    QVERIFY2(path.isEmpty() ? !written.contains("DefaultPath=")
+                            : written.contains("DefaultPath=" + path.toLocal8Bit() + "\r\n"),
+        written);
     QVERIFY2(written.contains("LastImage=/projects/last.cva\r\n"), written);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -402,6 +403,46 @@ TEST_F(ProjectFileTest, LargeFilesLoadUpToTheSizeLimit)
     EXPECT_EQ(lines[9].height, 9);
 }
 
+// Files near the size limit whose lines end in CR alone, or that are mostly blank or comment lines, or that hold
+// Windows-1252 text: what opened is saved within the limit and opens again to the same composition.
+TEST_F(ProjectFileTest, WorstCaseFilesUnderTheLimitSaveAndOpenAgain)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray head;
+        QByteArray filler;
+    };
+    const QByteArray project = "[General]\rNumberOfLines=4\r[Line0]\rText=caf\xe9\rHeight=7\r";
+    for (const Case &c : {Case {"CR-only blank lines", project, "\r"}, Case {"CR-only comments", project, ";\r"},
+             Case {"LF blank lines", "[General]\nNumberOfLines=4\n[Line0]\nText=a\n", "\n"},
+             Case {"repeated sections", project, "[]\r=\r"},
+             Case {"Windows-1252 text", project, "[Extra]\rKey=\xe9\xe9\xe9\r"}}) {
+        QByteArray content = c.head;
+        while (content.size() + c.filler.size() <= MaxIniFileSize)
+            content += c.filler;
+        withContent(content);
+        Lines opened(10);
+        TCorvantaImage image;
+        ASSERT_EQ(image.ReadFile(m_path), QString()) << c.name;
+        image.NumberOfLines = image.ReadLineCount(m_path);
+        image.LoadFromFile(m_path, opened.list());
+        image.Lines = opened.list().mid(0, image.NumberOfLines);
+        image.SaveToFile(m_path);
+        EXPECT_LE(QFileInfo(m_path).size(), MaxIniFileSize) << c.name;
+
+        Lines reopened(10);
+        TCorvantaImage again;
+        ASSERT_EQ(again.ReadFile(m_path), QString()) << c.name;
+        EXPECT_EQ(again.ReadLineCount(m_path), 4) << c.name;
+        again.LoadFromFile(m_path, reopened.list());
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(reopened[i].caption, opened[i].caption) << c.name;
+            EXPECT_EQ(reopened[i].height, opened[i].height) << c.name;
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, ReadFileRefusesWhatIsNoProject)
 {
     const QString fifo = m_dir.filePath(QStringLiteral("fifo.cva"));
@@ -473,7 +514,12 @@ TEST_P(ProjectSaveFailureTest, OldFileStaysAndNoTemporaryFileRemains)
     if (GetParam() == Failure::ReadOnlyFolder)
         QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    EXPECT_EQ(message, QStringLiteral("Unable to write to %1").arg(target));
+    // The device's reason follows the file's name.
+    const QString prefix = QStringLiteral("Unable to write to %1. ").arg(target);
+    EXPECT_TRUE(message.startsWith(prefix) && message.size() > prefix.size()) << message.toStdString();
+    if (GetParam() == Failure::FileSizeLimit) {
+        EXPECT_TRUE(message.endsWith(QStringLiteral("File too large"))) << message.toStdString();
+    }
     EXPECT_EQ(readBytes(m_path), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name), before);
 }

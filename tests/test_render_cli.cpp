@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void progressOnATerminal();
     void missingMasterFontWarnsAndRenders();
     void settingsFileUntouched();
+    void fileSizeLimitIsAnError();
     void fullDiskKeepsTheOldPicture_data();
     void fullDiskKeepsTheOldPicture();
 
@@ -616,6 +618,13 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("unknown wreath colour") << QStringList {"p.cva", "-o", "x.png", "--wreath-color", "Goldish"};
     QTest::newRow("transparent JPEG") << QStringList {"p.cva", "-o", "x.jpg", "--sharp", "--background", "transparent"};
     QTest::newRow("jobs not a number") << QStringList {"p.cva", "--rows", "t.csv", "-o", "{1}.jpg", "--jobs", "all"};
+    // An empty value is never taken as the default.
+    QTest::newRow("empty background") << QStringList {"p.cva", "-o", "x.png", "--background", ""};
+    QTest::newRow("empty wreath colour") << QStringList {"p.cva", "-o", "x.png", "--wreath-color="};
+    QTest::newRow("empty output") << QStringList {"p.cva", "-o", ""};
+    QTest::newRow("empty rows") << QStringList {"p.cva", "--rows=", "-o", "{row}.jpg"};
+    QTest::newRow("empty dpi") << QStringList {"p.cva", "-o", "x.png", "--dpi", ""};
+    QTest::newRow("empty project name") << QStringList {"", "-o", "x.png"};
 }
 
 void TestRenderCli::badUsage()
@@ -732,6 +741,25 @@ void TestRenderCli::settingsFileUntouched()
     QCOMPARE(run.err, QString()); // the last project, with its missing font, was not reopened
     QCOMPARE(contents(dir.filePath(QStringLiteral("corvanta-render.ini"))), settings);
     QCOMPARE(filesUnder(dir.path()), (QStringList {"corvanta-render", "corvanta-render.ini", "x.bmp"}));
+}
+
+// A file-size limit (ulimit -f) is a write error like a full disk, not the end of the program.
+void TestRenderCli::fileSizeLimitIsAnError()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("award.bmp"));
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit small {64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &small);
+    });
+    process.start(QStringLiteral(CORVANTA_RENDER_EXE), {dataFile("award.cva"), QStringLiteral("-o"), target});
+    QVERIFY(process.waitForFinished(180000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("File too large")), qPrintable(err));
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestRenderCli::fullDiskKeepsTheOldPicture_data()

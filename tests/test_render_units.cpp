@@ -3,6 +3,7 @@
 #include "render/CsvReader.h"
 #include "render/RenderCommandLine.h"
 #include "render/RenderNamePattern.h"
+#include "render/RenderRunner.h"
 
 #include <QtTest>
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void commandLineRefuses_data();
     void commandLineRefuses();
     void headlessSinkTakesTheBoxes();
+    void largePicturesRenderFewerRowsAtATime_data();
+    void largePicturesRenderFewerRowsAtATime();
 };
 
 void TestRenderUnits::csvReads_data()
@@ -373,6 +376,36 @@ void TestRenderUnits::headlessSinkTakesTheBoxes()
     QVERIFY(!RunGuarded([] { throw ECorvantaError(QStringLiteral("cannot write")); }));
     SetMessageHandler(previous);
     QCOMPARE(printed, (QStringList {"font missing", "cannot write"}));
+}
+
+void TestRenderUnits::largePicturesRenderFewerRowsAtATime_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<int>("workers");
+    const QStringList batch {"p.cva", "--rows", "t.csv", "--jobs", "64"};
+    constexpr qint64 MB = 1024 * 1024;
+    // A large picture takes two 16 MB strips and 8 MB more a row; small ones take less, and one row always runs.
+    QTest::newRow("9999 x 5537 PNG") << batch + QStringList {"-o", "{row}.png", "--size", "9999x5537"}
+                                     << RenderRunner::BatchMemoryCap << 4;
+    QTest::newRow("9999 x 5537 JPEG") << batch + QStringList {"-o", "{row}.jpg", "--size", "9999x5537"}
+                                      << RenderRunner::BatchMemoryCap << 4;
+    QTest::newRow("1600 PNG") << batch + QStringList {"-o", "{row}.png", "--width", "1600"}
+                              << RenderRunner::BatchMemoryCap << 10;
+    QTest::newRow("1 x 1 GIF") << batch + QStringList {"-o", "{row}.gif", "--size", "1x1"} << 1024 * MB << 64;
+    QTest::newRow("little memory") << batch + QStringList {"-o", "{row}.png", "--size", "9999x5537"} << 10 * MB << 1;
+    QTest::newRow("fewer jobs asked") << QStringList {"p.cva", "--rows", "t.csv", "--jobs", "2", "-o", "{row}.bmp"}
+                                      << RenderRunner::BatchMemoryCap << 2;
+}
+
+void TestRenderUnits::largePicturesRenderFewerRowsAtATime()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(qint64, budget);
+    QFETCH(int, workers);
+    RenderCommandLine commandLine;
+    QVERIFY2(commandLine.parse(arguments), qPrintable(commandLine.errorString));
+    QCOMPARE(RenderRunner::workersFor(commandLine, budget), workers);
 }
 
 QTEST_GUILESS_MAIN(TestRenderUnits)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,7 +34,7 @@ protected:
     QString m_path;
 };
 
-TEST_F(SettingsTest, FirstStartWithoutFileCreatesEmptyFileAtExit)
+TEST_F(SettingsTest, FirstStartThatChangesNothingWritesNoFile)
 {
     InitializeSettingsStore(m_path);
     EnvOptions.OpenLastImage = true;
@@ -46,8 +48,7 @@ TEST_F(SettingsTest, FirstStartWithoutFileCreatesEmptyFileAtExit)
     EnvOptions.LastImage = QStringLiteral("/lost.cva");
     FinalizeSettingsStore();
     EXPECT_EQ(EnvIniFile, nullptr);
-    ASSERT_TRUE(QFile::exists(m_path));
-    EXPECT_EQ(readBytes(m_path), QByteArray());
+    EXPECT_FALSE(QFile::exists(m_path));
 }
 
 TEST_F(SettingsTest, SavedOptionsRoundTrip)
@@ -61,8 +62,7 @@ TEST_F(SettingsTest, SavedOptionsRoundTrip)
         QByteArray("[General]\r\n"
                    "OpenLastImage=1\r\n"
                    "LastImage=/home/ann/Laurels/Caf\xc3\xa9 award.cva\r\n"
-                   "DefaultPath=/home/ann/Laurels\r\n"
-                   "\r\n"));
+                   "DefaultPath=/home/ann/Laurels\r\n"));
     FinalizeSettingsStore();
 
     InitializeSettingsStore(m_path);
@@ -84,7 +84,8 @@ class SettingsForeignFileTest : public SettingsTest, public ::testing::WithParam
 {
 };
 
-TEST_P(SettingsForeignFileTest, SaveDropsCommentsAndKeepsOtherSections)
+// Only the keys whose value changed are written; every other line keeps its bytes and its line end.
+TEST_P(SettingsForeignFileTest, SaveChangesOnlyTheChangedKeys)
 {
     writeBytes(m_path, GetParam().before);
     InitializeSettingsStore(m_path);
@@ -98,10 +99,10 @@ TEST_P(SettingsForeignFileTest, SaveDropsCommentsAndKeepsOtherSections)
 INSTANTIATE_TEST_SUITE_P(Files, SettingsForeignFileTest, ::testing::Values(
     ForeignFileCase{"ExtraBefore",
         "; written by hand\r\n[Extra]\r\nKey=Value\r\n\r\n[General]\r\nLastImage = /a.cva \r\n",
-        "[Extra]\r\nKey=Value\r\n\r\n[General]\r\nLastImage=/a.cva\r\nOpenLastImage=0\r\nDefaultPath=/srv\r\n\r\n"},
+        "; written by hand\r\n[Extra]\r\nKey=Value\r\n\r\n[General]\r\nLastImage = /a.cva \r\nDefaultPath=/srv\r\n"},
     ForeignFileCase{"ExtraAfter",
         "[general]\nopenlastimage=2\n; note\n[Extra]\nKey=Value\n",
-        "[general]\r\nOpenLastImage=1\r\nLastImage=\r\nDefaultPath=/srv\r\n\r\n[Extra]\r\nKey=Value\r\n\r\n"}
+        "[general]\nopenlastimage=2\nDefaultPath=/srv\n; note\n[Extra]\nKey=Value\n"}
 ), [](const auto &info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -182,6 +183,71 @@ TEST_F(SettingsTest, UnreadableFileIsLeftAsItIs)
     }
 }
 
+// Two windows share the settings file: each writes only what it changed, into the file as it is then.
+TEST_F(SettingsTest, TwoWindowsKeepEachOthersChanges)
+{
+    writeBytes(m_path, "; mine\r[General]\rOpenLastImage=1\r\r[Other]\rKey=1\r");
+    InitializeSettingsStore(m_path);
+    LoadEnvOptions();
+    // The second window opens a project; the first, which changed nothing, closes after it.
+    TMemIniFile second(m_path);
+    second.WriteString(QStringLiteral("General"), QStringLiteral("LastImage"), QStringLiteral("/award.cva"));
+    second.UpdateFile();
+    const QByteArray afterSecond = readBytes(m_path);
+    EXPECT_EQ(afterSecond, QByteArray("; mine\r[General]\rOpenLastImage=1\rLastImage=/award.cva\r\r[Other]\rKey=1\r"));
+    const auto inode = [&] {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(m_path).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto before = inode();
+    EnvIniFile->UpdateFile();
+    EXPECT_EQ(inode(), before) << "a store that changed nothing rewrote the file";
+    EXPECT_EQ(readBytes(m_path), afterSecond);
+
+    // The first window's options dialog saves a folder, the second turns reopening off; both survive, and the
+    // first window's empty LastImage, which it never changed, does not replace the second's.
+    EnvOptions.DefaultPath = QStringLiteral("/first");
+    SaveEnvOptions();
+    second.WriteBool(QStringLiteral("General"), QStringLiteral("OpenLastImage"), false);
+    second.UpdateFile();
+    FinalizeSettingsStore();
+    const TMemIniFile result(m_path);
+    EXPECT_EQ(result.ReadString(QStringLiteral("General"), QStringLiteral("LastImage"), QString()),
+        QStringLiteral("/award.cva"));
+    EXPECT_EQ(result.ReadString(QStringLiteral("General"), QStringLiteral("DefaultPath"), QString()),
+        QStringLiteral("/first"));
+    EXPECT_FALSE(result.ReadBool(QStringLiteral("General"), QStringLiteral("OpenLastImage"), true));
+    EXPECT_EQ(result.ReadString(QStringLiteral("Other"), QStringLiteral("Key"), QString()), QStringLiteral("1"));
+    EXPECT_TRUE(readBytes(m_path).startsWith("; mine\r[General]\r"));
+    EXPECT_FALSE(QFile::exists(m_path + QStringLiteral(".lock")));
+}
+
+// A settings file near the size limit with CR-only lines, blank lines and comments is read, saved and read again.
+TEST_F(SettingsTest, WorstCaseFileUnderTheLimitSavesAndOpensAgain)
+{
+    for (const char *filler : {"\r", ";\r", "[a]\rk=v\r"}) {
+        QByteArray content = "[General]\rLastImage=/a.cva\r";
+        while (content.size() + qsizetype(std::strlen(filler)) <= MaxIniFileSize)
+            content += filler;
+        writeBytes(m_path, content);
+        for (const char *folder : {"/one", "/two"}) {
+            InitializeSettingsStore(m_path);
+            LoadEnvOptions();
+            EXPECT_EQ(EnvOptions.LastImage, QStringLiteral("/a.cva"));
+            EnvOptions.DefaultPath = QString::fromLatin1(folder);
+            SaveEnvOptions();
+            FinalizeSettingsStore();
+            EXPECT_LE(QFileInfo(m_path).size(), MaxIniFileSize);
+        }
+        InitializeSettingsStore(m_path);
+        LoadEnvOptions();
+        EXPECT_EQ(EnvOptions.DefaultPath, QStringLiteral("/two"));
+        FinalizeSettingsStore();
+    }
+}
+
 TEST_F(SettingsTest, StoreWithoutFileNeverWrites)
 {
     InitializeSettingsStore(QString());
@@ -254,8 +320,7 @@ TEST_F(SettingsTest, ConfigFolderUnlessPortableOrBuilt)
     EnvOptions.DefaultPath = QStringLiteral("/pictures");
     SaveEnvOptions();
     FinalizeSettingsStore();
-    EXPECT_EQ(
-        readBytes(chosen), QByteArray("[General]\r\nOpenLastImage=0\r\nLastImage=\r\nDefaultPath=/pictures\r\n\r\n"));
+    EXPECT_EQ(readBytes(chosen), QByteArray("[General]\r\nDefaultPath=/pictures\r\n"));
     EXPECT_TRUE(QDir(installed).isEmpty());
 }
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the model fuzz target with clang and runs it for a bounded time on a scratch copy of the seed corpus, so
-# that nothing new lands in the repository. Crash inputs are kept in the build folder.
+# Builds the fuzz targets with clang and runs each for a bounded time on a scratch copy of its seed corpus, so that
+# nothing new lands in the repository. Crash inputs are kept in the build folder.
+#   CORVANTA_FUZZ_SECONDS  total time shared by the targets (default 30)
+#   CORVANTA_FUZZ_TARGETS  the targets to run (default: all)
+#   CORVANTA_FUZZ_CORPUS   a folder that keeps each target's grown corpus (default: a scratch copy, dropped)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${CORVANTA_FUZZ_BUILD:-$root/build/fuzz}"
 seconds="${CORVANTA_FUZZ_SECONDS:-30}"
+targets=(${CORVANTA_FUZZ_TARGETS:-project settings csv name_pattern command_line print_values})
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -13,18 +17,35 @@ trap 'rm -rf "$work"' EXIT
 if ! { cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
        cmake --build "$build" -j2 -- --no-print-directory; } >"$work/build.log" 2>&1; then
     cat "$work/build.log"
-    echo "fuzz target failed to build" >&2
+    echo "fuzz targets failed to build" >&2
     exit 1
 fi
 
-cp -r "$here/corpus" "$work/corpus"
-# Filling every allocation with garbage costs more than the parsing itself; the other checks stay on.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_malloc_fill_size=0"
-echo "Fuzzing the INI and project file readers for ${seconds}s"
-if ! "$build/fuzz_model" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
-        -artifact_prefix="$build/" "$work/corpus" >"$work/fuzz.log" 2>&1; then
-    tail -n 60 "$work/fuzz.log"
-    echo "fuzzing found a failure; the input is in $build/" >&2
-    exit 1
-fi
-grep -E "^(Done|#[0-9]+ +DONE)" "$work/fuzz.log" | tail -n 1 || true
+# Filling every allocation with garbage, and recording the stack of each, costs more than the parsing itself; the
+# checks themselves stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_malloc_fill_size=0:malloc_context_size=0:quarantine_size_mb=16"
+each=$(( seconds / ${#targets[@]} ))
+(( each >= 1 )) || each=1
+total=0
+for target in "${targets[@]}"; do
+    if [[ -n "${CORVANTA_FUZZ_CORPUS:-}" ]]; then
+        corpus="$CORVANTA_FUZZ_CORPUS/$target"
+        mkdir -p "$corpus"
+    else
+        corpus="$work/corpus-$target"
+        mkdir -p "$corpus"
+    fi
+    cp -n "$here/corpus/$target"/* "$corpus/"
+    log="$work/$target.log"
+    if ! "$build/fuzz_$target" -max_total_time="$each" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+            -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "fuzzing $target found a failure; the input is in $build/" >&2
+        exit 1
+    fi
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+    echo "fuzz_$target: ${runs:-0} runs in ${each}s (${rate:-0}/s)"
+    total=$(( total + ${runs:-0} ))
+done
+echo "fuzzing done: $total runs"
