@@ -16,7 +16,8 @@ stray=$(cd "$dest" && find . -mindepth 1 -not -path './opt' -not -path "./opt/co
 bash "$here/check_tree.sh" "$dest" "$prefix" "$version"
 
 # The installed program, run as root (who can write its bin/ folder), keeps its settings in the configuration
-# folder and writes nothing beside itself. It starts under a virtual display and is closed with its Exit key.
+# folder and writes nothing beside itself. It opens a project (so that there is a setting to keep, the last project)
+# under a virtual display and is closed with its Exit key.
 if [ "$(id -u)" -ne 0 ]; then
   echo "skip: the run as root needs root"
   exit 0
@@ -28,13 +29,15 @@ home=$dest/home
 mkdir -p "$home"
 bin=$dest$prefix/bin
 before=$(ls -A "$bin")
+cp "$here/../data/render/award.cva" "$home/award.cva"
 # A sanitized build leaves the toolkit's allocations at exit to itself.
 HOME=$home XDG_CONFIG_HOME= ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' \
   bash -c '
-    "$1" & program=$!
+    "$1" "$2" & program=$!
     window=$(xdotool search --sync --onlyvisible --name "^Corvanta - " | head -n1)
     xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
-    wait "$program"' run "$bin/corvanta"
+    wait "$program"' run "$bin/corvanta" "$home/award.cva"
 [ "$(ls -A "$bin")" = "$before" ] || { echo "FAIL: the program wrote into $bin: $(ls -A "$bin")" >&2; exit 1; }
-[ -f "$home/.config/Corvanta/corvanta.ini" ] || { echo "FAIL: no settings in $home/.config/Corvanta" >&2; exit 1; }
+grep -q "^LastImage=$home/award.cva" "$home/.config/Corvanta/corvanta.ini" 2>/dev/null ||
+  { echo "FAIL: no settings in $home/.config/Corvanta" >&2; exit 1; }
 echo "ok: run as root, the settings went to ~/.config/Corvanta/corvanta.ini"

@@ -1,0 +1,47 @@
+// The parser targets link the format table for its names and suffixes, not the writers it points to: parsing never
+// writes a picture, so these stand in for the real writers and stop the run if that ever changes.
+#include "export/BmpWriter.h"
+#include "export/GifWriter.h"
+#include "export/ImageLibrary.h"
+#include "export/PrintExport.h"
+
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void writerReached()
+{
+    std::abort();
+}
+
+} // namespace
+
+TWriteResult WriteBmp(TRowSource &, int, QIODevice &)
+{
+    writerReached();
+}
+
+TWriteResult WriteGif(TRowSource &, bool, QIODevice &)
+{
+    writerReached();
+}
+
+TWriteResult PictureToJPEG(int, TRowSource &, QIODevice &, int)
+{
+    writerReached();
+}
+
+TWriteResult WriteDrawnPicture(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
+{
+    writerReached();
+}
+
+TWriteResult WriteSvgDrawing(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
+{
+    writerReached();
+}
+
+TWriteResult WritePdfDocument(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
+{
+    writerReached();
+}
