@@ -234,10 +234,12 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         if (option->value.isEmpty()) {
             if (hasValue)
                 return fail(QStringLiteral("%1 takes no value").arg(name));
-        } else if (!hasValue) {
-            if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("%1 needs a value").arg(name));
-            value = arguments.at(++i);
+        } else {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size())
+                    return fail(QStringLiteral("%1 needs a value").arg(name));
+                value = arguments.at(++i);
+            }
             // An empty value is a mistake in the calling script, never a request for the default.
             if (value.isEmpty())
                 return fail(QStringLiteral("%1 needs a value, not an empty one").arg(name));
