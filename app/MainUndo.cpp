@@ -381,19 +381,17 @@ bool TMainForm::AutosaveNow()
 {
     if (!m_recovery || !m_modified)
         return false;
+    // Only the text is made here; the disk, with its wait for the data to be safe, is the store's thread's.
     TCorvantaImage image;
     fillProject(image);
-    try {
-        m_recovery->Write(FDocumentName, [&image](const QString &file) { image.SaveToFile(file); });
-        return true;
-    } catch (const std::exception &error) {
+    m_recovery->WriteInBackground(FDocumentName, image.SaveToData(QByteArray()), this, [this](const QString &failure) {
         // Said once: the user keeps working, and a save still works where an autosave does not.
-        if (!m_autosaveFailureShown) {
-            m_autosaveFailureShown = true;
-            ShowError(QStringLiteral("Your changes could not be kept for recovery. %1").arg(ErrorReportText(error)));
-        }
-        return false;
-    }
+        if (failure.isEmpty() || m_autosaveFailureShown)
+            return;
+        m_autosaveFailureShown = true;
+        ShowError(QStringLiteral("Your changes could not be kept for recovery. %1").arg(failure));
+    });
+    return true;
 }
 
 void TMainForm::CheckRecovery()

@@ -118,7 +118,8 @@ public:
     // Autosave into the folder (a few seconds after the last change) and recovery of what a run that is no longer
     // alive left there. Off unless enabled; the program enables it before the window is shown.
     void EnableRecovery(const QString &folder, int autosaveDelayMs = 3000);
-    // Writes the recovery file now; false (and a message on the first failure) when it cannot be written.
+    // Starts writing the recovery file now (the store's thread writes it; the first failure is said in a message);
+    // false when recovery is off or there is nothing to keep.
     bool AutosaveNow();
     // This run's recovery file, or an empty string when recovery is off.
     QString RecoveryFile() const;

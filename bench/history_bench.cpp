@@ -100,6 +100,9 @@ int main(int argc, char **argv)
         std::printf("autosave, ten lines (%d runs): median %.3f ms, p95 %.3f ms, max %.3f ms\n", repeats, save.median,
             save.p95, save.max);
 
+        // Every glyph drawn once before, as after a minute of use: the first of each costs the font engine alone.
+        form.FocusLineEdit(4);
+        typeAndMeasure(form, form.findChild<TEdit *>(QStringLiteral("Line4Edit")), 26);
         auto *edit = form.findChild<TEdit *>(QStringLiteral("Line5Edit"));
         form.FocusLineEdit(5);
         const double typing = typeAndMeasure(form, edit, 200);

@@ -1,5 +1,6 @@
 #include "model/RecoveryStore.h"
 
+#include "model/CorvantaError.h"
 #include "model/CorvantaImageUnit.h"
 #include "model/IniFiles.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMetaObject>
+#include <QThreadPool>
 #include <QUuid>
 
 namespace {
@@ -37,7 +40,10 @@ TRecoveryStore::TRecoveryStore(const QString &folder)
         m_lock = std::move(lock);
 }
 
-TRecoveryStore::~TRecoveryStore() = default;
+TRecoveryStore::~TRecoveryStore()
+{
+    Flush();
+}
 
 QString TRecoveryStore::FileName() const
 {
@@ -54,8 +60,42 @@ void TRecoveryStore::Write(const QString &documentPath, const std::function<void
     meta.UpdateFile();
 }
 
+void TRecoveryStore::WriteInBackground(const QString &documentPath, const QByteArray &project, QObject *context,
+    std::function<void(const QString &failure)> done)
+{
+    if (!m_writer) {
+        m_writer = std::make_unique<QThreadPool>();
+        m_writer->setMaxThreadCount(1);
+    }
+    // The time of the change, not of the moment the thread gets to it.
+    const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    m_writer->start([file = FileName(), documentPath, project, time, context, done = std::move(done)] {
+        QString failure;
+        try {
+            TIniFile recovery(file, project);
+            recovery.WriteString(Section, kPath, documentPath);
+            recovery.WriteString(Section, kTime, time);
+            recovery.UpdateFile();
+        } catch (const ECorvantaError &error) {
+            failure = error.message();
+        } catch (const std::bad_alloc &) {
+            failure = QStringLiteral("Out of memory.");
+        }
+        if (done && context)
+            QMetaObject::invokeMethod(
+                context, [done, failure] { done(failure); }, Qt::QueuedConnection);
+    });
+}
+
+void TRecoveryStore::Flush()
+{
+    if (m_writer)
+        m_writer->waitForDone();
+}
+
 void TRecoveryStore::Remove()
 {
+    Flush();
     QFile::remove(FileName());
 }
 

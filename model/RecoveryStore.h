@@ -9,6 +9,8 @@
 #include <optional>
 
 class QLockFile;
+class QObject;
+class QThreadPool;
 
 // Autosave files in one folder, one per run of the program. Each run holds a lock file of its own for as long as it
 // lives; a recovery file whose lock nobody holds any more was left by a run that ended without cleaning up (a crash,
@@ -32,7 +34,14 @@ public:
     // Writes the composition (writeProject writes a project file under the name it is given) and then the document's
     // path and the time into the same file, each step atomic. Throws what writeProject throws, or ECorvantaError.
     void Write(const QString &documentPath, const std::function<void(const QString &)> &writeProject);
-    // Removes this run's recovery file.
+    // The same from a project file's text, on the store's own thread, so that the caller's thread only builds the
+    // text; writes run one at a time, in the order given. done, when given, is then called on context's thread with
+    // the failure ("Unable to write to <file>. <reason>") or an empty string. context must outlive the store.
+    void WriteInBackground(const QString &documentPath, const QByteArray &project, QObject *context,
+        std::function<void(const QString &failure)> done);
+    // Waits for the writes under way.
+    void Flush();
+    // Removes this run's recovery file, once the writes under way have ended.
     void Remove();
 
     struct Orphan
@@ -63,4 +72,6 @@ private:
     QString m_id;
     std::unique_ptr<QLockFile> m_lock;
     std::map<QString, std::unique_ptr<QLockFile>> m_claims;
+    // One thread, so that a later autosave never lands before an earlier one.
+    std::unique_ptr<QThreadPool> m_writer;
 };
