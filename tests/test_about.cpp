@@ -209,12 +209,10 @@ void AboutTest::helpFailureShowsPlainMessage()
 {
     SetManualFileForTesting(QStringLiteral("/nonexistent/corvanta/index.html"));
     QList<QUrl> asked;
-    ChooserHandler choosers = PlatformChoosers();
-    choosers.openUrl = [&asked](const QUrl &url) {
+    openUrlsWith([&asked](const QUrl &url) {
         asked << url;
         return false;
-    };
-    SetChooserHandler(choosers);
+    });
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -243,12 +241,10 @@ void AboutTest::helpSuccessShowsNothing()
 {
     SetManualFileForTesting(QStringLiteral("/nonexistent/corvanta/index.html"));
     int calls = 0;
-    ChooserHandler choosers = PlatformChoosers();
-    choosers.openUrl = [&calls](const QUrl &) {
+    openUrlsWith([&calls](const QUrl &) {
         ++calls;
         return true;
-    };
-    SetChooserHandler(choosers);
+    });
     bool messageShown = false;
     answerNextModal([&messageShown](QWidget *modal) {
         messageShown = true;
