@@ -49,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (change)
             written.append(keys[i]);
     }
-    for (int i = 0; i < written.size(); ++i)
-        check(
-            store.ReadString(section, written[i], QStringLiteral("<none>")) == values[i], "the store reads its write");
+    // written skips the keys whose value stayed, so each one's value is found by its key.
+    for (const QString &key : written)
+        check(store.ReadString(section, key, QStringLiteral("<none>")) == values[keys.indexOf(key)],
+            "the store reads its write");
 
     const QByteArray merged = store.MergeInto(disk);
     TMemIniFile before {QString()};
