@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileAnswers.h"
 #include "ModalAnswer.h"
 #include "app/DataObject.h"
 #include "app/MainUnit.h"
@@ -45,6 +46,7 @@ public:
     {
         // As the program does at start-up: its messages are boxes.
         InstallMessageBoxes();
+        FileAnswers::Install(); // the test answers the file choosers
         form = std::make_unique<TMainForm>();
         form->show();
         if (activate) {

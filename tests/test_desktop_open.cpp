@@ -2,6 +2,7 @@
 // window. The program is started as main() starts it: CTest runs this test with Qt's own options on the command
 // line (-reverse, -style, -platform of a platform that does not exist) and with the scaling variables set, and the
 // window must not show any of them.
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "app/AppStartup.h"
@@ -63,6 +64,7 @@ private:
             AppStartup::projectFileArgument(QStringList {QStringLiteral("corvanta")} + arguments));
         f.form->show();
         InstallMessageBoxes();
+        FileAnswers::Install(); // the test answers the file choosers
         return messages;
     }
 
@@ -84,13 +86,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
         f.dir = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
     {
         f.close();
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
     }
 
     // What main() hands Qt: the program's name alone, and no scaling whatever the environment says.
@@ -199,7 +201,7 @@ private Q_SLOTS:
             QCOMPARE(f.edit(1)->text(), QStringLiteral("From the command line"));
         if (!message.isEmpty()) {
             // The Open command says the same of the same file, and leaves the document as it was.
-            FileDialogs::SetNextAnswer(file);
+            FileAnswers::SetNextAnswer(file);
             QStringList openMessages;
             const auto collectOpen = [&openMessages](const QString &text) { openMessages << text; };
             const MessageHandler openBoxes = SetMessageHandler({collectOpen, {}, collectOpen});

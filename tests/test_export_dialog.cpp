@@ -1,3 +1,4 @@
+#include "FileAnswers.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/FileDialogs.h"
@@ -196,10 +197,11 @@ void ExportDialogTest::init()
 {
     // As the program does at start-up: its messages are boxes.
     InstallMessageBoxes();
+    FileAnswers::Install(); // the test answers the file choosers
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     EnvOptions = TEnvOptions();
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     m_watcher = new ModalWatcher;
     qApp->installEventFilter(m_watcher);
     m_form = new TSaveImageForm;
@@ -215,7 +217,7 @@ void ExportDialogTest::cleanup()
     m_watcher = nullptr;
     delete m_dir;
     m_dir = nullptr;
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     EnvOptions = TEnvOptions();
 }
 
@@ -447,8 +449,8 @@ void ExportDialogTest::cancelledFileDialogKeepsDialogOpen()
     m_form->LastDir = QStringLiteral("/previous/");
     m_form->ImageTypeComboBox->SetItemIndex(imageType);
     showActive();
-    FileDialogs::SetNextAnswer(QString());
-    FileDialogs::SetNextAnswer(QString());
+    FileAnswers::SetNextAnswer(QString());
+    FileAnswers::SetNextAnswer(QString());
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
 
@@ -458,7 +460,7 @@ void ExportDialogTest::cancelledFileDialogKeepsDialogOpen()
     QVERIFY(m_watcher->messages.isEmpty());
     QVERIFY(QDir(m_dir->path()).isEmpty());
     // Save after a cancel asks again, the same way.
-    const QList<TFileDialogRequest> requests = FileDialogs::Requests();
+    const QList<TFileDialogRequest> requests = FileAnswers::Requests();
     QCOMPARE(requests.size(), 2);
     for (const TFileDialogRequest &request : requests) {
         QCOMPARE(request.kind, TFileDialogRequest::Save);
@@ -504,11 +506,11 @@ void ExportDialogTest::initialFolder()
     EnvOptions.DefaultPath = resolve(defaultPath);
     m_form->LastDir = resolve(lastDir);
     showActive();
-    FileDialogs::SetNextAnswer(QString());
+    FileAnswers::SetNextAnswer(QString());
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
 
-    QCOMPARE(FileDialogs::Requests().size(), 1);
-    QCOMPARE(FileDialogs::Requests()[0].initialDir, resolve(expected));
+    QCOMPARE(FileAnswers::Requests().size(), 1);
+    QCOMPARE(FileAnswers::Requests()[0].initialDir, resolve(expected));
 }
 
 void ExportDialogTest::saveWritesFileAndCloses_data()
@@ -541,7 +543,7 @@ void ExportDialogTest::saveWritesFileAndCloses()
     setSize(size.width(), size.height());
     showActive();
     const QString fileName = m_dir->filePath(QStringLiteral("laurel.out"));
-    FileDialogs::SetNextAnswer(fileName);
+    FileAnswers::SetNextAnswer(fileName);
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
 
     QVERIFY2(m_watcher->messages.isEmpty(), qPrintable(m_watcher->messages.join(QLatin1Char('\n'))));
@@ -574,7 +576,7 @@ void ExportDialogTest::progressWindowOnlyWhenResizing()
 
     setSize(size.width(), size.height());
     showActive();
-    FileDialogs::SetNextAnswer(m_dir->filePath(QStringLiteral("laurel.jpg")));
+    FileAnswers::SetNextAnswer(m_dir->filePath(QStringLiteral("laurel.jpg")));
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
 
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
@@ -606,7 +608,7 @@ void ExportDialogTest::failedWriteKeepsDialogOpen()
     m_form->LastDir = QStringLiteral("/previous/");
     setSize(width, 443);
     showActive();
-    FileDialogs::SetNextAnswer(m_dir->filePath(target));
+    FileAnswers::SetNextAnswer(m_dir->filePath(target));
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
 
     QCOMPARE(m_watcher->messageBoxNames, QStringList {QStringLiteral("ErrorReportBox")});
@@ -621,7 +623,7 @@ void ExportDialogTest::failedWriteKeepsDialogOpen()
 
     // Still usable: the next Save elsewhere goes through.
     const QString good = m_dir->filePath(QStringLiteral("laurel.jpg"));
-    FileDialogs::SetNextAnswer(good);
+    FileAnswers::SetNextAnswer(good);
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
     QVERIFY(QFile::exists(good));
@@ -644,7 +646,7 @@ void ExportDialogTest::enterSavesWithSizeBroughtIntoRange()
     m_form->AspectRatioCheckBox->SetChecked(false);
     typeInto(m_form->WidthSpinEdit, typedWidth);
     const QString fileName = m_dir->filePath(QStringLiteral("narrow.jpg"));
-    FileDialogs::SetNextAnswer(fileName);
+    FileAnswers::SetNextAnswer(fileName);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
@@ -669,7 +671,7 @@ void ExportDialogTest::typedQualityOutlivesLosingTheWindow()
     QApplication::sendEvent(m_form->JpegQualitySpinEdit, &windowLost);
     QCOMPARE(m_form->JpegQualitySpinEdit->Text(), QStringLiteral("-50"));
     const QString fileName = m_dir->filePath(QStringLiteral("typed.jpg"));
-    FileDialogs::SetNextAnswer(fileName);
+    FileAnswers::SetNextAnswer(fileName);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
 
@@ -706,7 +708,7 @@ void ExportDialogTest::qualityAsTypedWhenSaving()
     typeInto(m_form->JpegQualitySpinEdit, typed);
     QCOMPARE(m_form->JpegQualitySpinEdit->Text(), typed);
     const QString fileName = m_dir->filePath(QStringLiteral("typed.jpg"));
-    FileDialogs::SetNextAnswer(fileName);
+    FileAnswers::SetNextAnswer(fileName);
     if (enter)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     else
@@ -751,7 +753,7 @@ void ExportDialogTest::closingWritesNothing()
 
     QVERIFY(!m_form->isVisible());
     QCOMPARE(m_form->result(), int(QDialog::Rejected));
-    QVERIFY(FileDialogs::Requests().isEmpty());
+    QVERIFY(FileAnswers::Requests().isEmpty());
     QCOMPARE(m_form->LastDir, QStringLiteral("/previous/"));
 }
 
@@ -777,7 +779,7 @@ void ExportDialogTest::progressWindowPaintedBeforeTheWork()
     qApp->installEventFilter(&watcher);
     setSize(1600, 886);
     showActive();
-    FileDialogs::SetNextAnswer(m_dir->filePath(QStringLiteral("large.jpg")));
+    FileAnswers::SetNextAnswer(m_dir->filePath(QStringLiteral("large.jpg")));
     QTest::mouseClick(m_form->SaveButton, Qt::LeftButton);
     qApp->removeEventFilter(&watcher);
     QCOMPARE(m_form->result(), int(QDialog::Accepted));

@@ -1,3 +1,4 @@
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
@@ -118,13 +119,13 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(bool, active);
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
         f.open(active);
     }
     void cleanup()
     {
         f.close();
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
     }
 
     // Every control and command says what it is and what it does.
@@ -235,7 +236,7 @@ private Q_SLOTS:
     {
         QCOMPARE(f.form->Notice(), QString());
         const QString project = f.dir->filePath(QStringLiteral("award.cva"));
-        FileDialogs::SetNextAnswer(project);
+        FileAnswers::SetNextAnswer(project);
         QVERIFY(f.form->SaveAsActionExecute());
         QCOMPARE(f.form->Notice(), QStringLiteral("Saved award.cva"));
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1").arg(project));
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.form->Notice(), QString(), 8000);
 
         const QString picture = f.dir->filePath(QStringLiteral("award.gif"));
-        FileDialogs::SetNextAnswer(picture);
+        FileAnswers::SetNextAnswer(picture);
         exportWith([](TSaveImageForm *dialog) { dialog->SaveButton->click(); });
         QVERIFY(QFile::exists(picture));
         QCOMPARE(f.form->Notice(), QStringLiteral("Exported award.gif"));

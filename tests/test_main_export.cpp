@@ -1,4 +1,5 @@
 // The export command: Preview around the capture, what the capture holds, and the folder of the last export.
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "app/ImagePanel.h"
@@ -29,13 +30,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
         f.open();
     }
     void cleanup()
     {
         f.close();
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
     }
 
     void previewIsRestoredAroundTheCapture_data()
@@ -141,7 +142,7 @@ private Q_SLOTS:
 
         const QString target = f.dir->filePath(QStringLiteral("out/laurel.jpg"));
         QVERIFY(QDir().mkpath(f.dir->filePath(QStringLiteral("out"))));
-        FileDialogs::SetNextAnswer(target);
+        FileAnswers::SetNextAnswer(target);
         exportWith([&](TSaveImageForm *dialog) { dialog->SaveButton->click(); });
         QVERIFY(QFile::exists(target));
         const QString folder = f.dir->filePath(QStringLiteral("out")) + QLatin1Char('/');

@@ -1,5 +1,6 @@
 // The main window's file commands: saving and opening projects, the document states, the save question, start-up
 // reopening, failures and hostile project files.
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
@@ -31,7 +32,7 @@ private:
 
     void saveAs(const QString &name)
     {
-        FileDialogs::SetNextAnswer(name);
+        FileAnswers::SetNextAnswer(name);
         QVERIFY(f.form->SaveAsActionExecute());
     }
 
@@ -60,13 +61,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
         f.open();
     }
     void cleanup()
     {
         f.close();
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
     }
 
     void roundTripRestoresTheComposition_data()
@@ -142,23 +143,23 @@ private Q_SLOTS:
         f.edit(1)->setText(QStringLiteral("changed"));
         QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));
         const QString first = path("first.cva");
-        FileDialogs::SetNextAnswer(first);
+        FileAnswers::SetNextAnswer(first);
         QVERIFY(f.form->SaveActionExecute());
-        QCOMPARE(FileDialogs::Requests().last().title, QStringLiteral("Save"));
-        QCOMPARE(FileDialogs::Requests().last().filter, QStringLiteral("Corvanta File|*.cva"));
-        QCOMPARE(FileDialogs::Requests().last().defaultExt, QStringLiteral("cva"));
+        QCOMPARE(FileAnswers::Requests().last().title, QStringLiteral("Save"));
+        QCOMPARE(FileAnswers::Requests().last().filter, QStringLiteral("Corvanta File|*.cva"));
+        QCOMPARE(FileAnswers::Requests().last().defaultExt, QStringLiteral("cva"));
         QCOMPARE(f.form->DocumentName(), first);
 
         f.edit(1)->setText(QStringLiteral("changed again"));
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1*").arg(first));
-        const int requests = FileDialogs::Requests().size();
+        const int requests = FileAnswers::Requests().size();
         QVERIFY(f.form->SaveActionExecute()); // named: no dialog
-        QCOMPARE(FileDialogs::Requests().size(), requests);
+        QCOMPARE(FileAnswers::Requests().size(), requests);
         QCOMPARE(f.form->DocumentName(), first);
 
         const QString second = path("second.cva");
         saveAs(second);
-        QCOMPARE(FileDialogs::Requests().last().title, QStringLiteral("Save As"));
+        QCOMPARE(FileAnswers::Requests().last().title, QStringLiteral("Save As"));
         QCOMPARE(f.form->DocumentName(), second);
         QVERIFY(QFile::exists(first) && QFile::exists(second));
         // Saving does not make the file the one reopened at start.
@@ -185,8 +186,8 @@ private Q_SLOTS:
         f.edit(1)->setText(QStringLiteral("unsaved work"));
         const QString saved = path("saved.cva");
         if (answer == QLatin1String("yes"))
-            FileDialogs::SetNextAnswer(cancelSaveAs ? QString() : saved);
-        FileDialogs::SetNextAnswer(QString()); // the open dialog, cancelled
+            FileAnswers::SetNextAnswer(cancelSaveAs ? QString() : saved);
+        FileAnswers::SetNextAnswer(QString()); // the open dialog, cancelled
         QString question;
         bool asked = false;
         MainWindowFixture::answerNextMessageBox(
@@ -197,7 +198,7 @@ private Q_SLOTS:
             QStringLiteral("The current image (Untitled) has been modified.  Would you like to save "
                            "your changes?"));
         int openRequests = 0;
-        for (const TFileDialogRequest &request : FileDialogs::Requests())
+        for (const TFileDialogRequest &request : FileAnswers::Requests())
             openRequests += request.kind == TFileDialogRequest::Open;
         QCOMPARE(openRequests > 0, openDialogRuns);
         QCOMPARE(QFile::exists(saved), fileSaved);
@@ -208,7 +209,7 @@ private Q_SLOTS:
     void closingAsksAndCanStayOpen()
     {
         f.edit(1)->setText(QStringLiteral("unsaved"));
-        FileDialogs::SetNextAnswer(QString()); // Save As cancelled
+        FileAnswers::SetNextAnswer(QString()); // Save As cancelled
         bool asked = false;
         MainWindowFixture::answerNextMessageBox(QMessageBox::Yes, nullptr, &asked);
         QVERIFY(!f.form->close());
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QString message;
         bool reported = false;
         MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
-        FileDialogs::SetNextAnswer(folderAsFile);
+        FileAnswers::SetNextAnswer(folderAsFile);
         QVERIFY(!f.form->SaveAsActionExecute());
         QTRY_VERIFY(reported);
         QVERIFY2(message.startsWith(QStringLiteral("Unable to write to %1. ").arg(folderAsFile)), qPrintable(message));
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - %1").arg(file));
         QCOMPARE(f.form->DocumentFile(), file);
         QVERIFY(!QFileInfo::exists(path("xy.cva")));
-        QVERIFY(FileDialogs::Requests().size() == 1); // the Save As above; Save asked for no name
+        QVERIFY(FileAnswers::Requests().size() == 1); // the Save As above; Save asked for no name
         QVERIFY(QFile(file).open(QIODevice::ReadOnly));
         f.form->OpenDocument(file);
         QCOMPARE(f.label(1)->Caption(), QStringLiteral("Gala"));
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(f.label(1)->Caption(), QStringLiteral("typed"));
         // The window's shortcuts work as well: Ctrl+S saves.
         const QString file = path("typed.cva");
-        FileDialogs::SetNextAnswer(file);
+        FileAnswers::SetNextAnswer(file);
         QTest::keyClick(f.edit(1), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(f.form->DocumentName(), file);

@@ -1,5 +1,6 @@
 // The edit history of the main window: every edit undone and redone through the Edit menu and its keys, the
 // modified marker following the saved state, the save question's Cancel, New, Open Recent and Ctrl+Q.
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
@@ -80,13 +81,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
         f.open();
     }
     void cleanup()
     {
         f.close();
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
     }
 
     void editMenuSitsBetweenFileAndView()
@@ -246,7 +247,7 @@ private Q_SLOTS:
         f.form->FocusLineEdit(1);
         QTest::keyClicks(f.edit(1), QStringLiteral("Saved"));
         const QString file = path("saved.cva");
-        FileDialogs::SetNextAnswer(file);
+        FileAnswers::SetNextAnswer(file);
         QVERIFY(f.form->SaveAsActionExecute());
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Corvanta - ") + file);
         MainWindowFixture::typeInto(f.sizeBox(), QStringLiteral("12"));
@@ -269,7 +270,7 @@ private Q_SLOTS:
     void bandDragMarksTheDocument()
     {
         const QString file = path("bands.cva");
-        FileDialogs::SetNextAnswer(file);
+        FileAnswers::SetNextAnswer(file);
         QVERIFY(f.form->SaveAsActionExecute());
         dragSplitter(1, 30);
         QVERIFY(f.form->Modified());
@@ -300,7 +301,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         const QString other = path("other.cva");
-        FileDialogs::SetNextAnswer(other);
+        FileAnswers::SetNextAnswer(other);
         QVERIFY(f.form->SaveAsActionExecute());
         f.form->FocusLineEdit(2);
         QTest::keyClicks(f.edit(2), QStringLiteral("unsaved"));
@@ -338,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(f.form->isVisible());
         QCOMPARE(f.form->DocumentName(), name);
         QVERIFY(snapshot() == before);
-        QVERIFY(FileDialogs::Requests().size() == 1); // the Save As above; no open dialog
+        QVERIFY(FileAnswers::Requests().size() == 1); // the Save As above; no open dialog
     }
 
     void newStartsAFreshComposition()
@@ -374,7 +375,7 @@ private Q_SLOTS:
         QStringList files;
         for (int i = 1; i <= 9; ++i) {
             files.prepend(path(qPrintable(QStringLiteral("p%1.cva").arg(i))));
-            FileDialogs::SetNextAnswer(files.first());
+            FileAnswers::SetNextAnswer(files.first());
             QVERIFY(f.form->SaveAsActionExecute());
         }
         files.removeLast();

@@ -1,3 +1,4 @@
+#include "FileAnswers.h"
 #include "ModalAnswer.h"
 #include "controls/CheckBox.h"
 #include "controls/Edit.h"
@@ -84,6 +85,7 @@ void OptionsDialogTest::initTestCase()
 {
     // As the program does at start-up: its messages are boxes.
     InstallMessageBoxes();
+    FileAnswers::Install(); // the test answers the file choosers
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
     QFile file(m_dir.filePath(QStringLiteral("plain.txt")));
@@ -94,7 +96,7 @@ void OptionsDialogTest::init()
 {
     QFile::remove(settingsPath());
     InitializeSettingsStore(settingsPath());
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     m_form = new TOptionsForm;
 }
 
@@ -102,7 +104,7 @@ void OptionsDialogTest::cleanup()
 {
     delete m_form;
     m_form = nullptr;
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
 }
 
 void OptionsDialogTest::cleanupTestCase()
@@ -255,7 +257,7 @@ void OptionsDialogTest::cancelChangesNothing()
 
     EnvOptions.OpenLastImage = false;
     showActive();
-    FileDialogs::SetNextAnswer(m_dir.filePath(QStringLiteral("folder")));
+    FileAnswers::SetNextAnswer(m_dir.filePath(QStringLiteral("folder")));
     QTest::mouseClick(m_form->Button1, Qt::LeftButton);
     m_form->LastImateCheckBox->SetChecked(true);
     m_form->DefaultPathEdit->setFocus();
@@ -290,12 +292,12 @@ void OptionsDialogTest::folderChooser()
 
     showActive();
     m_form->DefaultPathEdit->SetText(QStringLiteral("/home/typed"));
-    FileDialogs::SetNextAnswer(answer);
+    FileAnswers::SetNextAnswer(answer);
     QTest::mouseClick(m_form->Button1, Qt::LeftButton);
 
     QCOMPARE(m_form->DefaultPathEdit->Text(), expected);
     QVERIFY(m_form->isVisible());
-    const QList<TFileDialogRequest> requests = FileDialogs::Requests();
+    const QList<TFileDialogRequest> requests = FileAnswers::Requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0].kind, TFileDialogRequest::Folder);
     QCOMPARE(requests[0].title, QStringLiteral("Select default path"));

@@ -1,5 +1,6 @@
 // The Export for Print and Web dialog: its choices, the proportion lock in each unit, bad input, the save through the
 // file chooser and the settings section that remembers the choices.
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
@@ -40,13 +41,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
         f.open();
     }
     void cleanup()
     {
         f.close();
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
     }
 
     void commandSitsBelowExport()
@@ -132,7 +133,7 @@ private Q_SLOTS:
             QTRY_VERIFY(answered);
             QVERIFY(!message.isEmpty());
             QVERIFY(dialog->isVisible());
-            QVERIFY(FileDialogs::Requests().isEmpty());
+            QVERIFY(FileAnswers::Requests().isEmpty());
         });
         QVERIFY(QDir(f.dir->path()).entryList({QStringLiteral("*.png"), QStringLiteral("*.pdf")}).isEmpty());
     }
@@ -162,10 +163,10 @@ private Q_SLOTS:
             dialog->DpiSpinBox->setValue(150);
             dialog->WidthSpinBox->setValue(100);
             dialog->WreathColorComboBox->setCurrentIndex(5);
-            FileDialogs::SetNextAnswer(file);
+            FileAnswers::SetNextAnswer(file);
             dialog->SaveButton->click();
             QCOMPARE(dialog->result(), int(QDialog::Accepted));
-            const TFileDialogRequest request = FileDialogs::Requests().constLast();
+            const TFileDialogRequest request = FileAnswers::Requests().constLast();
             QCOMPARE(request.defaultExt, QStringLiteral("png"));
             QCOMPARE(request.filter, QStringLiteral("PNG Image|*.png"));
         });
@@ -196,7 +197,7 @@ private Q_SLOTS:
     void cancelledChooserWritesNothing()
     {
         onDialog([&](TPrintExportDialog *dialog) {
-            FileDialogs::SetNextAnswer(QString());
+            FileAnswers::SetNextAnswer(QString());
             dialog->SaveButton->click();
             QVERIFY(dialog->isVisible());
         });

@@ -1,6 +1,7 @@
 // Autosave and recovery through the real window: a run killed with SIGKILL after its edits leaves a recovery file
 // that the next run offers, a run that is still alive keeps its file, and broken or declined files go away without
 // harm.
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
@@ -37,7 +38,7 @@ int runCrashChild(const QString &dataHome, const QString &outDir)
     f.form->EnableRecovery(recoveryFolder(dataHome), 100);
     f.setLineCount(4);
     const QString project = QDir(outDir).filePath(QStringLiteral("award.cva"));
-    FileDialogs::SetNextAnswer(project);
+    FileAnswers::SetNextAnswer(project);
     if (!f.form->SaveAsActionExecute())
         return 2;
     f.form->FocusLineEdit(1);
@@ -85,6 +86,7 @@ private:
     void startWindow()
     {
         InstallMessageBoxes();
+        FileAnswers::Install(); // the test answers the file choosers
         f.form = std::make_unique<TMainForm>();
         f.form->EnableRecovery(folder(), 50);
         f.form->show();
@@ -124,7 +126,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
         dataHome = std::make_unique<QTemporaryDir>();
         f.dir = std::make_unique<QTemporaryDir>();
         InitializeSettingsStore(f.dir->filePath(QStringLiteral("corvanta.ini")));
@@ -133,7 +135,7 @@ private Q_SLOTS:
     {
         f.close();
         dataHome.reset();
-        FileDialogs::ClearAnswers();
+        FileAnswers::ClearAnswers();
     }
 
     void killedRunIsRecoveredAndALiveOneIsLeftAlone()

@@ -1,3 +1,4 @@
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "PngDecode.h"
@@ -191,7 +192,7 @@ private:
 
 void TestRenderCli::cleanup()
 {
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     if (m_fixture.form)
         m_fixture.close();
 }
@@ -265,7 +266,7 @@ void TestRenderCli::matchesExportDialog()
         dialog->BitmapFormatComboBox->SetItemIndex(bmpIndex);
         dialog->TransparentCheckBox->SetChecked(transparent);
         chosen = QSize(dialog->WidthSpinEdit->Value(), dialog->HeightSpinEdit->Value());
-        FileDialogs::SetNextAnswer(fromDialog);
+        FileAnswers::SetNextAnswer(fromDialog);
         dialog->SaveButton->click();
         answered = true;
     });
