@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QQueue>
 #include <QRegularExpression>
 
 namespace {
@@ -35,18 +34,6 @@ public:
         QFileDialog::accept();
     }
 };
-
-QQueue<QString> &answers()
-{
-    static QQueue<QString> queue;
-    return queue;
-}
-
-QList<TFileDialogRequest> &requests()
-{
-    static QList<TFileDialogRequest> list;
-    return list;
-}
 
 } // namespace
 
@@ -105,26 +92,7 @@ std::unique_ptr<QFileDialog> Create(QWidget *parent, const TFileDialogRequest &r
 
 QString Run(QWidget *parent, const TFileDialogRequest &request)
 {
-    requests().append(request);
-    if (!answers().isEmpty())
-        return answers().dequeue();
     return ChooseFile(parent, request);
-}
-
-void SetNextAnswer(const QString &answer)
-{
-    answers().enqueue(answer);
-}
-
-void ClearAnswers()
-{
-    answers().clear();
-    requests().clear();
-}
-
-QList<TFileDialogRequest> Requests()
-{
-    return requests();
 }
 
 } // namespace FileDialogs

@@ -21,11 +21,10 @@ struct TFileDialogRequest
 };
 
 // The file and folder choosers. Run passes the request to the chooser handler (ChooseFile, controls/Choosers.h),
-// whose platform default is the chooser Create makes. Tests queue answers with SetNextAnswer; a queued empty string
-// answers "cancelled".
+// whose platform default is the chooser Create makes; tests answer through that handler (tests/FileAnswers.h).
 namespace FileDialogs {
 
-// The chooser Run shows when no answer is queued, set up for the request (for tests of its set-up and rules).
+// The chooser the platform default shows, set up for the request (for tests of its set-up and rules).
 std::unique_ptr<QFileDialog> Create(QWidget *parent, const TFileDialogRequest &request);
 
 // Returns the chosen path, or an empty string when the user cancelled.
@@ -33,10 +32,5 @@ QString Run(QWidget *parent, const TFileDialogRequest &request);
 
 // Turns "Name|*.a, *.b|Other|*.c" into Qt's "Name (*.a *.b)" filters, matching either letter case.
 QStringList QtFilters(const QString &filter);
-
-void SetNextAnswer(const QString &answer);
-void ClearAnswers();
-// The requests the seam has seen, newest last (for tests).
-QList<TFileDialogRequest> Requests();
 
 } // namespace FileDialogs
