@@ -8,7 +8,7 @@ packages=(
   libjpeg-dev libgif-dev libpng-dev
   libgtest-dev libbenchmark-dev
   librsvg2-bin poppler-utils time bc
-  clang libclang-rt-14-dev clang-format git
+  clang lld libclang-rt-14-dev clang-format git
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth xdotool
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev file

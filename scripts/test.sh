@@ -8,7 +8,13 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
 build=build/test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON -DCORVANTA_TESTS=ON -DCORVANTA_FUZZ=ON \
+# clang compiles the sanitized build in about half the time GCC takes, and lld links it in a third; the release build
+# that scripts/run.sh makes stays with the system's compiler.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+      -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON -DCORVANTA_TESTS=ON -DCORVANTA_FUZZ=ON \
       -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" -- --no-print-directory
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
