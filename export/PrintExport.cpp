@@ -64,12 +64,14 @@ CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
     return render;
 }
 
-// Whether a size has the composition's proportion: a side is within a pixel of what the other gives (sizes in
-// millimetres or inches round each side on its own).
+// Whether a size has the composition's proportion: within a pixel a side, or a hundredth (sizes in millimetres or
+// inches round each side on its own, and 150 x 83 mm is the laurel's proportion as a print shop writes it).
 bool hasOwnProportion(const QSizeF &size)
 {
+    const qreal ratio = size.width() * CompositionHeight / (size.height() * CompositionWidth);
     return std::abs(size.height() - size.width() * CompositionHeight / CompositionWidth) < 1
-        || std::abs(size.width() - size.height() * CompositionWidth / CompositionHeight) < 1;
+        || std::abs(size.width() - size.height() * CompositionWidth / CompositionHeight) < 1
+        || std::abs(ratio - 1) < 0.01;
 }
 
 // The composition's 800 x 443 rectangle onto 0, 0, size of the painter's coordinates: stretched to fill it, or at
@@ -89,8 +91,9 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
             painter.fillRect(
                 QRectF(QPointF(0, 0), size), look ? look->paper() : preview.palette.color(QPalette::Window));
         }
-        painter.translate(
-            (size.width() - CompositionWidth * scale) / 2, (size.height() - CompositionHeight * scale) / 2);
+        // On whole pixels, so that the edges come out as they do at the laurel's own proportion.
+        painter.translate(std::round((size.width() - CompositionWidth * scale) / 2),
+            std::round((size.height() - CompositionHeight * scale) / 2));
         painter.scale(scale, scale);
     }
     PaintComposition(painter, preview, 1.0, render);
