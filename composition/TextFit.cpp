@@ -242,6 +242,18 @@ QString OvershootText(int k, int overshoot)
     return QStringLiteral("line %1 is wider than the laurel by %2 px").arg(k + 1).arg(overshoot);
 }
 
+QString OverflowSummary(const QList<int> &overshoots)
+{
+    QStringList lines;
+    for (int k = 0; k < overshoots.size(); ++k) {
+        if (overshoots.at(k) > 0)
+            lines.append(QStringLiteral("line %1 by %2 px").arg(k + 1).arg(overshoots.at(k)));
+    }
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("Too wide for the laurel: %1.").arg(lines.join(QLatin1String(", ")));
+}
+
 QList<int> FitLines(Composition &composition)
 {
     QList<int> changed;

@@ -41,6 +41,9 @@ QList<int> LineOvershoots(const Composition &composition);
 
 // "line 2 is wider than the laurel by 72 px", for a 0-based line and its overshoot.
 QString OvershootText(int k, int overshoot);
+// The overflowing lines of a list of overshoots, named for a dialog: "Too wide for the laurel: line 2 by 72 px,
+// line 4 by 10 px." Empty when every line fits.
+QString OverflowSummary(const QList<int> &overshoots);
 
 // Each line that is too wide gets the largest font size below its own at which it fits (1 when none does); the other
 // lines are not touched and no line ever grows. Returns the lines changed (0-based).

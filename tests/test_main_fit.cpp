@@ -2,9 +2,17 @@
 // Lines as single undoable edits.
 #include "MainWindowFixture.h"
 
+#include "composition/CompositionRenderer.h"
 #include "composition/TextFit.h"
 #include "composition/WreathLooks.h"
+#include "controls/FileDialogs.h"
+#include "dialogs/PrintExportDialog.h"
+#include "dialogs/SaveImageUnit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QUndoStack>
 
 namespace {
@@ -37,6 +45,7 @@ private slots:
     void marksFollowTheText();
     void fitIsOneEdit();
     void balanceIsOneEdit();
+    void exportDialogsWarn();
 };
 
 void TestMainFit::marksFollowTheText_data()
@@ -138,6 +147,86 @@ void TestMainFit::balanceIsOneEdit()
         QCOMPARE(f.form->ShownComposition().places().bands, before.places().bands);
         f.close();
     }
+}
+
+// Both export dialogs name the lines too wide for the laurel and still save; Export for Print and Web shrinks them in
+// the picture when asked, leaving the window's lines as they are. A laurel that fits shows no warning.
+void TestMainFit::exportDialogsWarn()
+{
+    MainWindowFixture f;
+    f.open();
+    FileDialogs::ClearAnswers();
+    setLineText(f, 2, LongText);
+    const int overshoot = exportedOvershoot(f, 2);
+    QVERIFY(overshoot > 0);
+    const QString warning = QStringLiteral("Too wide for the laurel: line 2 by %1 px.").arg(overshoot);
+
+    bool ran = false;
+    AnswerNextModal<TSaveImageForm>([&](TSaveImageForm *dialog) {
+        ran = true;
+        QVERIFY(dialog->OverflowLabel && dialog->OverflowLabel->isVisible());
+        QCOMPARE(dialog->OverflowLabel->text(), warning);
+        QCOMPARE(dialog->size(), QSize(366, 391 + 36));
+        QVERIFY(dialog->SaveButton->isEnabled());
+        dialog->reject();
+    });
+    f.form->ExportImage();
+    QVERIFY(ran);
+
+    const QString file = f.dir->filePath(QStringLiteral("fitted.png"));
+    ran = false;
+    AnswerNextModal<TPrintExportDialog>([&](TPrintExportDialog *dialog) {
+        ran = true;
+        QVERIFY(dialog->OverflowLabel->isVisible());
+        QCOMPARE(dialog->OverflowLabel->text(), warning);
+        QVERIFY(!dialog->FitCheckBox->isChecked());
+        dialog->FitCheckBox->setChecked(true);
+        QVERIFY(dialog->OverflowLabel->isHidden());
+        dialog->FormatComboBox->setCurrentIndex(0);
+        dialog->UnitComboBox->setCurrentIndex(0);
+        dialog->LockCheckBox->setChecked(false);
+        dialog->WidthSpinBox->setValue(800);
+        dialog->HeightSpinBox->setValue(443);
+        FileDialogs::SetNextAnswer(file);
+        dialog->SaveButton->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    });
+    f.form->PrintExportActionExecute();
+    QVERIFY(ran);
+    // The picture holds the shrunk line, inside the laurel; the window keeps its own.
+    const QImage picture(file);
+    QCOMPARE(picture.size(), QSize(800, 443));
+    Composition fitted = f.form->ShownComposition();
+    fitted.layout = Composition::Layout::Preview;
+    QCOMPARE(FitLines(fitted), QList<int> {1});
+    CompositionRenderOptions options;
+    options.background = CompositionRenderOptions::Background::Transparent;
+    options.wreath = CompositionRenderOptions::Wreath::Vector;
+    options.textAsPaths = true;
+    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
+        RenderComposition(fitted, 1.0, options).convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(exportedOvershoot(f, 2), overshoot);
+
+    setLineText(f, 2, QStringLiteral("GOLD"));
+    ran = false;
+    AnswerNextModal<TSaveImageForm>([&](TSaveImageForm *dialog) {
+        ran = true;
+        QVERIFY(!dialog->OverflowLabel);
+        QCOMPARE(dialog->size(), QSize(366, 391));
+        dialog->reject();
+    });
+    f.form->ExportImage();
+    QVERIFY(ran);
+    ran = false;
+    AnswerNextModal<TPrintExportDialog>([&](TPrintExportDialog *dialog) {
+        ran = true;
+        QVERIFY(dialog->OverflowLabel->isHidden());
+        dialog->reject();
+    });
+    f.form->PrintExportActionExecute();
+    QVERIFY(ran);
+    FileDialogs::ClearAnswers();
+    f.close();
 }
 
 QTEST_MAIN(TestMainFit)
