@@ -303,7 +303,11 @@ QList<int> BalancedBandHeights(const Composition &composition)
     const int firstTop = Composition::Canvas.top() + ink.at(0).top;
     // Centred: the block from firstTop down has its middle at the area's middle.
     const double blockHeight = double(area.top + area.bottom + 1) - 2.0 * firstTop;
-    const double gap = qMax<double>(minGap, (blockHeight - total) / (n - 1));
+    // The block never reaches past the composition's bottom (the first line cannot move, so a free area centred low
+    // would otherwise push the last line off the picture).
+    const int lowest = CompositionHeight;
+    const double room = double(lowest - firstTop - total) / (n - 1);
+    const double gap = qMax<double>(minGap, qMin((blockHeight - total) / (n - 1), room));
 
     QList<int> bandTops;
     double inkTop = firstTop;

@@ -51,8 +51,9 @@ QList<int> FitLines(Composition &composition);
 
 // Band heights (as CompositionLine::bandHeight holds them) that centre the block of text vertically in the wreath's
 // free area with even gaps between the lines' ink, as the preview draws it; the first line stays where it is (its
-// band starts at the top edge), so the gap is what centres the block. Gaps never let a band cut into the line above;
-// when the block is too tall for that it is not centred. The fill line's entry is its current height.
+// band starts at the top edge), so the gap is what centres the block. Gaps never let a band cut into the line above,
+// and the block never reaches below the composition; where the two cannot both hold with the block centred it is not
+// centred. The fill line's entry is its current height.
 QList<int> BalancedBandHeights(const Composition &composition);
 
 // The rows of line k's ink in the composition, as drawn (top..bottom inclusive), or an empty pair (top > bottom).

@@ -233,7 +233,13 @@ void TextFitTest::balance()
     const qreal blockMiddle = (ink.constFirst().top() + ink.constLast().bottom() + 1) / 2.0;
     const qreal areaMiddle = (area.top + area.bottom + 1) / 2.0;
     QVERIFY2(qAbs(blockMiddle - areaMiddle) <= 1,
-        qPrintable(QStringLiteral("block at %1, area at %2").arg(blockMiddle).arg(areaMiddle)));
+        qPrintable(QStringLiteral("block at %1 (%3 to %4), area at %2 (%5 to %6)")
+                       .arg(blockMiddle)
+                       .arg(areaMiddle)
+                       .arg(ink.constFirst().top())
+                       .arg(ink.constLast().bottom())
+                       .arg(area.top)
+                       .arg(area.bottom)));
 }
 
 // The fresh laurel's lines fit every look, and a laurel without a wreath measures against the composition's edges.
