@@ -2,6 +2,7 @@
 #include "app/ImagePanel.h"
 #include "app/MainUnit.h"
 #include "composition/CompositionRenderer.h"
+#include "composition/TextFit.h"
 #include "controls/TextLabel.h"
 #include "dialogs/About.h"
 #include "dialogs/OnlineHelp.h"
@@ -39,6 +40,11 @@ void TMainForm::ExportImage()
     auto dialog = std::make_unique<TSaveImageForm>(nullptr);
     dialog->LastDir = FLastExportDir;
     dialog->SourceImage = CaptureComposition();
+    {
+        Composition shown = ShownComposition();
+        shown.layout = Composition::Layout::Preview;
+        dialog->SetOverflowWarning(OverflowSummary(::LineOvershoots(shown)));
+    }
     dialog->exec();
     FLastExportDir = dialog->LastDir;
     if (!dialog->SavedFile.isEmpty())

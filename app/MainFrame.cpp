@@ -63,6 +63,7 @@ TMainForm::TMainForm(QWidget *parent)
     createControls();
     createActions();
     createHistoryActions();
+    createFitActions();
     // Fixed size: the client area is exactly the layout's, the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);

@@ -211,12 +211,14 @@ void TMainForm::applyState(const TEditorState &state, int currentLine)
     }
     SelectLine(qBound(1, currentLine, qMax(1, count)));
     m_lastState = captureState();
+    updateOverflowMarks();
 }
 
 bool TMainForm::recordEdit()
 {
     if (m_historyBlocked > 0 || !m_undo)
         return false;
+    updateOverflowMarks();
     TEditorState now = captureState();
     // What happens while the window starts up is where the history begins.
     if (FStarting) {
@@ -231,10 +233,20 @@ bool TMainForm::recordEdit()
     return true;
 }
 
+void TMainForm::applyCommandEdit(const TEditorState &after, const QString &name)
+{
+    TEditorState before = captureState();
+    if (after == before)
+        return;
+    applyState(after, after.currentLine);
+    m_undo->push(new TEditCommand(this, std::move(before), captureState(), {name, TEditStep::Other, 0}));
+}
+
 void TMainForm::resetHistory()
 {
     m_undo->clear();
     m_lastState = captureState();
+    updateOverflowMarks();
     historyChanged();
 }
 

@@ -136,6 +136,13 @@ public:
     // The composition as the canvas shows it, in its current layout.
     Composition ShownComposition() const;
     void OptionsActionExecute(QObject *Sender = nullptr);
+    // Lines too wide for the laurel (MainFit.cpp): each overflowing line's edit and radio button are marked with its
+    // overshoot; Fit Lines to Wreath shrinks those lines and Balance Lines spaces the lines evenly in the wreath,
+    // each as one undoable edit.
+    void FitLinesActionExecute(QObject *Sender = nullptr);
+    void BalanceLinesActionExecute(QObject *Sender = nullptr);
+    // The overshoot of each line in pixels as the marks show it, top first (0: fits).
+    QList<int> LineOvershoots() const { return m_overshoots; }
     void AboutActionExecute(QObject *Sender = nullptr);
     void OnlineHelpActionExecute(QObject *Sender = nullptr);
 
@@ -192,6 +199,10 @@ private:
 
     // Edit history (MainUndo.cpp).
     void createHistoryActions();
+    void createFitActions();
+    void updateOverflowMarks();
+    // Applies a state made from the current one by a command and records it as one step named after the command.
+    void applyCommandEdit(const TEditorState &after, const QString &name);
     TEditorState captureState() const;
     void applyState(const TEditorState &state, int currentLine);
     bool recordEdit();
@@ -235,6 +246,8 @@ private:
     QAction *NewAction = nullptr;
     QAction *UndoAction = nullptr;
     QAction *RedoAction = nullptr;
+    QAction *FitLinesAction = nullptr;
+    QAction *BalanceLinesAction = nullptr;
     QMenu *m_recentMenu = nullptr;
 
     // Window state.
@@ -263,6 +276,7 @@ private:
     // recorded step. Loading, undoing and rebuilding block recording (m_historyBlocked).
     QUndoStack *m_undo = nullptr;
     TEditorState m_lastState;
+    QList<int> m_overshoots;
     int m_historyBlocked = 0;
     std::unique_ptr<TRecoveryStore> m_recovery;
     QTimer *m_autosaveTimer = nullptr;

@@ -124,3 +124,8 @@ void PaintCaption(
     }
     painter.restore();
 }
+
+QPainterPath CaptionOutline(const QRectF &band, const QFont &font, const QString &text)
+{
+    return captionPath(band, font, text);
+}

@@ -5,8 +5,10 @@
 #include <QFont>
 
 class QPainter;
+class QPainterPath;
 class QPalette;
 class QRect;
+class QRectF;
 
 // Above this character height a band shows nothing we draw; see CaptionFont().
 constexpr int MaxCaptionPixelSize = 16384;
@@ -25,3 +27,6 @@ bool CaptionFont(const CompositionLine &line, int bandHeight, int dpi, QFont *fo
 // outlines, for devices that should not embed fonts.
 void PaintCaption(QPainter &painter, const QRect &band, const CompositionLine &line, int dpi, const QPalette &palette,
     bool asPath = false);
+
+// The outlines of a caption in the given font, placed in the band as PaintCaption places them (not clipped).
+QPainterPath CaptionOutline(const QRectF &band, const QFont &font, const QString &text);

@@ -30,6 +30,8 @@ const ControlTip Tips[] = {
     {"PrintExportDialog", "UnitComboBox", "Unit", "Pixels, millimetres or inches"},
     {"PrintExportDialog", "DpiSpinBox", "Resolution", "Dots per inch, 72 to 1200, for sizes in millimetres or inches"},
     {"PrintExportDialog", "LockCheckBox", "", "Keep the laurel's proportion of 800:443"},
+    {"PrintExportDialog", "FitCheckBox", "",
+        "Give each line too wide for the laurel the largest font size at which it fits, in the picture only"},
     {"PrintExportDialog", "BackgroundComboBox", "Background", "Transparent, white, black or the wreath picture's own"},
     {"PrintExportDialog", "WreathColorComboBox", "Wreath colour",
         "The wreath's own colour, a named colour or any other"},

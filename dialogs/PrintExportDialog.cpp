@@ -1,5 +1,6 @@
 #include "dialogs/PrintExportDialog.h"
 
+#include "composition/TextFit.h"
 #include "controls/Choosers.h"
 #include "controls/FileDialogs.h"
 #include "export/OutputFormats.h"
@@ -204,16 +205,26 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
     CancelButton = buttons->addButton(QDialogButtonBox::Cancel);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
+    FitCheckBox = new QCheckBox(QStringLiteral("Shrink lines too wide for the laurel until they fit"), this);
+    FitCheckBox->setObjectName(QStringLiteral("FitCheckBox"));
+    OverflowLabel = new QLabel(this);
+    OverflowLabel->setObjectName(QStringLiteral("OverflowLabel"));
+    OverflowLabel->setWordWrap(true);
+    OverflowLabel->setStyleSheet(QStringLiteral("color: #d00000;"));
+    OverflowLabel->hide();
+
     auto *choices = new QVBoxLayout;
     choices->addLayout(formatForm);
     choices->addWidget(sizeBox);
     choices->addWidget(lookBox);
+    choices->addWidget(FitCheckBox);
     choices->addStretch();
     auto *columns = new QHBoxLayout;
     columns->addLayout(choices);
     columns->addWidget(PreviewLabel, 0, Qt::AlignTop);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns);
+    layout->addWidget(OverflowLabel);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -232,6 +243,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
     connect(BackgroundComboBox, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(WreathColorComboBox, &QComboBox::activated, this, &TPrintExportDialog::wreathColorChosen);
     connect(WreathColorComboBox, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(FitCheckBox, &QCheckBox::toggled, this, [this] { updatePreview(); });
     connect(SaveButton, &QPushButton::clicked, this, &TPrintExportDialog::save);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     formatChanged();
@@ -442,10 +454,28 @@ void TPrintExportDialog::setCustomColor(const QColor &color)
     WreathColorComboBox->setItemIcon(custom, swatch(color));
 }
 
+Composition TPrintExportDialog::drawnComposition() const
+{
+    Composition drawn = m_composition;
+    if (FitCheckBox && FitCheckBox->isChecked())
+        FitLines(drawn);
+    return drawn;
+}
+
+void TPrintExportDialog::updateOverflow()
+{
+    Composition drawn = drawnComposition();
+    drawn.layout = Composition::Layout::Preview;
+    const QString warning = OverflowSummary(LineOvershoots(drawn));
+    OverflowLabel->setText(warning);
+    OverflowLabel->setVisible(!warning.isEmpty());
+}
+
 void TPrintExportDialog::updatePreview()
 {
     if (m_coupling)
         return;
+    updateOverflow();
     const TPrintExportOptions chosen = options();
     const QString problem = PrintSizeError(chosen.size);
     if (problem.isEmpty())
@@ -455,7 +485,7 @@ void TPrintExportDialog::updatePreview()
         PixelSizeLabel->setText(problem);
     QImage picture;
     try {
-        picture = PrintPreview(m_composition, chosen, kPreviewSize);
+        picture = PrintPreview(drawnComposition(), chosen, kPreviewSize);
     } catch (const std::exception &) {
         picture = QImage();
     }
@@ -501,7 +531,7 @@ void TPrintExportDialog::save()
     }
     TWriteResult result = TWriteResult::failure(QString());
     const bool ran = RunGuarded([&] {
-        result = ExportForPrint(m_composition, chosen, fileName, [&](int percent) {
+        result = ExportForPrint(drawnComposition(), chosen, fileName, [&](int percent) {
             if (progress)
                 progress->setValue(percent);
         });

@@ -51,6 +51,10 @@ public:
     QComboBox *WreathColorComboBox = nullptr;
     QSpinBox *QualitySpinBox = nullptr;
     QLabel *PreviewLabel = nullptr;
+    // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it
+    // is); the warning names those that are still too wide, and saving stays allowed.
+    QCheckBox *FitCheckBox = nullptr;
+    QLabel *OverflowLabel = nullptr;
     QPushButton *SaveButton = nullptr;
     QPushButton *CancelButton = nullptr;
 
@@ -62,6 +66,9 @@ private:
     void wreathColorChosen(int index);
     void setCustomColor(const QColor &color);
     void updatePreview();
+    // The composition as the picture shows it: with the lines that are too wide shrunk when Fit is checked.
+    Composition drawnComposition() const;
+    void updateOverflow();
     void save();
 
     Composition m_composition;

@@ -186,6 +186,22 @@ TSaveImageForm::~TSaveImageForm()
     disconnect(HeightSpinEdit, nullptr, this, nullptr);
 }
 
+void TSaveImageForm::SetOverflowWarning(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    constexpr int WarningHeight = 36;
+    if (!OverflowLabel) {
+        OverflowLabel = new QLabel(this);
+        OverflowLabel->setObjectName(QStringLiteral("OverflowLabel"));
+        OverflowLabel->setGeometry(12, 388, 341, WarningHeight);
+        OverflowLabel->setWordWrap(true);
+        OverflowLabel->setStyleSheet(QStringLiteral("color: #d00000;"));
+        setFixedSize(width(), height() + WarningHeight);
+    }
+    OverflowLabel->setText(text);
+}
+
 void TSaveImageForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -32,6 +32,11 @@ public:
     // The picture the dialog wrote, once it has closed with Save.
     QString SavedFile;
 
+    // A line under the buttons naming the lines too wide for the laurel (saving is still allowed); the dialog grows
+    // to show it. Call before showing the dialog; an empty text shows nothing.
+    void SetOverflowWarning(const QString &text);
+    QLabel *OverflowLabel = nullptr;
+
     // Format chosen at the last Save: 0 JPEG, 1 BMP, 2 GIF.
     int ImageType() const { return FImageType; }
 

@@ -1,6 +1,7 @@
 #include "export/PrintExport.h"
 
 #include "composition/CompositionRenderer.h"
+#include "composition/WreathLooks.h"
 #include "export/AtomicFile.h"
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
@@ -63,12 +64,38 @@ CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
     return render;
 }
 
-// The composition's 800 x 443 rectangle onto 0, 0, size of the painter's coordinates.
-void paintOnto(
-    QPainter &painter, const Composition &preview, const CompositionRenderOptions &render, const QSizeF &size)
+// Whether a size has the composition's proportion: within a pixel a side, or a hundredth (sizes in millimetres or
+// inches round each side on its own, and 150 x 83 mm is the laurel's proportion as a print shop writes it).
+bool hasOwnProportion(const QSizeF &size)
+{
+    const qreal ratio = size.width() * CompositionHeight / (size.height() * CompositionWidth);
+    return std::abs(size.height() - size.width() * CompositionHeight / CompositionWidth) < 1
+        || std::abs(size.width() - size.height() * CompositionWidth / CompositionHeight) < 1
+        || std::abs(ratio - 1) < 0.01;
+}
+
+// The composition's 800 x 443 rectangle onto 0, 0, size of the painter's coordinates: stretched to fill it, or at
+// its own proportion, as large as fits and centred, the rest showing the background.
+void paintOnto(QPainter &painter, const Composition &preview, const CompositionRenderOptions &render,
+    const QSizeF &size, bool stretch = true)
 {
     painter.save();
-    painter.scale(size.width() / CompositionWidth, size.height() / CompositionHeight);
+    if (stretch || hasOwnProportion(size)) {
+        painter.scale(size.width() / CompositionWidth, size.height() / CompositionHeight);
+    } else {
+        const qreal scale = qMin(size.width() / CompositionWidth, size.height() / CompositionHeight);
+        if (render.background == CompositionRenderOptions::Background::Color) {
+            painter.fillRect(QRectF(QPointF(0, 0), size), render.backgroundColor);
+        } else if (render.background == CompositionRenderOptions::Background::Picture) {
+            const WreathLook *look = WreathLookOf(preview.wreathStyle);
+            painter.fillRect(
+                QRectF(QPointF(0, 0), size), look ? look->paper() : preview.palette.color(QPalette::Window));
+        }
+        // On whole pixels, so that the edges come out as they do at the laurel's own proportion.
+        painter.translate(std::round((size.width() - CompositionWidth * scale) / 2),
+            std::round((size.height() - CompositionHeight * scale) / 2));
+        painter.scale(scale, scale);
+    }
     PaintComposition(painter, preview, 1.0, render);
     painter.restore();
 }
@@ -83,10 +110,11 @@ TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExpor
     const CompositionRenderOptions render = renderOptions(options);
     const bool alpha = options.background == TPrintBackground::Transparent;
     const QSizeF size(pixels);
-    const auto paint = [preview, render, size](QImage &strip, int top) {
+    const bool stretch = options.stretch;
+    const auto paint = [preview, render, size, stretch](QImage &strip, int top) {
         QPainter painter(&strip);
         painter.translate(0, -top);
-        paintOnto(painter, preview, render, size);
+        paintOnto(painter, preview, render, size, stretch);
     };
     // With transparency the strips keep 16 bits a channel, so that edge pixels keep their colour exactly; opaque
     // pictures have nothing to lose in 8 bits.
@@ -116,7 +144,7 @@ std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, 
     const QSize pixels = PrintPixelSize(options);
     auto recorder = std::make_unique<OutlineRecorder>(pixels, options.size.dpi);
     QPainter painter(recorder.get());
-    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(pixels));
+    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(pixels), options.stretch);
     painter.end();
     return recorder;
 }
@@ -342,7 +370,7 @@ QImage PrintPreview(const Composition &composition, const TPrintExportOptions &o
         return image;
     image.fill(alpha ? QColor(Qt::transparent) : QColor(Qt::black));
     QPainter painter(&image);
-    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(fitted));
+    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(fitted), options.stretch);
     painter.end();
     return image;
 }

@@ -20,6 +20,9 @@ struct TPrintExportOptions
     TPrintBackground background = TPrintBackground::Transparent;
     QColor wreathColor; // invalid: the style's own ink
     int jpegQuality = 90; // the JPEG writer's rule: |q|, then 1..100
+    // At a size of another proportion than 800:443 the laurel keeps its own, as large as fits and centred on the
+    // background; with stretch it fills the whole picture, as the enlarged capture does.
+    bool stretch = false;
 };
 
 // Why these options cannot be exported (size, dpi, background for the format), or an empty string.

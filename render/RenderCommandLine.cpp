@@ -76,6 +76,19 @@ const QList<OptionSpec> &optionTable()
             "of the available memory"},
         {{"--mkdir"}, {}, "--mkdir", "create OUT's folder when it does not exist"},
         {{"--quiet"}, {}, "--quiet", "no progress and no closing summary, only errors and warnings"},
+        {{"--strict"}, {}, "--strict",
+            "a line wider than the laurel is a failure (nothing is\n"
+            "written) instead of a warning"},
+        {{"--fit"}, {}, "--fit",
+            "shrink each line wider than the laurel to the largest\n"
+            "font size that fits; other lines stay as they are"},
+        {{"--balance"}, {}, "--balance",
+            "PNG, SVG, PDF, --sharp JPEG: centre the lines in the\n"
+            "wreath with even gaps between them"},
+        {{"--stretch"}, {}, "--stretch",
+            "PNG, SVG, PDF, --sharp JPEG: stretch the laurel to a size\n"
+            "of another proportion than 800:443 (by default it keeps\n"
+            "its own, centred)"},
         {{"--help", "-h"}, {}, "-h, --help", "show this help"},
     };
     return table;
@@ -266,6 +279,10 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
     quiet = given.contains(QStringLiteral("--quiet"));
+    strict = given.contains(QStringLiteral("--strict"));
+    fit = given.contains(QStringLiteral("--fit"));
+    balance = given.contains(QStringLiteral("--balance"));
+    printOptions.stretch = given.contains(QStringLiteral("--stretch"));
     if (helpRequested)
         return true;
 
@@ -310,9 +327,9 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     }
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
-    for (const auto &[given, option] :
-        {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(!background.isEmpty(), "--background"),
-            std::pair(!color.isEmpty(), "--wreath-color"), std::pair(unitSize, "--size with a unit")}) {
+    for (const auto &[given, option] : {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(balance, "--balance"),
+             std::pair(printOptions.stretch, "--stretch"), std::pair(!background.isEmpty(), "--background"),
+             std::pair(!color.isEmpty(), "--wreath-color"), std::pair(unitSize, "--size with a unit")}) {
         if (!given)
             continue;
         if (options.format == TExportOptions::Jpeg)

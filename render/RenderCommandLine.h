@@ -30,6 +30,9 @@ public:
     int jobs = 1; // rows rendered at the same time
     bool makeFolder = false; // --mkdir: create the output's folder
     bool quiet = false; // --quiet: no progress and no summary
+    bool strict = false; // --strict: a line too wide for the laurel fails its picture
+    bool fit = false; // --fit: lines too wide for the laurel are shrunk until they fit
+    bool balance = false; // --balance: the lines are centred in the wreath, evenly spaced (drawn outputs)
 
     TExportOptions options;
     // PNG, SVG and PDF, and JPEG with --sharp, are drawn afresh at their size (ExportForPrint) with printOptions;

@@ -1,5 +1,7 @@
 #include "render/RenderRunner.h"
 
+#include "composition/CompositionRenderer.h"
+#include "composition/TextFit.h"
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "model/ColorTable.h"
@@ -36,23 +38,44 @@ QString failureText(std::exception_ptr error)
 }
 
 // Writes the project with a row's texts as the command line asks: the enlarged capture, or drawn afresh for print
-// and web. Throws on failure; safe on any thread.
-void writePicture(
+// and web; lines too wide for the laurel are shrunk with --fit, and the bands balanced with --balance. Returns the
+// lines still too wide ("line 2 is wider than the laurel by 72 px"); with --strict they fail the picture instead,
+// which is then not written. Throws on failure; safe on any thread.
+QStringList writePicture(
     const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, const QString &name)
 {
+    Composition composition = renderer.composition(texts);
+    if (commandLine.fit)
+        FitLines(composition);
+    if (commandLine.balance) {
+        const QList<int> heights = BalancedBandHeights(composition);
+        for (int k = 0; k < composition.lineCount(); ++k)
+            composition.lines[k].bandHeight = heights.at(k);
+    }
+    Composition drawn = composition;
+    drawn.layout = Composition::Layout::Preview;
+    QStringList warnings;
+    const QList<int> overshoots = LineOvershoots(drawn);
+    for (int k = 0; k < overshoots.size(); ++k) {
+        if (overshoots.at(k) > 0)
+            warnings.append(OvershootText(k, overshoots.at(k)));
+    }
+    if (commandLine.strict && !warnings.isEmpty())
+        throw ECorvantaError(warnings.join(QLatin1String("; ")));
+
     if (!commandLine.printExport) {
-        const TWriteResult written = ExportPicture(renderer.capture(texts), commandLine.options, name);
+        const TWriteResult written = ExportPicture(ExportCapture(composition), commandLine.options, name);
         if (!written.ok())
             throw ECorvantaError(written.message());
-        return;
+        return warnings;
     }
-    const Composition composition = renderer.composition(texts);
     TPrintExportOptions options = commandLine.printOptions;
     if (commandLine.hasWreathColor)
         options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
     const TWriteResult written = ExportForPrint(composition, options, name);
     if (!written.ok())
         throw ECorvantaError(written.message());
+    return warnings;
 }
 
 // One row of a batch on its way through the workers.
@@ -69,8 +92,10 @@ struct RowJob
 struct RowOutcome
 {
     bool done = false;
+    QStringList warnings;
     QString message;
     QString fileName;
+    int row = 0;
 };
 
 // What the rows with one output file have done so far. Rows with the same file run one after the other, in row
@@ -120,7 +145,9 @@ public:
         OutputFile &file = m_files[job.key];
         job.previous = file.lastQueued;
         file.lastQueued = job.row;
-        m_outcomes.emplace_back().fileName = job.fileName;
+        RowOutcome &outcome = m_outcomes.emplace_back();
+        outcome.fileName = job.fileName;
+        outcome.row = job.row;
         m_queue.push_back(std::move(job));
         lock.unlock();
         m_changed.notify_all();
@@ -166,6 +193,7 @@ private:
             m_changed.wait(lock, [&] { return file.lastDone >= job.previous; });
 
             QString message;
+            QStringList warnings;
             bool written = false;
             if (file.writtenBy > 0) {
                 message = QStringLiteral("row %1: not written: %2 already holds row %3")
@@ -175,7 +203,7 @@ private:
             } else {
                 lock.unlock();
                 try {
-                    writePicture(m_renderer, m_commandLine, job.cells, job.fileName);
+                    warnings = writePicture(m_renderer, m_commandLine, job.cells, job.fileName);
                     written = true;
                 } catch (...) {
                     message = QStringLiteral("row %1: %2").arg(job.row).arg(failureText(std::current_exception()));
@@ -187,6 +215,7 @@ private:
             file.lastDone = job.row;
             RowOutcome &outcome = outcomeOf(job.row);
             outcome.message = message;
+            outcome.warnings = warnings;
             outcome.done = true;
             m_changed.notify_all();
         }
@@ -300,7 +329,8 @@ int RenderRunner::runSingle()
     }
     rendered = true;
     try {
-        writePicture(renderer, m_commandLine, {}, m_commandLine.output);
+        for (const QString &warning : writePicture(renderer, m_commandLine, {}, m_commandLine.output))
+            fail(QStringLiteral("warning: %1").arg(warning));
     } catch (...) {
         fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         ++failed;
@@ -356,6 +386,8 @@ int RenderRunner::runBatch()
     rendered = true;
 
     const auto report = [&](const RowOutcome &outcome) {
+        for (const QString &warning : outcome.warnings)
+            fail(QStringLiteral("row %1: warning: %2").arg(outcome.row).arg(warning));
         if (outcome.message.isEmpty()) {
             ++written;
         } else {

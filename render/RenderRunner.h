@@ -18,7 +18,8 @@ public:
     int run();
 
     // One line per failure, without a line end: "row 7: ..." for a row, "error: ..." for the project or the table,
-    // "warning: ..." for an empty table. Called on the thread that called run().
+    // "warning: ..." for an empty table or a line too wide for the laurel ("row 7: warning: ..." in a table). Called on
+    // the thread that called run().
     std::function<void(const QString &)> reportFailure;
     // Called on the thread that called run() as each row of a batch is finished, in row order: the rows finished so
     // far, the number of rows (0 when the table is read as it arrives, a pipe, and its length is not known yet) and

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <csignal>
@@ -128,7 +129,9 @@ int render(int argc, char *argv[])
 
     RenderRunner runner(commandLine);
     runner.reportFailure = [&](const QString &message) {
-        if (message.startsWith(QLatin1String("warning:")))
+        // "warning: ..." for the run, "row 7: warning: ..." for a row of a table.
+        static const QRegularExpression warning(QStringLiteral("^(row \\d+: )?warning:"));
+        if (warning.match(message).hasMatch())
             ++warnings;
         clearProgress();
         printLine(message);

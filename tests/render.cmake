@@ -1,7 +1,7 @@
 corvanta_add_qtest(test_render_units SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_units.cpp LIBS corvanta_render)
 
 if(TARGET corvanta-render)
-  corvanta_add_qtest(test_render_cli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_cli.cpp LIBS corvanta_app)
+  corvanta_add_qtest(test_render_cli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_render_cli.cpp LIBS corvanta_app corvanta_render)
   target_include_directories(test_render_cli PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_compile_definitions(test_render_cli PRIVATE
     CORVANTA_RENDER_EXE="$<TARGET_FILE:corvanta-render>"

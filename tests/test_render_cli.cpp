@@ -1,12 +1,16 @@
 #include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
+#include "InkBox.h"
 #include "PngDecode.h"
 
+#include "composition/TextFit.h"
+#include "composition/WreathLooks.h"
 #include "controls/FileDialogs.h"
 #include "dialogs/SaveImageUnit.h"
 #include "export/PngWriter.h"
 #include "export/PrintExport.h"
+#include "render/LaurelRenderer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -183,6 +187,9 @@ private Q_SLOTS:
     void missingMasterFontWarnsAndRenders();
     void settingsFileUntouched();
     void fileSizeLimitIsAnError();
+    void linesWiderThanTheLaurel();
+    void fitLeavesOtherLinesAlone();
+    void drawnSizesKeepTheProportion();
     void fullDiskKeepsTheOldPicture_data();
     void fullDiskKeepsTheOldPicture();
 
@@ -723,6 +730,150 @@ void TestRenderCli::missingMasterFontWarnsAndRenders()
         qPrintable(run.err));
     QVERIFY2(run.summary.startsWith(QStringLiteral("1 written, 0 failed, 1 warning in ")), qPrintable(run.summary));
     QCOMPARE(QImageReader(out).size(), QSize(800, 443));
+}
+
+namespace {
+
+// A laurel of three lines in the given look, the middle one with the given text.
+QByteArray laurelProject(int style, const QByteArray &middle, const QByteArray &top = "OFFICIAL SELECTION")
+{
+    QByteArray text = "[General]\r\nNumberOfLines=3\r\nUseMasterFont=0\r\nMasterFontName=DejaVu Sans\r\n"
+                      "UseMasterColor=0\r\nMasterColor=0\r\nLaurelLeavesStyle="
+        + QByteArray::number(style) + "\r\n";
+    const QByteArray texts[] = {top, middle, "2026"};
+    const int sizes[] = {30, 50, 40};
+    for (int k = 0; k < 3; ++k) {
+        text += "[Line" + QByteArray::number(k) + "]\r\nHeight=143\r\nText=" + texts[k]
+            + "\r\nFontName=DejaVu Sans\r\nFontSize=" + QByteArray::number(sizes[k])
+            + "\r\nFontColor=0\r\nFontStyle=0\r\nUnderline=0\r\n";
+    }
+    return text;
+}
+
+// The overshoot of each line of a project as the renderer opens it, drawn in the preview.
+QList<int> overshootsOf(const QString &project, const QStringList &texts = {})
+{
+    LaurelRenderer renderer;
+    renderer.open(project);
+    Composition composition = renderer.composition(texts);
+    composition.layout = Composition::Layout::Preview;
+    return LineOvershoots(composition);
+}
+
+} // namespace
+
+// A line too wide for its laurel is a warning with its overshoot (the row's number in a table), the picture is still
+// written and the run succeeds; --strict makes it a failure that writes nothing.
+void TestRenderCli::linesWiderThanTheLaurel()
+{
+    QTemporaryDir dir;
+    for (int style = 0; style < WreathLookCount; ++style) {
+        const QString project = dir.filePath(QStringLiteral("long%1.cva").arg(style));
+        writeFile(project, laurelProject(style, "BEST INTERNATIONAL FEATURE"));
+        const int overshoot = overshootsOf(project).at(1);
+        QVERIFY(overshoot > 0);
+        const QString warning = QStringLiteral("line 2 is wider than the laurel by %1 px").arg(overshoot);
+        for (const char *name : {"a.png", "a.jpg"}) {
+            const QString out = dir.filePath(QLatin1String(name));
+            const RunResult run = render({project, QStringLiteral("-o"), out});
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.err, QStringLiteral("warning: ") + warning + QLatin1Char('\n'));
+            QVERIFY2(
+                run.summary.startsWith(QStringLiteral("1 written, 0 failed, 1 warning in ")), qPrintable(run.summary));
+            QVERIFY(QFile::remove(out));
+            const RunResult strict = render({project, QStringLiteral("-o"), out, QStringLiteral("--strict")});
+            QCOMPARE(strict.exitCode, 1);
+            QCOMPARE(strict.err, QStringLiteral("error: ") + warning + QLatin1Char('\n'));
+            QVERIFY(!QFile::exists(out));
+        }
+    }
+    // In a table: each row's own lines, with the row's number; a row that fits says nothing.
+    const QString project = dir.filePath(QStringLiteral("short.cva"));
+    writeFile(project, laurelProject(2, "BEST FILM"));
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    writeFile(table, "Gold,Film Days\nTHE GRAND JURY PRIZE OF THE FESTIVAL,\n,DOCUMENTARY FEATURE FILM\n");
+    const QList<int> second = overshootsOf(project, {QStringLiteral("THE GRAND JURY PRIZE OF THE FESTIVAL")});
+    const QList<int> third = overshootsOf(project, {QString(), QStringLiteral("DOCUMENTARY FEATURE FILM")});
+    QVERIFY(second.at(0) > 0 && third.at(1) > 0);
+    const RunResult run = render({project, "--rows", table, "-o", "{row}.png", "--jobs", "2"}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err,
+        QStringLiteral("row 2: warning: line 1 is wider than the laurel by %1 px\n"
+                       "row 3: warning: line 2 is wider than the laurel by %2 px\n")
+            .arg(second.at(0))
+            .arg(third.at(1)));
+    QVERIFY2(run.summary.startsWith(QStringLiteral("3 written, 0 failed, 2 warnings in ")), qPrintable(run.summary));
+    const RunResult strict = render({project, "--rows", table, "-o", "s{row}.png", "--strict"}, dir.path());
+    QCOMPARE(strict.exitCode, 1);
+    QVERIFY2(
+        strict.err.startsWith(QStringLiteral("row 2: line 1 is wider than the laurel by")), qPrintable(strict.err));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("s1.png"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("s2.png"))));
+    // Fitted, every row fits and nothing is said.
+    const RunResult fitted = render({project, "--rows", table, "-o", "f{row}.png", "--fit", "--strict"}, dir.path());
+    QCOMPARE(fitted.exitCode, 0);
+    QCOMPARE(fitted.err, QString());
+}
+
+// --fit shrinks only the line that is too wide: the other lines' bands are the same pixels, in the enlarged capture
+// and the drawn picture; the shrunk line's ink lies inside the laurel.
+void TestRenderCli::fitLeavesOtherLinesAlone()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("long.cva"));
+    writeFile(project, laurelProject(0, "BEST INTERNATIONAL FEATURE"));
+    LaurelRenderer renderer;
+    renderer.open(project);
+    Composition composition = renderer.composition({});
+    composition.layout = Composition::Layout::Preview;
+    const QList<QRect> bands = composition.places().bands;
+    for (const char *name : {"x.png", "x.bmp"}) {
+        const QString plain = dir.filePath(QStringLiteral("plain-") + QLatin1String(name));
+        const QString fit = dir.filePath(QStringLiteral("fit-") + QLatin1String(name));
+        QCOMPARE(render({project, QStringLiteral("-o"), plain}).exitCode, 0);
+        const RunResult run = render({project, QStringLiteral("-o"), fit, QStringLiteral("--fit")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        const QImage before(plain), after(fit);
+        QCOMPARE(after.size(), QSize(800, 443));
+        for (int k : {0, 2}) {
+            // The capture is shifted by a pixel against the composition; the band's inner rows are compared.
+            const QRect band = bands.at(k).adjusted(0, 2, 0, -2) & after.rect();
+            QCOMPARE(after.copy(band), before.copy(band));
+        }
+        QVERIFY(after.copy(bands.at(1) & after.rect()) != before.copy(bands.at(1) & after.rect()));
+    }
+}
+
+// A drawn picture of another proportion shows the laurel at its own, centred; --stretch stretches it as before.
+void TestRenderCli::drawnSizesKeepTheProportion()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("empty.cva"));
+    writeFile(project, laurelProject(0, "", ""));
+    const QString wide = dir.filePath(QStringLiteral("wide.png"));
+    QCOMPARE(render({project, "-o", wide, "--size", "800x443", "--quiet"}).exitCode, 0);
+    const QRect own = inkBox(QImage(wide));
+    const qreal proportion = qreal(own.width()) / own.height();
+    for (const char *size : {"1600x1600", "2000x443", "300x900"}) {
+        const QString out = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(size)));
+        QCOMPARE(render({project, "-o", out, "--size", size, "--quiet"}).exitCode, 0);
+        const QImage picture(out);
+        const QRect box = inkBox(picture);
+        QVERIFY2(qAbs(qreal(box.width()) / box.height() / proportion - 1) < 0.005,
+            qPrintable(QStringLiteral("%1: %2 x %3").arg(QLatin1String(size)).arg(box.width()).arg(box.height())));
+        // Centred: the laurel's own margins on both sides of the ink, each side alike.
+        const QPointF offset = QRectF(box).center() - QRectF(picture.rect()).center();
+        QVERIFY2(qAbs(offset.x()) <= picture.width() * 0.01 && qAbs(offset.y()) <= picture.height() * 0.01,
+            qPrintable(QStringLiteral("%1: off by %2, %3").arg(QLatin1String(size)).arg(offset.x()).arg(offset.y())));
+    }
+    const QString stretched = dir.filePath(QStringLiteral("stretched.png"));
+    QCOMPARE(render({project, "-o", stretched, "--size", "1600x1600", "--stretch", "--quiet"}).exitCode, 0);
+    const QRect box = inkBox(QImage(stretched));
+    QVERIFY(qreal(box.width()) / box.height() < proportion / 1.5);
+    // The old outputs take no such option.
+    QCOMPARE(render({project, "-o", dir.filePath(QStringLiteral("x.bmp")), "--stretch"}).exitCode, 2);
+    QCOMPARE(render({project, "-o", dir.filePath(QStringLiteral("x.gif")), "--balance"}).exitCode, 2);
 }
 
 // The settings file belongs to the program beside which the renderer sits; rendering neither reads it (it would

@@ -1,0 +1,114 @@
+#include "app/MainUnit.h"
+#include "composition/TextFit.h"
+#include "controls/Edit.h"
+#include "controls/RadioButton.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// The tip a marked control had before it was marked, given back when its line fits again.
+constexpr char PlainTipProperty[] = "corvantaPlainToolTip";
+constexpr char OvershootProperty[] = "corvantaOvershoot";
+
+// A red edge on the edit and red letters on the line's button, and a tip saying by how much the line is too wide.
+void markControl(QWidget *control, int overshoot, const QString &warning, const QString &style)
+{
+    const bool marked = control->property(OvershootProperty).toInt() > 0;
+    if (overshoot > 0) {
+        if (!marked)
+            control->setProperty(PlainTipProperty, control->toolTip());
+        control->setProperty(OvershootProperty, overshoot);
+        control->setStyleSheet(style);
+        control->setToolTip(warning);
+    } else if (marked) {
+        control->setProperty(OvershootProperty, 0);
+        control->setStyleSheet(QString());
+        control->setToolTip(control->property(PlainTipProperty).toString());
+    }
+}
+
+} // namespace
+
+void TMainForm::createFitActions()
+{
+    FitLinesAction = new QAction(QStringLiteral("Fit Lines to Wreath"), this);
+    FitLinesAction->setObjectName(QStringLiteral("FitLinesAction"));
+    BalanceLinesAction = new QAction(QStringLiteral("Balance Lines"), this);
+    BalanceLinesAction->setObjectName(QStringLiteral("BalanceLinesAction"));
+    const QString fitTip = QStringLiteral("Shrink each line that is wider than the laurel until it fits");
+    const QString balanceTip = QStringLiteral("Centre the lines in the wreath with even gaps between them");
+    for (const auto &[action, tip] : {std::pair(FitLinesAction, fitTip), std::pair(BalanceLinesAction, balanceTip)}) {
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+        action->setWhatsThis(tip);
+    }
+    connect(FitLinesAction, &QAction::triggered, this, [this] { FitLinesActionExecute(FitLinesAction); });
+    connect(BalanceLinesAction, &QAction::triggered, this, [this] { BalanceLinesActionExecute(BalanceLinesAction); });
+
+    // Below the export commands, above Options.
+    auto *tools = menuBar()->findChild<QMenu *>(QStringLiteral("Tools1"));
+    QAction *options = nullptr;
+    for (QAction *action : tools->actions()) {
+        if (action->objectName() == QLatin1String("N4"))
+            options = action;
+    }
+    QAction *separator = tools->insertSeparator(options);
+    separator->setObjectName(QStringLiteral("N6"));
+    tools->insertAction(options, FitLinesAction);
+    tools->insertAction(options, BalanceLinesAction);
+}
+
+void TMainForm::updateOverflowMarks()
+{
+    Composition composition = ShownComposition();
+    // Measured as the picture is exported, in the preview layout.
+    composition.layout = Composition::Layout::Preview;
+    m_overshoots = ::LineOvershoots(composition);
+    for (int k = 0; k < 10; ++k) {
+        const int overshoot = k < m_overshoots.size() ? m_overshoots.at(k) : 0;
+        QString warning;
+        if (overshoot > 0) {
+            QString text = OvershootText(k, overshoot);
+            text[0] = text.at(0).toUpper();
+            warning = text + QStringLiteral(": shorten it, or use Tools > Fit Lines to Wreath");
+        }
+        if (LineEdit[k])
+            markControl(LineEdit[k], overshoot, warning, QStringLiteral("TEdit { border: 2px solid #d00000; }"));
+        if (LineRadioButton[k])
+            markControl(LineRadioButton[k], overshoot, warning, QStringLiteral("TRadioButton { color: #d00000; }"));
+    }
+}
+
+void TMainForm::FitLinesActionExecute(QObject *)
+{
+    Composition composition = ShownComposition();
+    composition.layout = Composition::Layout::Preview;
+    const QList<int> changed = FitLines(composition);
+    if (changed.isEmpty()) {
+        ShowNotice(QStringLiteral("Every line fits the laurel"));
+        return;
+    }
+    TEditorState after = captureState();
+    for (int k : changed) {
+        if (size_t(k) < after.lines.size())
+            after.lines[size_t(k)].fontSize = composition.lines.at(k).fontSize;
+    }
+    applyCommandEdit(after, QStringLiteral("Fit Lines to Wreath"));
+}
+
+void TMainForm::BalanceLinesActionExecute(QObject *)
+{
+    Composition composition = ShownComposition();
+    composition.layout = Composition::Layout::Preview;
+    const QList<int> heights = BalancedBandHeights(composition);
+    TEditorState after = captureState();
+    const int count = int(qMin(after.lines.size(), size_t(heights.size())));
+    for (int k = 0; k < count; ++k) {
+        if (k != count - 2)
+            after.lines[size_t(k)].height = heights.at(k);
+    }
+    applyCommandEdit(after, QStringLiteral("Balance Lines"));
+}

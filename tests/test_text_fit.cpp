@@ -1,0 +1,263 @@
+// Text that fits its laurel: the overshoot of lines too wide for the wreath, shrinking them to fit, and balanced bands.
+// The expectations are measured from rendered pictures and the fonts' metrics, not from the measuring code.
+#include "InkBox.h"
+
+#include "composition/BandLayout.h"
+#include "composition/CaptionPainter.h"
+#include "composition/CompositionRenderer.h"
+#include "composition/TextFit.h"
+#include "composition/WreathLooks.h"
+
+#include <QFontMetricsF>
+#include <QtTest>
+
+namespace {
+
+// Award names as long as a line gets: both ends are letters whose stems fill the cap height.
+const QString LongLine = QStringLiteral("MOST INNOVATIVE INTERNATIONAL DOCUMENTARY FEATURE FILM");
+
+// A laurel as a fresh window builds it for the count, every line "BEST PICTURE" in DejaVu Sans.
+Composition freshLaurel(int style, int count)
+{
+    Composition composition;
+    composition.wreathStyle = style;
+    composition.layout = Composition::Layout::Preview;
+    const int band = BandHeightForLineCount(count);
+    const int fill = Composition::Canvas.height() - (count - 1) * (band + Composition::BarHeight);
+    for (int k = 0; k < count; ++k) {
+        CompositionLine line;
+        line.text = QStringLiteral("BEST PICTURE");
+        line.fontName = QStringLiteral("DejaVu Sans");
+        line.fontSize = FontSizeForLineCount(count);
+        line.bandHeight = k == count - 1 ? (fill + band) / 2 : band;
+        composition.lines.append(line);
+    }
+    return composition;
+}
+
+// Only line k's text, on nothing: its ink as drawn (cut at the composition's edges).
+QImage lineAlone(const Composition &composition, int k)
+{
+    Composition alone = composition;
+    alone.wreathStyle = -1;
+    for (int j = 0; j < alone.lineCount(); ++j) {
+        if (j != k)
+            alone.lines[j].text.clear();
+    }
+    CompositionRenderOptions options;
+    options.background = CompositionRenderOptions::Background::Transparent;
+    return RenderComposition(alone, 1.0, options);
+}
+
+// The wreath's ink alone, as the renderer draws it.
+QImage wreathAlone(int style)
+{
+    Composition composition;
+    composition.wreathStyle = style;
+    CompositionRenderOptions options;
+    options.background = CompositionRenderOptions::Background::Transparent;
+    return RenderComposition(composition, 1.0, options).convertToFormat(QImage::Format_ARGB32);
+}
+
+// The free width of the picture's row y from the centre out to the first pixel of ink on each side.
+int freeWidthAt(const QImage &wreath, int y)
+{
+    const auto ink = [&](int x) { return qAlpha(wreath.pixel(x, y)) >= 128; };
+    const int centre = CompositionWidth / 2;
+    if (ink(centre))
+        return 0;
+    int left = centre, right = centre;
+    while (left > 0 && !ink(left - 1))
+        --left;
+    while (right < CompositionWidth - 1 && !ink(right + 1))
+        ++right;
+    return right - left + 1;
+}
+
+// The ink width of a line's text at its size.
+qreal inkWidth(const Composition &composition, int k)
+{
+    QFont font;
+    const CompositionLine &line = composition.lines.at(k);
+    if (!CaptionFont(line, 1 << 20, composition.dpi, &font))
+        return 0;
+    return QFontMetricsF(font).tightBoundingRect(line.text).width();
+}
+
+// How much wider than the narrowest free row it covers line k's ink is, measured from pictures and metrics.
+qreal measuredOvershoot(const Composition &composition, int k)
+{
+    const QRect rows = inkBox(lineAlone(composition, k));
+    const QImage wreath = wreathAlone(composition.wreathStyle);
+    int narrowest = CompositionWidth;
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        narrowest = qMin(narrowest, freeWidthAt(wreath, y));
+    return qMax<qreal>(0, inkWidth(composition, k) - narrowest);
+}
+
+// Gives line k the shortest start of LongLine (cut after a word, "M" added) that is too wide for its laurel by a few
+// dozen pixels, by the fonts' metrics.
+void setLongText(Composition &composition, int k)
+{
+    const QStringList words = LongLine.split(QLatin1Char(' '));
+    for (qsizetype n = 1; n <= words.size(); ++n) {
+        composition.lines[k].text = QStringList(words.mid(0, n)).join(QLatin1Char(' ')) + QStringLiteral(" M");
+        if (measuredOvershoot(composition, k) > 30)
+            return;
+    }
+}
+
+} // namespace
+
+class TextFitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void overshoot_data();
+    void overshoot();
+    void fit_data() { overshoot_data(); }
+    void fit();
+    void balance_data();
+    void balance();
+    void shortLinesFit();
+};
+
+void TextFitTest::overshoot_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("line");
+    for (int style = 0; style < WreathLookCount; ++style) {
+        for (const auto &[count, line] : {std::pair(3, 0), std::pair(3, 1), std::pair(6, 4), std::pair(10, 9)}) {
+            QTest::addRow("look %d, %d lines, line %d", style, count, line + 1) << style << count << line;
+        }
+    }
+}
+
+void TextFitTest::overshoot()
+{
+    QFETCH(int, style);
+    QFETCH(int, count);
+    QFETCH(int, line);
+    Composition composition = freshLaurel(style, count);
+    setLongText(composition, line);
+    const QList<int> overshoots = LineOvershoots(composition);
+    const qreal expected = measuredOvershoot(composition, line);
+    QVERIFY2(expected > 10, qPrintable(QString::number(expected)));
+    QVERIFY2(qAbs(overshoots.at(line) - expected) <= 2,
+        qPrintable(QStringLiteral("%1 against %2").arg(overshoots.at(line)).arg(expected)));
+    for (int k = 0; k < count; ++k) {
+        if (k != line)
+            QCOMPARE(overshoots.at(k), 0);
+    }
+    QCOMPARE(OvershootText(line, overshoots.at(line)),
+        QStringLiteral("line %1 is wider than the laurel by %2 px").arg(line + 1).arg(overshoots.at(line)));
+}
+
+void TextFitTest::fit()
+{
+    QFETCH(int, style);
+    QFETCH(int, count);
+    QFETCH(int, line);
+    Composition composition = freshLaurel(style, count);
+    setLongText(composition, line);
+    const QImage before = RenderComposition(composition);
+    Composition fitted = composition;
+    QCOMPARE(FitLines(fitted), QList<int> {line});
+    const int size = fitted.lines.at(line).fontSize;
+    QVERIFY(size < composition.lines.at(line).fontSize);
+    QCOMPARE(LineOvershoot(fitted, line), 0);
+    // Inside the free width by the pictures' measure, and the next size up is not.
+    QVERIFY2(measuredOvershoot(fitted, line) <= 2, qPrintable(QString::number(measuredOvershoot(fitted, line))));
+    Composition larger = fitted;
+    larger.lines[line].fontSize = size + 1;
+    QVERIFY(LineOvershoot(larger, line) > 0);
+    // The other lines are the same pixels in their bands.
+    const QImage after = RenderComposition(fitted);
+    const Composition::Places places = composition.places();
+    for (int k = 0; k < count; ++k) {
+        if (k == line)
+            continue;
+        const QRect band = places.bands.at(k) & QRect(0, 0, CompositionWidth, CompositionHeight);
+        QCOMPARE(after.copy(band), before.copy(band));
+    }
+    // Fitting again changes nothing.
+    Composition again = fitted;
+    QVERIFY(FitLines(again).isEmpty());
+}
+
+void TextFitTest::balance_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("count");
+    for (int style = 0; style < WreathLookCount; ++style) {
+        for (int count : {3, 5, 10})
+            QTest::addRow("look %d, %d lines", style, count) << style << count;
+    }
+}
+
+void TextFitTest::balance()
+{
+    QFETCH(int, style);
+    QFETCH(int, count);
+    Composition composition = freshLaurel(style, count);
+    // Mixed sizes and texts, as a poster has them.
+    for (int k = 0; k < count; ++k) {
+        composition.lines[k].fontSize = FontSizeForLineCount(count) - 6 * (k % 3);
+        composition.lines[k].text = k % 2 ? QStringLiteral("Festival de Cannes") : QStringLiteral("WINNER 2026");
+    }
+    const QList<int> heights = BalancedBandHeights(composition);
+    QCOMPARE(heights.size(), count);
+    for (int k = 0; k < count; ++k)
+        composition.lines[k].bandHeight = heights.at(k);
+
+    QList<QRect> ink;
+    for (int k = 0; k < count; ++k) {
+        ink.append(inkBox(lineAlone(composition, k)));
+        // Every line shows whole: as tall as its glyphs.
+        QFont font;
+        QVERIFY(CaptionFont(composition.lines.at(k), 1 << 20, composition.dpi, &font));
+        const qreal height = QFontMetricsF(font).tightBoundingRect(composition.lines.at(k).text).height();
+        QVERIFY2(qAbs(ink.constLast().height() - height) <= 2,
+            qPrintable(QStringLiteral("line %1: %2 against %3").arg(k + 1).arg(ink.constLast().height()).arg(height)));
+    }
+    int smallest = INT_MAX, largest = INT_MIN;
+    for (int k = 1; k < count; ++k) {
+        const int gap = ink.at(k).top() - ink.at(k - 1).bottom() - 1;
+        smallest = qMin(smallest, gap);
+        largest = qMax(largest, gap);
+    }
+    QVERIFY2(largest - smallest <= 1, qPrintable(QStringLiteral("gaps %1 to %2").arg(smallest).arg(largest)));
+    const FreeArea area = WreathFreeArea(style);
+    const qreal blockMiddle = (ink.constFirst().top() + ink.constLast().bottom() + 1) / 2.0;
+    const qreal areaMiddle = (area.top + area.bottom + 1) / 2.0;
+    QVERIFY2(qAbs(blockMiddle - areaMiddle) <= 1,
+        qPrintable(QStringLiteral("block at %1 (%3 to %4), area at %2 (%5 to %6)")
+                       .arg(blockMiddle)
+                       .arg(areaMiddle)
+                       .arg(ink.constFirst().top())
+                       .arg(ink.constLast().bottom())
+                       .arg(area.top)
+                       .arg(area.bottom)));
+}
+
+// The fresh laurel's lines fit every look, and a laurel without a wreath measures against the composition's edges.
+void TextFitTest::shortLinesFit()
+{
+    for (int style = -1; style < WreathLookCount; ++style) {
+        for (int count = 3; count <= 10; ++count) {
+            const QList<int> overshoots = LineOvershoots(freshLaurel(style, count));
+            QCOMPARE(overshoots, QList<int>(count, 0));
+        }
+    }
+    Composition bare = freshLaurel(-1, 3);
+    bare.lines[1].text = QStringLiteral("INTERNATIONAL FILM FESTIVAL AWARD");
+    const qreal width = inkWidth(bare, 1);
+    QVERIFY(width > CompositionWidth);
+    QVERIFY2(qAbs(LineOvershoot(bare, 1) - (width - CompositionWidth)) <= 2,
+        qPrintable(QStringLiteral("%1 against %2").arg(LineOvershoot(bare, 1)).arg(width - CompositionWidth)));
+}
+
+QTEST_MAIN(TextFitTest)
+#include "test_text_fit.moc"
