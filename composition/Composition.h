@@ -55,6 +55,9 @@ struct Composition
     QPalette palette;
 
     int lineCount() const { return int(lines.size()); }
+    // The wreath colours and finish from the values a project stores: clNone keeps the look's own colour, a
+    // finish outside 0..4 is flat. System colours are resolved through the palette.
+    void setWreathColors(TColor wreath, TColor paper, int finishCode);
     // The wreath is drawn in the look's own colours: a classic look then shows its picture unchanged.
     bool ownWreathColors() const
     {

@@ -117,7 +117,10 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
             painter.setCompositionMode(QPainter::CompositionMode_Source);
         break;
     }
-    drawLook(painter, style, WreathInkBrush(composition.finish, inkOf(composition, options)), paper);
+    // A metal takes its shade from the paper it will lie on, also when the file leaves the paper out.
+    const QColor under
+        = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
+    drawLook(painter, style, WreathInkBrush(composition.finish, inkOf(composition, options), under), paper);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -263,7 +266,7 @@ QImage ExportCapture(const Composition &composition)
 QImage WreathPicture(int style)
 {
     const WreathLook *look = WreathLookOf(style);
-    if (!look)
+    if (!look || look->drawn())
         return QImage();
     // Each picture is decoded when first asked for: a batch needs one of them.
     static std::once_flag loaded[WreathLookCount];
@@ -305,7 +308,7 @@ QImage WreathImage(const Composition &composition)
     image.fill(paper);
     {
         QPainter painter(&image);
-        drawLook(painter, style, WreathInkBrush(composition.finish, ink), paper);
+        drawLook(painter, style, WreathInkBrush(composition.finish, ink, paper), paper);
     }
     const std::lock_guard<std::mutex> lock(guard);
     recent.emplace_front(key, image);

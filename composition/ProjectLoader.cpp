@@ -2,7 +2,6 @@
 
 #include "composition/FontNames.h"
 #include "composition/WreathLooks.h"
-#include "model/ColorTable.h"
 
 bool ProjectLoader::load(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines)
 {
@@ -47,21 +46,9 @@ Composition ProjectLoader::composition(const QList<TLineRecord *> &lines) const
 {
     Composition result;
     result.wreathStyle = wreathStyle;
-    ApplyWreathColors(image, &result);
+    result.setWreathColors(image.WreathColor, image.PaperColor, image.WreathFinish);
     result.layout = Composition::Layout::Preview;
     for (const TLineRecord *record : lines)
         result.lines.append(CompositionLine::fromRecord(*record));
     return result;
-}
-
-void ApplyWreathColors(const TCorvantaImage &image, Composition *composition)
-{
-    const auto colorOf = [composition](TColor value) {
-        return value == clNone ? QColor() : ColorToQColor(value, composition->palette);
-    };
-    composition->wreathColor = colorOf(image.WreathColor);
-    composition->paperColor = colorOf(image.PaperColor);
-    composition->finish = image.WreathFinish > 0 && image.WreathFinish < WreathFinishCount
-        ? WreathFinish(image.WreathFinish)
-        : WreathFinish::Flat;
 }

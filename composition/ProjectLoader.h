@@ -51,7 +51,3 @@ public:
     // The composition of loaded records in the preview layout.
     Composition composition(const QList<TLineRecord *> &lines) const;
 };
-
-// The wreath colours and finish of a project's values on a composition: clNone leaves the look's own colour, an
-// unknown finish is flat.
-void ApplyWreathColors(const TCorvantaImage &image, Composition *composition);

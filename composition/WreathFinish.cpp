@@ -48,7 +48,7 @@ bool WreathFinishFromName(const QString &name, WreathFinish *finish)
     return false;
 }
 
-QBrush WreathInkBrush(WreathFinish finish, const QColor &flat)
+QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper)
 {
     if (finish == WreathFinish::Flat)
         return QBrush(flat);
@@ -66,8 +66,9 @@ QBrush WreathInkBrush(WreathFinish finish, const QColor &flat)
         {0.86, metal.shadow},
         {1.00, metal.body},
     };
+    const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
     for (const auto &[at, rgb] : stops)
-        gradient.setColorAt(at, QColor::fromRgb(rgb));
+        gradient.setColorAt(at, lightPaper ? QColor::fromRgb(rgb).darker(135) : QColor::fromRgb(rgb));
     gradient.setSpread(QGradient::PadSpread);
     return QBrush(gradient);
 }

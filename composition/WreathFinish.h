@@ -20,4 +20,5 @@ bool WreathFinishFromName(const QString &name, WreathFinish *finish);
 
 // The brush the wreath is filled with in the 800 x 443 coordinates of the pictures: the flat colour, or the metal's
 // gradient running across each branch from its top outer corner, so that the mirrored branch shows the same light.
-QBrush WreathInkBrush(WreathFinish finish, const QColor &flat);
+// On light paper the metal is drawn a shade darker, so that its highlights still stand out from the paper.
+QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper);

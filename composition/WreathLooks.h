@@ -39,17 +39,12 @@ inline constexpr WreathLook WreathLooks[] = {
         WreathDesign(LeafShape::Laurel).leaves(17).size(50, 0.24, 0.45).lean(32).arranged(LeafArrangement::Single)},
     {"Staggered Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel).leaves(18).size(54, 0.30, 0.42).arranged(LeafArrangement::Staggered)},
-    {"Curled Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(15).curl(1.0)},
+    {"Curled Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(15).arc(0.85, 140).curl(0.6)},
     {"Laurel with Ribbon", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon)},
     {"Olive", 0, false, nullptr,
         WreathDesign(LeafShape::Olive).leaves(16).size(56, 0.2, 0.5).lean(30).arranged(LeafArrangement::Alternating)},
     {"Olive with Berries", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive)
-            .leaves(16)
-            .size(56, 0.2, 0.5)
-            .lean(30)
-            .arranged(LeafArrangement::Alternating)
-            .fruit(WreathFruit::Berries, 2)},
+        WreathDesign(LeafShape::Olive).leaves(12).size(62, 0.22, 0.5).lean(40).fruit(WreathFruit::Berries, 2)},
     {"Olive Branch with Olives", 0, false, nullptr,
         WreathDesign(LeafShape::Olive).leaves(15).size(58, 0.21, 0.5).lean(34).fruit(WreathFruit::Olives, 3)},
     {"Fine Olive", 0, false, nullptr,
@@ -60,10 +55,10 @@ inline constexpr WreathLook WreathLooks[] = {
         WreathDesign(LeafShape::Oak).leaves(10).size(52, 0.46, 0.5).lean(40).arranged(LeafArrangement::Alternating)},
     {"Oak with Acorns", 0, false, nullptr,
         WreathDesign(LeafShape::Oak)
-            .leaves(10)
-            .size(50, 0.46, 0.5)
-            .lean(40)
-            .arranged(LeafArrangement::Alternating)
+            .leaves(9)
+            .size(56, 0.44, 0.5)
+            .lean(48)
+            .stem(4.2, 1.4)
             .fruit(WreathFruit::Acorns, 2)},
     {"Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38)},
     {"Double Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows()},
@@ -75,7 +70,12 @@ inline constexpr WreathLook WreathLooks[] = {
             .fruit(WreathFruit::Berries, 3)},
     {"Myrtle", 0, false, nullptr, WreathDesign(LeafShape::Myrtle).leaves(21).size(30, 0.5, 0.55).lean(42)},
     {"Myrtle with Berries", 0, false, nullptr,
-        WreathDesign(LeafShape::Myrtle).leaves(21).size(30, 0.5, 0.55).lean(42).fruit(WreathFruit::Berries, 3)},
+        WreathDesign(LeafShape::Myrtle)
+            .leaves(16)
+            .size(36, 0.5, 0.55)
+            .lean(50)
+            .arranged(LeafArrangement::Alternating)
+            .fruit(WreathFruit::Berries, 2)},
     {"Ivy", 0, false, nullptr,
         WreathDesign(LeafShape::Ivy).leaves(10).size(40, 0.9, 0.5).lean(52).arranged(LeafArrangement::Alternating)},
     {"Palm Frond", 0, false, nullptr,
@@ -86,7 +86,8 @@ inline constexpr WreathLook WreathLooks[] = {
             .size(44, 0.16, 0.35)
             .lean(58)
             .arranged(LeafArrangement::Alternating)
-            .curl(0.8)
+            .arc(0.95, 146)
+            .curl(0.55)
             .bend(0.05)
             .plain()},
     {"Wheat", 0, false, nullptr,

@@ -417,9 +417,10 @@ void WreathPainter::addTie()
     const double w = d.leafLength * 0.17;
     for (int k = 0; k < 2; ++k) {
         const QPointF start = at.point - at.tangent * (cord * 0.5);
-        const QPointF end = k == 0 ? start - at.tangent * (d.leafLength * 0.85) + at.outward * (d.leafLength * 0.12)
-                                   : start - at.tangent * (d.leafLength * 0.6) - at.outward * (d.leafLength * 0.34);
-        const QPointF control = (start + end) / 2.0 + at.outward * (d.leafLength * (k == 0 ? 0.22 : -0.02));
+        const QPointF end = k == 0 ? start - at.tangent * (d.leafLength * 0.62) + at.outward * (d.leafLength * 0.2)
+                                   : start - at.tangent * (d.leafLength * 0.3) + at.outward * (d.leafLength * 0.5);
+        const QPointF control = (start + end) / 2.0 + at.outward * (d.leafLength * (k == 0 ? 0.16 : -0.04))
+            - at.tangent * (d.leafLength * (k == 0 ? 0.0 : 0.12));
         const QPointF along = unit(end - control);
         const QPointF n = perpendicular(along);
         Shape tail;
