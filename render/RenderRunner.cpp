@@ -1,5 +1,6 @@
 #include "render/RenderRunner.h"
 
+#include "composition/CompositionRenderer.h"
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "model/ColorTable.h"
@@ -40,13 +41,14 @@ QString failureText(std::exception_ptr error)
 void writePicture(
     const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, const QString &name)
 {
+    Composition composition = renderer.composition(texts);
+    commandLine.applyLook(&composition);
     if (!commandLine.printExport) {
-        const TWriteResult written = ExportPicture(renderer.capture(texts), commandLine.options, name);
+        const TWriteResult written = ExportPicture(ExportCapture(composition), commandLine.options, name);
         if (!written.ok())
             throw ECorvantaError(written.message());
         return;
     }
-    const Composition composition = renderer.composition(texts);
     TPrintExportOptions options = commandLine.printOptions;
     if (commandLine.hasWreathColor)
         options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
