@@ -1,6 +1,7 @@
 #include "composition/WreathPainter.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -526,16 +527,38 @@ void WreathPainter::buildBranch()
         }
     }
     addTie();
+    outlineStrokes();
+}
+
+void WreathPainter::outlineStrokes()
+{
+    // The rims and veins are stroked once here; painting then only fills.
+    for (Shape &shape : m_shapes) {
+        if (shape.rim > 0.0) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(shape.rim * 2.0);
+            stroker.setCapStyle(Qt::RoundCap);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            shape.rimOutline = stroker.createStroke(shape.path);
+        }
+        if (shape.veinWidth > 0.0) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(shape.veinWidth);
+            stroker.setCapStyle(Qt::RoundCap);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            shape.veinOutline = stroker.createStroke(shape.vein);
+        }
+    }
 }
 
 void WreathPainter::paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const
 {
     for (const Shape &shape : m_shapes) {
         if (shape.rim > 0.0)
-            painter.strokePath(shape.path, QPen(paper, shape.rim * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.fillPath(shape.rimOutline, paper);
         painter.fillPath(shape.path, ink);
         if (shape.veinWidth > 0.0)
-            painter.strokePath(shape.vein, QPen(paper, shape.veinWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.fillPath(shape.veinOutline, paper);
     }
 }
 

@@ -35,6 +35,8 @@ private:
         double rim = 0.0; // width of the paper rim stroked around it first, 0 for none
         QPainterPath vein; // stroked in paper over the filled shape
         double veinWidth = 0.0;
+        QPainterPath rimOutline; // the rim and the vein as areas, stroked once
+        QPainterPath veinOutline;
     };
 
     Station stationAt(double s) const;
@@ -44,6 +46,7 @@ private:
     void addStem();
     void addFruit(const Station &at, double scale);
     void addTie();
+    void outlineStrokes();
     void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
 
     WreathDesign m_design;

@@ -12,28 +12,29 @@
 namespace {
 
 // The look black on white as the window draws it, as a mask of inked pixels.
-std::vector<bool> inkMask(int style)
+std::vector<quint8> inkMask(int style)
 {
     Composition composition;
     composition.wreathStyle = style;
     composition.wreathColor = Qt::black;
     composition.paperColor = Qt::white;
     const QImage image = WreathImage(composition);
-    std::vector<bool> mask(size_t(CompositionWidth) * CompositionHeight);
+    std::vector<quint8> mask(size_t(CompositionWidth) * CompositionHeight);
     for (int y = 0; y < CompositionHeight; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < CompositionWidth; ++x)
-            mask[size_t(y) * CompositionWidth + size_t(x)] = qGray(image.pixel(x, y)) < 128;
+            mask[size_t(y) * CompositionWidth + size_t(x)] = qGray(row[x]) < 128;
     }
     return mask;
 }
 
-bool inked(const std::vector<bool> &mask, int x, int y)
+bool inked(const std::vector<quint8> &mask, int x, int y)
 {
     return mask[size_t(y) * CompositionWidth + size_t(x)];
 }
 
 // Of each row, the innermost inked column of the left half (-1 for none).
-std::vector<int> innerEdge(const std::vector<bool> &mask)
+std::vector<int> innerEdge(const std::vector<quint8> &mask)
 {
     std::vector<int> edge(CompositionHeight, -1);
     for (int y = 0; y < CompositionHeight; ++y) {
@@ -64,16 +65,19 @@ private Q_SLOTS:
     {
         QFETCH(int, style);
         // The free middle: the columns right of the classic branches' innermost ink, and their mirror.
-        int classicEdge = -1;
-        for (int classic = 0; classic < WreathLookCount; ++classic) {
-            if (!WreathLooks[classic].drawn()) {
-                for (int x : innerEdge(inkMask(classic)))
-                    classicEdge = qMax(classicEdge, x);
+        static const int classicEdge = [] {
+            int edge = -1;
+            for (int classic = 0; classic < WreathLookCount; ++classic) {
+                if (!WreathLooks[classic].drawn()) {
+                    for (int x : innerEdge(inkMask(classic)))
+                        edge = qMax(edge, x);
+                }
             }
-        }
+            return edge;
+        }();
         QVERIFY(classicEdge > 100 && classicEdge < 250);
 
-        const std::vector<bool> mask = inkMask(style);
+        const std::vector<quint8> mask = inkMask(style);
         int inkedPixels = 0;
         int asymmetric = 0;
         for (int y = 0; y < CompositionHeight; ++y) {
@@ -98,7 +102,7 @@ private Q_SLOTS:
     void looksDiffer()
     {
         QStringList alike;
-        std::vector<std::vector<bool>> masks;
+        std::vector<std::vector<quint8>> masks;
         for (int style = 0; style < WreathLookCount; ++style)
             masks.push_back(inkMask(style));
         for (int a = 0; a < WreathLookCount; ++a) {
@@ -162,7 +166,7 @@ private Q_SLOTS:
 
         // The ink, where the look draws it: the flat colour, or for a metal light and dark tones that stand out from
         // the paper.
-        const std::vector<bool> mask = inkMask(style);
+        const std::vector<quint8> mask = inkMask(style);
         const QColor shownPaper = paper.isValid() ? paper : look.paper();
         int darkest = 255;
         int lightest = 0;
@@ -172,7 +176,7 @@ private Q_SLOTS:
             for (int x = 0; x < CompositionWidth / 2; ++x) {
                 if (!inked(mask, x, y))
                     continue;
-                const QColor c = image.pixelColor(x, y);
+                const QColor c = QColor::fromRgb(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
                 ++inkPixels;
                 flatInk += c == (ink.isValid() ? ink : look.ink());
                 darkest = qMin(darkest, c.lightness());
@@ -197,8 +201,10 @@ private Q_SLOTS:
         if (look.drawn() || !composition.ownWreathColors()) {
             double error = 0.0;
             for (int y = 0; y < CompositionHeight; ++y) {
+                const auto *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+                const auto *b = reinterpret_cast<const QRgb *>(image.constScanLine(y));
                 for (int x = 0; x < CompositionWidth; ++x)
-                    error += qAbs(qGray(drawn.pixel(x, y)) - qGray(image.pixel(x, y)));
+                    error += qAbs(qGray(a[x]) - qGray(b[x]));
             }
             QVERIFY2(error / (CompositionWidth * CompositionHeight) < 0.5, qPrintable(QString::number(error)));
         }
