@@ -57,7 +57,12 @@ struct WreathDesign
     {
     }
 
-    constexpr WreathDesign leaves(int count) const { return with(&WreathDesign::leafCount, count); }
+    constexpr WreathDesign leaves(int count) const
+    {
+        WreathDesign d = *this;
+        d.leafCount = count;
+        return d;
+    }
     constexpr WreathDesign size(double length, double width, double tip) const
     {
         WreathDesign d = *this;
@@ -66,8 +71,18 @@ struct WreathDesign
         d.tipRatio = tip;
         return d;
     }
-    constexpr WreathDesign lean(double deg) const { return with(&WreathDesign::leanDeg, deg); }
-    constexpr WreathDesign arranged(LeafArrangement a) const { return with(&WreathDesign::arrangement, a); }
+    constexpr WreathDesign lean(double deg) const
+    {
+        WreathDesign d = *this;
+        d.leanDeg = deg;
+        return d;
+    }
+    constexpr WreathDesign arranged(LeafArrangement a) const
+    {
+        WreathDesign d = *this;
+        d.arrangement = a;
+        return d;
+    }
     constexpr WreathDesign arc(double bowFactor, double sweep) const
     {
         WreathDesign d = *this;
@@ -82,8 +97,18 @@ struct WreathDesign
         d.stemTip = tip;
         return d;
     }
-    constexpr WreathDesign curl(double amount) const { return with(&WreathDesign::tipCurl, amount); }
-    constexpr WreathDesign bend(double amount) const { return with(&WreathDesign::leafBend, amount); }
+    constexpr WreathDesign curl(double amount) const
+    {
+        WreathDesign d = *this;
+        d.tipCurl = amount;
+        return d;
+    }
+    constexpr WreathDesign bend(double amount) const
+    {
+        WreathDesign d = *this;
+        d.leafBend = amount;
+        return d;
+    }
     constexpr WreathDesign fruit(WreathFruit kind, int every) const
     {
         WreathDesign d = *this;
@@ -91,15 +116,22 @@ struct WreathDesign
         d.fruitEvery = every;
         return d;
     }
-    constexpr WreathDesign tie(WreathTie kind) const { return with(&WreathDesign::tieKind, kind); }
-    constexpr WreathDesign twoRows() const { return with(&WreathDesign::doubleRow, true); }
-    constexpr WreathDesign plain() const { return with(&WreathDesign::veins, false); }
-
-private:
-    template <typename T, typename V> constexpr WreathDesign with(T WreathDesign::*field, V value) const
+    constexpr WreathDesign tie(WreathTie kind) const
     {
         WreathDesign d = *this;
-        d.*field = value;
+        d.tieKind = kind;
+        return d;
+    }
+    constexpr WreathDesign twoRows() const
+    {
+        WreathDesign d = *this;
+        d.doubleRow = true;
+        return d;
+    }
+    constexpr WreathDesign plain() const
+    {
+        WreathDesign d = *this;
+        d.veins = false;
         return d;
     }
 };
