@@ -12,7 +12,8 @@ bool TEditorState::operator==(const TEditorState &other) const
     return lineCount == other.lineCount && masterFontOn == other.masterFontOn
         && masterFontIndex == other.masterFontIndex && masterColorOn == other.masterColorOn
         && masterColorIndex == other.masterColorIndex && loadedMasterColor == other.loadedMasterColor
-        && wreathStyle == other.wreathStyle && editTexts == other.editTexts && lines == other.lines;
+        && wreathStyle == other.wreathStyle && wreathColor == other.wreathColor && paperColor == other.paperColor
+        && wreathFinish == other.wreathFinish && editTexts == other.editTexts && lines == other.lines;
 }
 
 TEditStep DescribeEditStep(const TEditorState &before, const TEditorState &after)
@@ -31,6 +32,9 @@ TEditStep DescribeEditStep(const TEditorState &before, const TEditorState &after
         return {QStringLiteral("Master Color"), TEditStep::Other, 0};
     if (before.wreathStyle != after.wreathStyle)
         return {QStringLiteral("Wreath Style"), TEditStep::Other, 0};
+    if (before.wreathColor != after.wreathColor || before.paperColor != after.paperColor
+        || before.wreathFinish != after.wreathFinish)
+        return {QStringLiteral("Wreath Colors"), TEditStep::Other, 0};
     for (size_t k = 0; k < before.editTexts.size(); ++k) {
         if (before.editTexts[k] != after.editTexts[k])
             return {QStringLiteral("Typing"), TEditStep::Typing, int(k) + 1};

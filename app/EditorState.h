@@ -32,6 +32,10 @@ struct TEditorState
     int masterColorIndex = -1;
     TColor loadedMasterColor = 0;
     int wreathStyle = 0;
+    // The wreath's colours and finish as the project stores them (clNone: the look's own; finish 0: flat).
+    TColor wreathColor = clNone;
+    TColor paperColor = clNone;
+    int wreathFinish = 0;
     // The texts of all ten line edits: the lines beyond the count keep theirs for when the count grows again.
     std::array<QString, 10> editTexts;
     std::vector<Line> lines;

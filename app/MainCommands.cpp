@@ -70,6 +70,7 @@ Composition TMainForm::ShownComposition() const
     composition.layout = preview ? Composition::Layout::Preview : Composition::Layout::Editing;
     composition.dpi = ImagePanel->logicalDpiY();
     composition.palette = ImagePanel->palette();
+    composition.setWreathColors(m_wreathColor, m_paperColor, m_wreathFinish);
     const int count = static_cast<int>(FLines.size());
     for (int k = 0; k < count; ++k) {
         CompositionLine line = FLines[size_t(k)]->TextLabel->Line();

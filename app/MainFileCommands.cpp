@@ -106,6 +106,9 @@ void TMainForm::fillProject(TCorvantaImage &image) const
     image.UseMasterColor = MasterColorCheckBox->Checked();
     image.NumberOfLines = LineCountComboBox->ItemIndex() + 3;
     image.LaurelLeavesStyle = LeaveStyleComboBox->ItemIndex();
+    image.WreathColor = m_wreathColor;
+    image.PaperColor = m_paperColor;
+    image.WreathFinish = m_wreathFinish;
     for (const auto &record : FLines)
         image.Lines.append(record.get());
 }
@@ -166,6 +169,9 @@ bool TMainForm::loadProject(const QString &fileName)
     MasterColorComboBox->ShowColor(image.MasterColor);
 
     LeaveStyleComboBox->SetItemIndex(project.wreathStyle);
+    m_wreathColor = image.WreathColor;
+    m_paperColor = image.PaperColor;
+    m_wreathFinish = image.WreathFinish;
     LeaveStyleComboBoxChange(LeaveStyleComboBox);
 
     for (int i = 1; i <= n && i <= static_cast<int>(FLines.size()); ++i) {

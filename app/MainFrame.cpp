@@ -97,7 +97,9 @@ void TMainForm::createControls()
     ImagePanel->setAutoFillBackground(true);
     for (int i = 0; i < WreathLookCount; ++i) {
         auto *image = place(new QLabel(ImagePanel), QStringLiteral("LeavesImage%1").arg(i + 1), QRect(1, 1, 800, 443));
-        image->setPixmap(QPixmap::fromImage(WreathPicture(i)));
+        // Drawn looks get their picture when shown (ShowLeavesStyle).
+        if (!WreathLooks[i].drawn())
+            image->setPixmap(QPixmap::fromImage(WreathPicture(i)));
         image->hide();
         LeavesImage[i] = image;
     }
@@ -370,6 +372,24 @@ void TMainForm::ShowLeavesStyle(int Style)
 {
     for (int i = 0; i < WreathLookCount; ++i)
         LeavesImage[i]->setVisible(i == Style);
+    refreshWreathPicture(Style);
+}
+
+void TMainForm::refreshWreathPicture(int style)
+{
+    if (!WreathLookOf(style))
+        return;
+    // The picture the renderer draws under the text, so that the canvas and the export capture agree.
+    Composition wreath;
+    wreath.wreathStyle = style;
+    wreath.palette = ImagePanel->palette();
+    wreath.setWreathColors(m_wreathColor, m_paperColor, m_wreathFinish);
+    const QImage picture = WreathImage(wreath);
+    QLabel *label = LeavesImage[style];
+    if (label->property("wreathKey").toLongLong() != picture.cacheKey()) {
+        label->setPixmap(QPixmap::fromImage(picture));
+        label->setProperty("wreathKey", picture.cacheKey());
+    }
 }
 
 void TMainForm::UpdateCaption(const QString &Name)

@@ -139,6 +139,9 @@ TEditorState TMainForm::captureState() const
     state.masterColorIndex = MasterColorComboBox->ItemIndex();
     state.loadedMasterColor = m_loadedMasterColor;
     state.wreathStyle = LeaveStyleComboBox->ItemIndex();
+    state.wreathColor = m_wreathColor;
+    state.paperColor = m_paperColor;
+    state.wreathFinish = m_wreathFinish;
     for (int k = 0; k < 10; ++k)
         state.editTexts[size_t(k)] = LineEdit[k]->Text();
     const bool preview = PreviewAction->isChecked();
@@ -185,6 +188,9 @@ void TMainForm::applyState(const TEditorState &state, int currentLine)
     m_loadedMasterColor = state.loadedMasterColor;
     MasterColorComboBox->SetItemIndex(state.masterColorIndex);
     LeaveStyleComboBox->SetItemIndex(state.wreathStyle);
+    m_wreathColor = state.wreathColor;
+    m_paperColor = state.paperColor;
+    m_wreathFinish = state.wreathFinish;
     ShowLeavesStyle(state.wreathStyle);
 
     const bool preview = PreviewAction->isChecked();
@@ -297,6 +303,9 @@ void TMainForm::NewActionExecute(QObject *)
         m_loadedMasterColor = 0;
         MasterColorComboBox->SetItemIndex(0);
         LeaveStyleComboBox->SetItemIndex(0);
+        m_wreathColor = clNone;
+        m_paperColor = clNone;
+        m_wreathFinish = 0;
         ShowLeavesStyle(0);
         LineCountComboBox->SetItemIndex(0);
         LineCountComboBoxChange(LineCountComboBox);

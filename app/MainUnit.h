@@ -194,6 +194,8 @@ private:
     bool projectDropEvent(QEvent *event);
     bool loadProject(const QString &fileName);
     void fillProject(TCorvantaImage &image) const;
+    // Draws the shown wreath look in the wreath colours onto its picture.
+    void refreshWreathPicture(int style);
     void setMasterFontChecked(bool checked);
     void setMasterColorChecked(bool checked);
 
@@ -264,6 +266,10 @@ private:
     // The initial folders of the two project dialogs, kept from one use to the next.
     QString m_openDialogDir;
     TColor m_loadedMasterColor = 0;
+    // The wreath's colours and finish, as the project stores them.
+    TColor m_wreathColor = clNone;
+    TColor m_paperColor = clNone;
+    int m_wreathFinish = 0;
     QString m_saveDialogDir;
 
     QString m_startupProject;

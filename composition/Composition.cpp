@@ -1,6 +1,7 @@
 #include "composition/Composition.h"
 
 #include "composition/BandLayout.h"
+#include "model/ColorTable.h"
 
 #include <QtGlobal>
 
@@ -51,4 +52,12 @@ Composition::Places Composition::places() const
         result.bars.append(bar);
     }
     return result;
+}
+
+void Composition::setWreathColors(TColor wreath, TColor paper, int finishCode)
+{
+    const auto colorOf = [this](TColor value) { return value == clNone ? QColor() : ColorToQColor(value, palette); };
+    wreathColor = colorOf(wreath);
+    paperColor = colorOf(paper);
+    finish = finishCode > 0 && finishCode < WreathFinishCount ? WreathFinish(finishCode) : WreathFinish::Flat;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "composition/CompositionSize.h"
+#include "composition/WreathFinish.h"
 #include "model/CorvantaType.h"
 
+#include <QColor>
 #include <QList>
 #include <QPalette>
 #include <QRect>
@@ -41,6 +43,10 @@ struct Composition
     static constexpr int MaxBandHeight = (1 << 24) - 1;
 
     int wreathStyle = 0; // an index of WreathLooks (WreathLooks.h); any other value shows none
+    // The wreath's ink and paper; invalid: the look's own (black on white, or white on black for the negatives).
+    QColor wreathColor;
+    QColor paperColor;
+    WreathFinish finish = WreathFinish::Flat; // a metal finish replaces the ink colour
     QList<CompositionLine> lines;
     Layout layout = Layout::Preview;
     // Dots per inch at which font sizes in points become character heights: the screen's, as the window uses it.
@@ -49,6 +55,14 @@ struct Composition
     QPalette palette;
 
     int lineCount() const { return int(lines.size()); }
+    // The wreath colours and finish from the values a project stores: clNone keeps the look's own colour, a
+    // finish outside 0..4 is flat. System colours are resolved through the palette.
+    void setWreathColors(TColor wreath, TColor paper, int finishCode);
+    // The wreath is drawn in the look's own colours: a classic look then shows its picture unchanged.
+    bool ownWreathColors() const
+    {
+        return !wreathColor.isValid() && !paperColor.isValid() && finish == WreathFinish::Flat;
+    }
 
     struct Places
     {

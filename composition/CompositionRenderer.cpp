@@ -3,13 +3,17 @@
 #include "composition/CaptionPainter.h"
 #include "composition/WreathArtwork.h"
 #include "composition/WreathLooks.h"
+#include "composition/WreathPainter.h"
 
 #include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <tuple>
 
 namespace {
 
@@ -18,15 +22,39 @@ using Options = CompositionRenderOptions;
 QColor paperOf(const Composition &composition)
 {
     const WreathLook *look = WreathLookOf(composition.wreathStyle);
-    return look ? look->paper() : composition.palette.color(QPalette::Window);
+    if (!look)
+        return composition.palette.color(QPalette::Window);
+    return composition.paperColor.isValid() ? composition.paperColor : look->paper();
 }
 
 QColor inkOf(const Composition &composition, const Options &options)
 {
     if (options.wreathColor.isValid())
         return options.wreathColor;
+    if (composition.wreathColor.isValid())
+        return composition.wreathColor;
     const WreathLook *look = WreathLookOf(composition.wreathStyle);
     return look ? look->ink() : QColor(Qt::black);
+}
+
+// The painter of a drawn look, built once: a batch draws the same look many times from several threads.
+const WreathPainter &drawnLook(int style)
+{
+    static std::once_flag built[WreathLookCount];
+    static std::unique_ptr<WreathPainter> painters[WreathLookCount];
+    std::call_once(
+        built[style], [style] { painters[style] = std::make_unique<WreathPainter>(WreathLooks[style].design); });
+    return *painters[style];
+}
+
+// The look's branches as paths in the ink brush over whatever the painter's surface holds.
+void drawLook(QPainter &painter, int style, const QBrush &ink, const QColor &paper)
+{
+    const WreathLook &look = WreathLooks[style];
+    if (look.drawn())
+        drawnLook(style).paint(painter, ink, paper);
+    else
+        WreathArtwork::paintWreath(painter, look.drawing, ink, paper);
 }
 
 // The picture's ink alone, in the given colour: each pixel's distance from the paper becomes its coverage. The
@@ -62,8 +90,11 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
     if (!look)
         return;
 
-    if (options.wreath == Options::Wreath::Bitmap) {
-        QImage picture = WreathPicture(style);
+    const bool ownPicture = !look->drawn() && composition.ownWreathColors();
+    if (options.wreath == Options::Wreath::Bitmap && (ownPicture || onPicture)) {
+        // Over its paper, a look in other colours (or a drawn look) is the picture WreathImage draws, the one the
+        // window shows.
+        QImage picture = ownPicture ? WreathPicture(style) : WreathImage(composition);
         if (!onPicture)
             picture = inkOfPicture(picture, look->whiteOnBlack, inkOf(composition, options));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
@@ -86,7 +117,10 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
             painter.setCompositionMode(QPainter::CompositionMode_Source);
         break;
     }
-    WreathArtwork::paintWreath(painter, look->drawing, inkOf(composition, options), paper);
+    // A metal takes its shade from the paper it will lie on, also when the file leaves the paper out.
+    const QColor under
+        = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
+    drawLook(painter, style, WreathInkBrush(composition.finish, inkOf(composition, options), under), paper);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -232,7 +266,7 @@ QImage ExportCapture(const Composition &composition)
 QImage WreathPicture(int style)
 {
     const WreathLook *look = WreathLookOf(style);
-    if (!look)
+    if (!look || look->drawn())
         return QImage();
     // Each picture is decoded when first asked for: a batch needs one of them.
     static std::once_flag loaded[WreathLookCount];
@@ -242,4 +276,43 @@ QImage WreathPicture(int style)
             = QImage(QStringLiteral(":/wreath/") + QLatin1String(look->picture)).convertToFormat(QImage::Format_RGB32);
     });
     return pictures[style];
+}
+
+QImage WreathImage(const Composition &composition)
+{
+    const int style = composition.wreathStyle;
+    const WreathLook *look = WreathLookOf(style);
+    if (!look)
+        return QImage();
+    if (!look->drawn() && composition.ownWreathColors())
+        return WreathPicture(style);
+    const QColor ink = inkOf(composition, CompositionRenderOptions());
+    const QColor paper = paperOf(composition);
+    // The window and the export ask for the same picture again and again: keep the last few.
+    using Key = std::tuple<int, QRgb, QRgb, int>;
+    const Key key(style, ink.rgba(), paper.rgba(), int(composition.finish));
+    static std::mutex guard;
+    static std::list<std::pair<Key, QImage>> recent;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        for (auto it = recent.begin(); it != recent.end(); ++it) {
+            if (it->first == key) {
+                recent.splice(recent.begin(), recent, it);
+                return it->second;
+            }
+        }
+    }
+    QImage image(CompositionWidth, CompositionHeight, QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::bad_alloc();
+    image.fill(paper);
+    {
+        QPainter painter(&image);
+        drawLook(painter, style, WreathInkBrush(composition.finish, ink, paper), paper);
+    }
+    const std::lock_guard<std::mutex> lock(guard);
+    recent.emplace_front(key, image);
+    if (recent.size() > 4)
+        recent.pop_back();
+    return image;
 }

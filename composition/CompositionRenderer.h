@@ -48,6 +48,11 @@ QImage RenderComposition(
 // column and one row in the middle appear twice).
 QImage ExportCapture(const Composition &composition);
 
-// The wreath picture of a style (0..3), 800 x 443 RGB32, or a null image for any other style. Safe to call from any
-// thread; the pictures are decoded once.
+// The wreath picture of a classic style (0..3), 800 x 443 RGB32, or a null image for any other style. Safe to call
+// from any thread; the pictures are decoded once.
 QImage WreathPicture(int style);
+
+// The wreath of the composition's look in its wreath colour, finish and paper, 800 x 443 RGB32, as the window shows
+// it under the text: a classic look in its own colours is its picture, any other is drawn. A null image when the
+// style names no look. Safe to call from any thread.
+QImage WreathImage(const Composition &composition);

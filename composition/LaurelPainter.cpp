@@ -89,7 +89,7 @@ double LaurelPainter::stemWidthAt(double s) const
     return m_style.stemFoot + (m_style.stemTip - m_style.stemFoot) * f;
 }
 
-void LaurelPainter::paint(QPainter &painter, double axisX, const QColor &ink, const QColor &paper) const
+void LaurelPainter::paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -100,7 +100,7 @@ void LaurelPainter::paint(QPainter &painter, double axisX, const QColor &ink, co
     painter.restore();
 }
 
-void LaurelPainter::paintStem(QPainter &painter, const QColor &ink) const
+void LaurelPainter::paintStem(QPainter &painter, const QBrush &ink) const
 {
     const double total = m_lengths.constLast();
     const int steps = std::max(16, int(total / 2.0));
@@ -124,7 +124,7 @@ void LaurelPainter::paintStem(QPainter &painter, const QColor &ink) const
 }
 
 void LaurelPainter::paintLeaf(QPainter &painter, const QPointF &base, const QPointF &direction, double len,
-    double width, double bend, const QColor &ink, const QColor &paper) const
+    double width, double bend, const QBrush &ink, const QColor &paper) const
 {
     const QPointF d = unit(direction);
     QPointF side(-d.y(), d.x());
@@ -161,7 +161,7 @@ void LaurelPainter::paintLeaf(QPainter &painter, const QPointF &base, const QPoi
 }
 
 void LaurelPainter::paintBerry(
-    QPainter &painter, const Station &at, double scale, const QColor &ink, const QColor &paper) const
+    QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper) const
 {
     const double r = m_style.berryRadius * (0.65 + 0.35 * scale);
     const double angle = 64.0 * kPi / 180.0;
@@ -180,7 +180,7 @@ void LaurelPainter::paintBerry(
     painter.setBrush(Qt::NoBrush);
 }
 
-void LaurelPainter::paintBranch(QPainter &painter, const QColor &ink, const QColor &paper) const
+void LaurelPainter::paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const
 {
     const double total = m_lengths.constLast();
     const LaurelStyle &st = m_style;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QPointF>
 #include <QVector>
@@ -51,7 +52,7 @@ public:
     static BranchShape scaledShape(
         const BranchShape &shape, double oldAxisX, double factor, double newAxisX, double dy = 0.0);
 
-    void paint(QPainter &painter, double axisX, const QColor &ink, const QColor &paper) const;
+    void paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper) const;
 
 private:
     struct Station
@@ -65,11 +66,11 @@ private:
     double scaleAt(double s) const;
     double stemWidthAt(double s) const;
 
-    void paintBranch(QPainter &painter, const QColor &ink, const QColor &paper) const;
-    void paintStem(QPainter &painter, const QColor &ink) const;
+    void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
+    void paintStem(QPainter &painter, const QBrush &ink) const;
     void paintLeaf(QPainter &painter, const QPointF &base, const QPointF &direction, double length, double width,
-        double bend, const QColor &ink, const QColor &paper) const;
-    void paintBerry(QPainter &painter, const Station &at, double scale, const QColor &ink, const QColor &paper) const;
+        double bend, const QBrush &ink, const QColor &paper) const;
+    void paintBerry(QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper) const;
 
     BranchShape m_shape;
     LaurelStyle m_style;

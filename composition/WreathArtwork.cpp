@@ -71,7 +71,7 @@ QImage WreathArtwork::renderWreath(int drawing)
     return image;
 }
 
-void WreathArtwork::paintWreath(QPainter &painter, int drawing, const QColor &ink, const QColor &paper)
+void WreathArtwork::paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper)
 {
     const LaurelPainter laurel(wreathShape(), drawing == 2 ? fullStyle() : slenderStyle());
     laurel.paint(painter, kAxis, ink, paper);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
 
@@ -18,7 +19,7 @@ public:
 
     // The branches of a drawing in the ink colour over whatever the painter's surface holds, in the 800 x 443
     // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour.
-    static void paintWreath(QPainter &painter, int drawing, const QColor &ink, const QColor &paper);
+    static void paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper);
 
     // The same picture pixel for pixel inverted: white on black.
     static QImage negative(const QImage &image);

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "composition/WreathDesign.h"
+
 #include <QColor>
 #include <QString>
 
 // One wreath look the program offers: a row of WreathLooks. The window's style list shows the names in this order,
 // a project stores a look by its index, the renderer draws it from its picture or from the vector drawing, and the
-// artwork generator draws its picture. A new look is a row here, its picture (drawn by the generator into
-// resources/) and that picture in the "wreaths" resources of CMakeLists.txt; test_composition checks every row.
+// artwork generator draws its picture. The four classic looks have pictures (drawn by the generator into
+// resources/ and listed in the "wreaths" resources of CMakeLists.txt); the looks after them have none and are drawn
+// from their design by WreathPainter, in any colour. test_composition checks every row.
 struct WreathLook
 {
     const char *name; // as the window's style list shows it
     int drawing; // the WreathArtwork drawing (1 slender, 2 full)
     bool whiteOnBlack; // the picture is the drawing's negative
-    const char *picture; // the picture in the ":/wreath/" resources, drawn by the artwork generator
+    const char *picture; // the picture in the ":/wreath/" resources, drawn by the artwork generator, or nullptr
+    WreathDesign design = {}; // what a look without a picture is drawn from
+
+    bool drawn() const { return picture == nullptr; }
 
     QColor ink() const { return whiteOnBlack ? Qt::white : Qt::black; }
     QColor paper() const { return whiteOnBlack ? Qt::black : Qt::white; }
@@ -24,6 +30,93 @@ inline constexpr WreathLook WreathLooks[] = {
     {"Style 1 White on Black", 1, true, "wreath2.jpg"},
     {"Style 2 Black on White", 2, false, "wreath3.jpg"},
     {"Style 2 White on Black", 2, true, "wreath4.jpg"},
+    // The drawn looks, black on white unless the composition gives other colours.
+    {"Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel)},
+    {"Laurel with Berries", 0, false, nullptr,
+        WreathDesign(LeafShape::Laurel).arranged(LeafArrangement::Alternating).fruit(WreathFruit::Berries, 2)},
+    {"Double Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).twoRows()},
+    {"Slender Laurel", 0, false, nullptr,
+        WreathDesign(LeafShape::Laurel).leaves(17).size(50, 0.24, 0.45).lean(32).arranged(LeafArrangement::Single)},
+    {"Staggered Laurel", 0, false, nullptr,
+        WreathDesign(LeafShape::Laurel).leaves(18).size(54, 0.30, 0.42).arranged(LeafArrangement::Staggered)},
+    {"Curled Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(15).arc(0.85, 140).curl(0.6)},
+    {"Laurel with Ribbon", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon)},
+    {"Olive", 0, false, nullptr,
+        WreathDesign(LeafShape::Olive).leaves(16).size(56, 0.2, 0.5).lean(30).arranged(LeafArrangement::Alternating)},
+    {"Olive with Berries", 0, false, nullptr,
+        WreathDesign(LeafShape::Olive).leaves(12).size(62, 0.22, 0.5).lean(40).fruit(WreathFruit::Berries, 2)},
+    {"Olive Branch with Olives", 0, false, nullptr,
+        WreathDesign(LeafShape::Olive).leaves(15).size(58, 0.21, 0.5).lean(34).fruit(WreathFruit::Olives, 3)},
+    {"Fine Olive", 0, false, nullptr,
+        WreathDesign(LeafShape::Olive).leaves(24).size(40, 0.2, 0.5).lean(28).arranged(LeafArrangement::Single)},
+    {"Tied Olive", 0, false, nullptr,
+        WreathDesign(LeafShape::Olive).leaves(15).size(54, 0.22, 0.5).lean(32).tie(WreathTie::Band)},
+    {"Oak", 0, false, nullptr,
+        WreathDesign(LeafShape::Oak).leaves(10).size(52, 0.46, 0.5).lean(40).arranged(LeafArrangement::Alternating)},
+    {"Oak with Acorns", 0, false, nullptr,
+        WreathDesign(LeafShape::Oak)
+            .leaves(9)
+            .size(56, 0.44, 0.5)
+            .lean(48)
+            .stem(4.2, 1.4)
+            .fruit(WreathFruit::Acorns, 2)},
+    {"Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38)},
+    {"Double Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows()},
+    {"Bay with Ribbon", 0, false, nullptr,
+        WreathDesign(LeafShape::Bay)
+            .leaves(12)
+            .size(48, 0.40, 0.45)
+            .tie(WreathTie::Ribbon)
+            .fruit(WreathFruit::Berries, 3)},
+    {"Myrtle", 0, false, nullptr, WreathDesign(LeafShape::Myrtle).leaves(21).size(30, 0.5, 0.55).lean(42)},
+    {"Myrtle with Berries", 0, false, nullptr,
+        WreathDesign(LeafShape::Myrtle)
+            .leaves(16)
+            .size(36, 0.5, 0.55)
+            .lean(50)
+            .arranged(LeafArrangement::Alternating)
+            .fruit(WreathFruit::Berries, 2)},
+    {"Ivy", 0, false, nullptr,
+        WreathDesign(LeafShape::Ivy).leaves(10).size(40, 0.9, 0.5).lean(52).arranged(LeafArrangement::Alternating)},
+    {"Palm Frond", 0, false, nullptr,
+        WreathDesign(LeafShape::Frond).leaves(30).size(64, 0.09, 0.4).lean(30).stem(3.6, 1.0).plain()},
+    {"Fern", 0, false, nullptr,
+        WreathDesign(LeafShape::Frond)
+            .leaves(26)
+            .size(44, 0.16, 0.35)
+            .lean(58)
+            .arranged(LeafArrangement::Alternating)
+            .arc(0.95, 146)
+            .curl(0.55)
+            .bend(0.05)
+            .plain()},
+    {"Wheat", 0, false, nullptr,
+        WreathDesign(LeafShape::Grain).leaves(18).size(22, 0.46, 0.65).lean(24).stem(2.4, 1.0).bend(0.0)},
+    {"Wheat with Ribbon", 0, false, nullptr,
+        WreathDesign(LeafShape::Grain)
+            .leaves(18)
+            .size(22, 0.46, 0.65)
+            .lean(24)
+            .stem(2.4, 1.0)
+            .bend(0.0)
+            .tie(WreathTie::Ribbon)},
+    {"Feather", 0, false, nullptr,
+        WreathDesign(LeafShape::Feather).leaves(15).size(68, 0.3, 0.45).lean(30).arranged(LeafArrangement::Single)},
+    {"Double Feather", 0, false, nullptr,
+        WreathDesign(LeafShape::Feather)
+            .leaves(14)
+            .size(64, 0.3, 0.45)
+            .lean(30)
+            .arranged(LeafArrangement::Single)
+            .twoRows()},
+    {"Open Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).arc(0.8, 140)},
+    {"Victory Laurel", 0, false, nullptr,
+        WreathDesign(LeafShape::Laurel)
+            .leaves(14)
+            .size(58, 0.32, 0.42)
+            .twoRows()
+            .fruit(WreathFruit::Berries, 3)
+            .tie(WreathTie::Ribbon)},
 };
 inline constexpr int WreathLookCount = int(sizeof(WreathLooks) / sizeof(WreathLooks[0]));
 

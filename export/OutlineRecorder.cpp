@@ -17,6 +17,7 @@ public:
         QColor color;
         bool clears = false; // removes the area from everything before it
         QRectF bounds;
+        QBrush gradient = Qt::NoBrush;
     };
 
     // Every feature, so that QPainter hands over paths, transformations and composition modes as they are.
@@ -66,7 +67,7 @@ private:
         const QTransform transform = p->combinedTransform();
         const QBrush &brush = p->brush();
         if (fill && brush.style() != Qt::NoBrush)
-            add(transform.map(path), colorOf(brush));
+            add(transform.map(path), colorOf(brush), deviceGradient(brush, transform));
         const QPen &pen = p->pen();
         if (pen.style() != Qt::NoPen) {
             QPainterPathStroker stroker(pen);
@@ -79,6 +80,25 @@ private:
         }
     }
 
+    // A gradient brush as it lies on the device; no brush for any other.
+    static QBrush deviceGradient(const QBrush &brush, const QTransform &transform)
+    {
+        if (!brush.gradient())
+            return Qt::NoBrush;
+        // A linear gradient's ends are mapped into the device: vector writers do not all carry a brush's transform.
+        if (brush.style() == Qt::LinearGradientPattern) {
+            const auto *linear = static_cast<const QLinearGradient *>(brush.gradient());
+            const QTransform toDevice = brush.transform() * transform;
+            QLinearGradient mapped(toDevice.map(linear->start()), toDevice.map(linear->finalStop()));
+            mapped.setStops(linear->stops());
+            mapped.setSpread(linear->spread());
+            return QBrush(mapped);
+        }
+        QBrush mapped = brush;
+        mapped.setTransform(brush.transform() * transform);
+        return mapped;
+    }
+
     static QColor colorOf(const QBrush &brush)
     {
         if (const QGradient *gradient = brush.gradient(); gradient && !gradient->stops().isEmpty())
@@ -86,7 +106,7 @@ private:
         return brush.color();
     }
 
-    void add(QPainterPath area, QColor color)
+    void add(QPainterPath area, QColor color, const QBrush &gradient = Qt::NoBrush)
     {
         const QPainter *p = painter();
         if (p->hasClipping()) {
@@ -108,7 +128,7 @@ private:
                 return;
         }
         if (color.alpha() > 0)
-            ops.push_back({area, color, false, bounds});
+            ops.push_back({area, color, false, bounds, gradient});
     }
 };
 
@@ -173,7 +193,7 @@ QList<OutlineRecorder::Fill> OutlineRecorder::fills() const
                 break;
         }
         if (!area.isEmpty())
-            result.append({area, op->color});
+            result.append({area, op->color, op->gradient});
     }
     std::reverse(result.begin(), result.end());
     return result;
@@ -185,6 +205,6 @@ void OutlineRecorder::replay(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     for (const Fill &fill : fills())
-        painter.fillPath(fill.area, fill.color);
+        painter.fillPath(fill.area, fill.gradient.style() != Qt::NoBrush ? fill.gradient : QBrush(fill.color));
     painter.restore();
 }

@@ -9,6 +9,9 @@ const QString kMasterFontName = QStringLiteral("MasterFontName");
 const QString kUseMasterColor = QStringLiteral("UseMasterColor");
 const QString kMasterColor = QStringLiteral("MasterColor");
 const QString kLaurelLeavesStyle = QStringLiteral("LaurelLeavesStyle");
+const QString kWreathColor = QStringLiteral("WreathColor");
+const QString kPaperColor = QStringLiteral("PaperColor");
+const QString kWreathFinish = QStringLiteral("WreathFinish");
 const QString kHeight = QStringLiteral("Height");
 const QString kText = QStringLiteral("Text");
 const QString kFontName = QStringLiteral("FontName");
@@ -83,6 +86,9 @@ void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineReco
     UseMasterColor = iniFile.ReadBool(kGeneral, kUseMasterColor, true);
     MasterColor = iniFile.ReadInteger(kGeneral, kMasterColor, 0);
     LaurelLeavesStyle = iniFile.ReadInteger(kGeneral, kLaurelLeavesStyle, 0);
+    WreathColor = iniFile.ReadInteger(kGeneral, kWreathColor, clNone);
+    PaperColor = iniFile.ReadInteger(kGeneral, kPaperColor, clNone);
+    WreathFinish = iniFile.ReadInteger(kGeneral, kWreathFinish, 0);
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString section = lineSection(i);
@@ -123,6 +129,14 @@ void TCorvantaImage::write(TIniFile &iniFile) const
     iniFile.WriteBool(kGeneral, kUseMasterColor, UseMasterColor);
     iniFile.WriteInteger(kGeneral, kMasterColor, MasterColor);
     iniFile.WriteInteger(kGeneral, kLaurelLeavesStyle, LaurelLeavesStyle);
+    // The wreath's colours: a default value is written only over one the file already holds.
+    const auto writeUnlessDefault = [&iniFile](const QString &key, int value, int defaultValue) {
+        if (value != defaultValue || iniFile.ValueExists(kGeneral, key))
+            iniFile.WriteInteger(kGeneral, key, value);
+    };
+    writeUnlessDefault(kWreathColor, WreathColor, clNone);
+    writeUnlessDefault(kPaperColor, PaperColor, clNone);
+    writeUnlessDefault(kWreathFinish, WreathFinish, 0);
 
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         const QString section = lineSection(i);

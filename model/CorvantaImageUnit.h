@@ -21,6 +21,11 @@ public:
     qint32 LaurelLeavesStyle = 0;
     QString MasterFontName;
     TColor MasterColor = 0;
+    // The wreath's colours and finish; clNone and 0 (flat) leave the look's own. Written only when they differ from
+    // these defaults or the file already holds them, so that a project using the classic looks keeps its bytes.
+    TColor WreathColor = clNone;
+    TColor PaperColor = clNone;
+    qint32 WreathFinish = 0;
     // The lines SaveToFile writes; not owned.
     QList<TLineRecord *> Lines;
 

@@ -1,7 +1,9 @@
 #include "render/RenderCommandLine.h"
 
 #include "composition/CompositionSize.h"
+#include "composition/WreathLooks.h"
 #include "export/OutputFormats.h"
+#include "model/ColorTable.h"
 #include "render/RenderNamePattern.h"
 
 #include <QFileInfo>
@@ -62,9 +64,13 @@ const QList<OptionSpec> &optionTable()
             "picture (the wreath picture's own paper); default\n"
             "transparent, picture for JPEG (which has no transparency)"},
         {{"--wreath-color"}, "C", "--wreath-color C",
-            "PNG, SVG, PDF, --sharp JPEG: the wreath's colour, a name of\n"
-            "the program's colour table (Black, Navy, Yellow, White, ...)\n"
-            "or #RRGGBB (default: the wreath style's own)"},
+            "the wreath's colour, a name of the program's colour table\n"
+            "(Black, Navy, Yellow, White, ...) or #RRGGBB (default: the\n"
+            "project's, or the wreath style's own)"},
+        {{"--look"}, "N|NAME", "--look N|NAME", "draw the wreath look of that index or name (--list-looks)"},
+        {{"--paper-color"}, "C", "--paper-color C", "the wreath's paper, as --wreath-color takes it"},
+        {{"--finish"}, "F", "--finish F", "the wreath's finish: flat, gold, silver, bronze or rose-gold"},
+        {{"--list-looks"}, {}, "--list-looks", "print the wreath looks, index and name, one a line"},
         {{"--rows"}, "TABLE.csv", "--rows TABLE.csv",
             "render one picture per row of a CSV table (UTF-8, RFC 4180):\n"
             "column N replaces the text of line N; an empty cell keeps\n"
@@ -218,6 +224,60 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
     return true;
 }
 
+bool RenderCommandLine::parseLookOptions(const QString &look, const QString &paper, const QString &finishName)
+{
+    if (!look.isEmpty()) {
+        lookIndex = -1;
+        if (!parseNumber(look, 0, WreathLookCount - 1, &lookIndex)) {
+            for (int i = 0; i < WreathLookCount; ++i) {
+                if (look.compare(WreathLooks[i].displayName(), Qt::CaseInsensitive) == 0)
+                    lookIndex = i;
+            }
+        }
+        if (lookIndex < 0)
+            return fail(QStringLiteral("unknown look %1: expected 0 to %2 or a name --list-looks prints")
+                            .arg(look)
+                            .arg(WreathLookCount - 1));
+    }
+    if (!paper.isEmpty()) {
+        const TParsed<TColor> parsed = ParseWreathColor(paper);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        hasPaperColor = true;
+        paperColor = parsed.value;
+    }
+    if (!finishName.isEmpty()) {
+        WreathFinish parsed = WreathFinish::Flat;
+        if (!WreathFinishFromName(finishName, &parsed))
+            return fail(
+                QStringLiteral("unknown finish %1: expected flat, gold, silver, bronze or rose-gold").arg(finishName));
+        hasFinish = true;
+        finish = parsed;
+    }
+    return true;
+}
+
+void RenderCommandLine::applyLook(Composition *composition) const
+{
+    if (lookIndex >= 0)
+        composition->wreathStyle = lookIndex;
+    if (hasPaperColor)
+        composition->paperColor = ColorToQColor(paperColor, composition->palette);
+    if (hasFinish)
+        composition->finish = finish;
+    // Drawn afresh, the wreath colour goes to the print export's own option, as it always has.
+    if (hasWreathColor && !printExport)
+        composition->wreathColor = ColorToQColor(wreathColor, composition->palette);
+}
+
+QString RenderCommandLine::lookList()
+{
+    QString text;
+    for (int i = 0; i < WreathLookCount; ++i)
+        text += QStringLiteral("%1 %2\n").arg(i).arg(WreathLooks[i].displayName());
+    return text;
+}
+
 bool RenderCommandLine::parse(const QStringList &arguments)
 {
     QHash<QString, QString> given; // by the option's first name: its value, empty for a flag
@@ -263,6 +323,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         given.insert(name, value);
     }
     helpRequested = given.contains(QStringLiteral("--help"));
+    listLooks = given.contains(QStringLiteral("--list-looks"));
     output = given.value(QStringLiteral("-o"));
     rowsFile = given.value(QStringLiteral("--rows"));
     header = given.contains(QStringLiteral("--header"));
@@ -283,8 +344,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     fit = given.contains(QStringLiteral("--fit"));
     balance = given.contains(QStringLiteral("--balance"));
     printOptions.stretch = given.contains(QStringLiteral("--stretch"));
-    if (helpRequested)
+    if (helpRequested || listLooks)
         return true;
+    if (!parseLookOptions(given.value(QStringLiteral("--look")), given.value(QStringLiteral("--paper-color")),
+            given.value(QStringLiteral("--finish"))))
+        return false;
 
     if (positional.isEmpty())
         return fail(QStringLiteral("no project file given"));
@@ -318,6 +382,13 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     else if (!parseNumber(jobCount, 1, MaxJobs, &jobs))
         return fail(QStringLiteral("bad job count %1: expected 1 to %2").arg(jobCount).arg(MaxJobs));
 
+    if (!printExport && !color.isEmpty()) {
+        const TParsed<TColor> parsed = ParseWreathColor(color);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        hasWreathColor = true;
+        wreathColor = parsed.value;
+    }
     if (printExport) {
         if (transparent)
             return fail(QStringLiteral("--transparent applies to GIF output only (use --background transparent)"));
@@ -329,7 +400,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
     for (const auto &[given, option] : {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(balance, "--balance"),
              std::pair(printOptions.stretch, "--stretch"), std::pair(!background.isEmpty(), "--background"),
-             std::pair(!color.isEmpty(), "--wreath-color"), std::pair(unitSize, "--size with a unit")}) {
+             std::pair(unitSize, "--size with a unit")}) {
         if (!given)
             continue;
         if (options.format == TExportOptions::Jpeg)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/Composition.h"
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "model/CorvantaType.h"
@@ -17,12 +18,15 @@ public:
     bool parse(const QStringList &arguments);
 
     static QString helpText();
+    // The wreath looks, "index name" a line.
+    static QString lookList();
     // The format an output name asks for by its extension, any letter case; false for another extension.
     static bool formatForName(const QString &fileName, TExportOptions::Format *format);
     // The same for the print and web export: .png, .svg, .pdf, and .jpg or .jpeg (drawn afresh with --sharp).
     static bool printFormatForName(const QString &fileName, TPrintFormat *format);
 
     bool helpRequested = false;
+    bool listLooks = false; // --list-looks: print the looks and stop
     QString projectFile;
     QString output;
     QString rowsFile;
@@ -43,10 +47,21 @@ public:
     // the composition's palette (system colours).
     bool hasWreathColor = false;
     TColor wreathColor = 0;
+    // --look, --paper-color and --finish: they replace the project's look, paper and finish in every format.
+    int lookIndex = -1;
+    bool hasPaperColor = false;
+    TColor paperColor = 0;
+    bool hasFinish = false;
+    WreathFinish finish = WreathFinish::Flat;
     QString errorString;
+
+    // The project's composition as the command line changes it: look, paper, finish, and for the enlarged capture the
+    // wreath colour.
+    void applyLook(Composition *composition) const;
 
 private:
     bool fail(const QString &message);
+    bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,
         const QString &dpi, const QString &background, const QString &color);
 };

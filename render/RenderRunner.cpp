@@ -45,6 +45,7 @@ QStringList writePicture(
     const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, const QString &name)
 {
     Composition composition = renderer.composition(texts);
+    commandLine.applyLook(&composition);
     if (commandLine.fit)
         FitLines(composition);
     if (commandLine.balance) {

@@ -107,6 +107,10 @@ int render(int argc, char *argv[])
         std::fputs(RenderCommandLine::helpText().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (commandLine.listLooks) {
+        std::fputs(RenderCommandLine::lookList().toUtf8().constData(), stdout);
+        return 0;
+    }
 
     const SettingsStoreScope settings;
     const bool terminal = stderrIsTerminal() && !commandLine.quiet;

@@ -109,7 +109,15 @@ private Q_SLOTS:
         QTest::newRow("poster, style 4, editing") << posterProject(3) << false;
         QTest::newRow("crowded, style 2, preview") << crowdedProject(1) << true;
         QTest::newRow("crowded, style 3, editing") << crowdedProject(2) << false;
-        QTest::newRow("no wreath picture, preview") << crowdedProject(7) << true;
+        QTest::newRow("no wreath picture, preview") << crowdedProject(999) << true;
+        // A drawn look in other colours and a metal finish, and a classic look in a wreath colour.
+        QTest::newRow("drawn look, gold on navy, preview") << posterProject(9).replace("LaurelLeavesStyle=9\r\n",
+            "LaurelLeavesStyle=9\r\nWreathColor=255\r\nPaperColor=8388608\r\nWreathFinish=1\r\n")
+                                                           << true;
+        QTest::newRow("drawn look, editing") << crowdedProject(WreathLookCount - 1) << false;
+        QTest::newRow("classic look in red on cream, preview") << posterProject(2).replace(
+            "LaurelLeavesStyle=2\r\n", "LaurelLeavesStyle=2\r\nWreathColor=255\r\nPaperColor=14745599\r\n")
+                                                               << true;
     }
 
     // The canvas is the window's widgets: the wreath label, the text labels and the splitters.
@@ -243,8 +251,10 @@ private Q_SLOTS:
     void vectorWreathMatchesThePictures_data()
     {
         QTest::addColumn<int>("wreathStyle");
-        for (int style = 0; style < WreathLookCount; ++style)
-            QTest::newRow(WreathLooks[style].name) << style;
+        for (int style = 0; style < WreathLookCount; ++style) {
+            if (!WreathLooks[style].drawn())
+                QTest::newRow(WreathLooks[style].name) << style;
+        }
     }
 
     void vectorWreathMatchesThePictures()
@@ -261,7 +271,8 @@ private Q_SLOTS:
         // A different drawing of the same ink is far from it: the test can tell the two apart.
         const WreathLook &look = WreathLooks[wreathStyle];
         for (int other = 0; other < WreathLookCount; ++other) {
-            if (WreathLooks[other].drawing != look.drawing && WreathLooks[other].whiteOnBlack == look.whiteOnBlack)
+            if (!WreathLooks[other].drawn() && WreathLooks[other].drawing != look.drawing
+                && WreathLooks[other].whiteOnBlack == look.whiteOnBlack)
                 QVERIFY(meanError(drawn, WreathPicture(other)) > 5.0);
         }
         // The look's paper is the picture's, away from the branches.
@@ -290,7 +301,7 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("p.cva"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("[General]\r\nNumberOfLines=3\r\nMasterFontName=No Such Family\r\nLaurelLeavesStyle=9\r\n"
+        out.write("[General]\r\nNumberOfLines=3\r\nMasterFontName=No Such Family\r\nLaurelLeavesStyle=999\r\n"
                   "[Line0]\r\nText=Best Picture\r\nFontName=Missing Face\r\nFontSize=31\r\n"
                   "[Line1]\r\nFontName=DejaVu Sans\r\n");
         out.close();

@@ -182,6 +182,9 @@ private Q_SLOTS:
     void badUsage_data();
     void badUsage();
     void helpListsEveryOption();
+    void lookOptionsActLikeTheProject_data();
+    void lookOptionsActLikeTheProject();
+    void listLooks();
     void missingFolderIsReportedOnce();
     void progressOnATerminal();
     void missingMasterFontWarnsAndRenders();
@@ -633,6 +636,10 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("empty rows") << QStringList {"p.cva", "--rows=", "-o", "{row}.jpg"};
     QTest::newRow("empty dpi") << QStringList {"p.cva", "-o", "x.png", "--dpi", ""};
     QTest::newRow("empty project name") << QStringList {"", "-o", "x.png"};
+    QTest::newRow("look out of range") << QStringList {"p.cva", "-o", "x.jpg", "--look", "9999"};
+    QTest::newRow("unknown look name") << QStringList {"p.cva", "-o", "x.png", "--look", "Cactus"};
+    QTest::newRow("unknown finish") << QStringList {"p.cva", "-o", "x.gif", "--finish", "platinum"};
+    QTest::newRow("bad paper colour") << QStringList {"p.cva", "-o", "x.bmp", "--paper-color", "#12345"};
 }
 
 void TestRenderCli::badUsage()
@@ -651,8 +658,75 @@ void TestRenderCli::helpListsEveryOption()
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"-o", "--size", "--width", "--height", "--quality", "--bmp-depth", "--transparent",
              "--rows", "--header", "--jobs", "--help", "{row}", "Example", ".png", ".svg", ".pdf", "--sharp", "--dpi",
-             "WxHmm", "WxHin", "--background", "--wreath-color", "{row:N}", "--mkdir", "--quiet"})
+             "WxHmm", "WxHin", "--background", "--wreath-color", "{row:N}", "--mkdir", "--quiet", "--look",
+             "--paper-color", "--finish", "--list-looks"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+void TestRenderCli::lookOptionsActLikeTheProject_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("formatOptions");
+    QTest::newRow("JPEG") << "jpg" << QStringList {"--width", "1000"};
+    QTest::newRow("BMP") << "bmp" << QStringList {"--bmp-depth", "8"};
+    QTest::newRow("GIF") << "gif" << QStringList {};
+    QTest::newRow("PNG") << "png" << QStringList {"--size", "400x222", "--background", "picture"};
+    QTest::newRow("SVG") << "svg" << QStringList {"--size", "400x222"};
+    QTest::newRow("PDF") << "pdf" << QStringList {"--size", "400x222", "--background", "white"};
+    QTest::newRow("sharp JPEG") << "jpg" << QStringList {"--sharp", "--size", "400x222"};
+}
+
+// --look, --wreath-color, --paper-color and --finish draw what a project holding those values draws, in every format,
+// and something else than the project without them.
+void TestRenderCli::lookOptionsActLikeTheProject()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, formatOptions);
+    QTemporaryDir dir;
+    const QByteArray plain = contents(dataFile("award.cva"));
+    QVERIFY(plain.contains("LaurelLeavesStyle=0\r\n"));
+    QByteArray dressed = plain;
+    dressed.replace(
+        "LaurelLeavesStyle=0\r\n", "LaurelLeavesStyle=17\r\nWreathColor=255\r\nPaperColor=0\r\nWreathFinish=3\r\n");
+    const QString plainProject = dir.filePath(QStringLiteral("plain.cva"));
+    const QString dressedProject = dir.filePath(QStringLiteral("dressed.cva"));
+    writeFile(plainProject, plain);
+    writeFile(dressedProject, dressed);
+
+    const QString fromOptions = dir.filePath(QStringLiteral("options.") + suffix);
+    const QString fromProject = dir.filePath(QStringLiteral("project.") + suffix);
+    const QString unchanged = dir.filePath(QStringLiteral("plain.") + suffix);
+    const QStringList lookOptions {
+        "--look", "Oak with acorns", "--wreath-color", "Red", "--paper-color", "#000000", "--finish", "BRONZE"};
+    for (const auto &[arguments, output] : {std::pair(QStringList {plainProject} + lookOptions, fromOptions),
+             std::pair(QStringList {dressedProject}, fromProject), std::pair(QStringList {plainProject}, unchanged)}) {
+        const RunResult run = render(arguments + QStringList {QStringLiteral("-o"), output} + formatOptions);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+    }
+    QByteArray a = contents(fromOptions);
+    QByteArray b = contents(fromProject);
+    QByteArray c = contents(unchanged);
+    if (suffix == QLatin1String("pdf")) {
+        a = withoutDate(a);
+        b = withoutDate(b);
+        c = withoutDate(c);
+    }
+    QVERIFY(!a.isEmpty());
+    QCOMPARE(a, b);
+    QVERIFY(a != c);
+    if (suffix == QLatin1String("svg"))
+        QVERIFY(a.contains("Gradient"));
+}
+
+void TestRenderCli::listLooks()
+{
+    const RunResult run = render({QStringLiteral("--list-looks")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), WreathLookCount);
+    for (int i = 0; i < WreathLookCount; ++i)
+        QCOMPARE(lines.at(i), QStringLiteral("%1 %2").arg(i).arg(WreathLooks[i].displayName()));
 }
 
 // A batch into a folder that is not there says so once and renders nothing; --mkdir makes the folder, and

@@ -352,7 +352,8 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::newRow("background without --sharp") << QStringList {"p.cva", "-o", "x.jpg", "--background", "white"};
     QTest::newRow("millimetres without --sharp") << QStringList {"p.cva", "-o", "x.jpg", "--size", "120x66.4mm"};
     QTest::newRow("dpi for BMP") << QStringList {"p.cva", "-o", "x.bmp", "--dpi", "300"};
-    QTest::newRow("wreath colour for GIF") << QStringList {"p.cva", "-o", "x.gif", "--wreath-color", "Navy"};
+    // The wreath colour applies to every format; a colour that is none still is refused there.
+    QTest::newRow("bad wreath colour for GIF") << QStringList {"p.cva", "-o", "x.gif", "--wreath-color", "Navyish"};
     QTest::newRow("sharp BMP") << QStringList {"p.cva", "-o", "x.bmp", "--sharp"};
 }
 

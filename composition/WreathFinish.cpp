@@ -1,0 +1,74 @@
+#include "composition/WreathFinish.h"
+
+#include <QLinearGradient>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+struct Metal
+{
+    const char *name;
+    const char *title;
+    // Shadow, body and highlight: the bands alternate so that every leaf catches some light and some shade.
+    QRgb shadow;
+    QRgb body;
+    QRgb light;
+};
+
+constexpr std::array<Metal, WreathFinishCount> kMetals = {{
+    {"flat", "Flat", 0, 0, 0},
+    {"gold", "Gold", 0x8a6414, 0xd4af37, 0xfff0b3},
+    {"silver", "Silver", 0x6e7378, 0xbfc4c9, 0xffffff},
+    {"bronze", "Bronze", 0x5e3a16, 0xb0713a, 0xf2c394},
+    {"rose-gold", "Rose Gold", 0x8c4f45, 0xd99a8c, 0xffe1d6},
+}};
+
+} // namespace
+
+QString WreathFinishName(WreathFinish finish)
+{
+    return QLatin1String(kMetals[size_t(finish)].name);
+}
+
+QString WreathFinishTitle(WreathFinish finish)
+{
+    return QLatin1String(kMetals[size_t(finish)].title);
+}
+
+bool WreathFinishFromName(const QString &name, WreathFinish *finish)
+{
+    for (int i = 0; i < WreathFinishCount; ++i) {
+        if (name.compare(QLatin1String(kMetals[size_t(i)].name), Qt::CaseInsensitive) == 0) {
+            *finish = WreathFinish(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper)
+{
+    if (finish == WreathFinish::Flat)
+        return QBrush(flat);
+    const Metal &metal = kMetals[size_t(finish)];
+    // Diagonal across the left branch; the painter's mirror carries it to the right branch.
+    QLinearGradient gradient(QPointF(40.0, 10.0), QPointF(230.0, 440.0));
+    const std::pair<double, QRgb> stops[] = {
+        {0.00, metal.body},
+        {0.10, metal.light},
+        {0.22, metal.body},
+        {0.36, metal.shadow},
+        {0.50, metal.body},
+        {0.60, metal.light},
+        {0.72, metal.body},
+        {0.86, metal.shadow},
+        {1.00, metal.body},
+    };
+    const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
+    for (const auto &[at, rgb] : stops)
+        gradient.setColorAt(at, lightPaper ? QColor::fromRgb(rgb).darker(135) : QColor::fromRgb(rgb));
+    gradient.setSpread(QGradient::PadSpread);
+    return QBrush(gradient);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "composition/WreathDesign.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+#include <QVector>
+
+class QPainter;
+
+// Draws a wreath from its design: the left branch along an arc in the outer part of the 800 x 443 picture, and its
+// mirror image about the picture's middle. Everything is a vector path: the leaves, the stem, the fruit and the tie
+// are filled with the ink brush (a colour or a metallic gradient); thin rims and veins are drawn in the paper colour
+// so that overlapping leaves stay apart, as in an engraving.
+class WreathPainter
+{
+public:
+    explicit WreathPainter(const WreathDesign &design);
+
+    void paint(QPainter &painter, const QBrush &ink, const QColor &paper) const;
+
+private:
+    struct Station
+    {
+        QPointF point;
+        QPointF tangent; // direction of growth, foot to tip
+        QPointF outward; // unit normal away from the middle of the picture
+    };
+    // One thing to draw, in drawing order.
+    struct Shape
+    {
+        QPainterPath path;
+        double rim = 0.0; // width of the paper rim stroked around it first, 0 for none
+        QPainterPath vein; // stroked in paper over the filled shape
+        double veinWidth = 0.0;
+        QPainterPath rimOutline; // the rim and the vein as areas, stroked once
+        QPainterPath veinOutline;
+    };
+
+    Station stationAt(double s) const;
+    double stemWidthAt(double s) const;
+    void buildBranch();
+    void addLeaf(const QPointF &base, const QPointF &direction, double length, const QPointF &curl);
+    void addStem();
+    void addFruit(const Station &at, double scale);
+    void addTie();
+    void outlineStrokes();
+    void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
+
+    WreathDesign m_design;
+    QVector<QPointF> m_points; // the sampled centre-line, foot first
+    QVector<double> m_lengths; // arc length up to each sample
+    QVector<Shape> m_shapes; // the left branch, back to front
+};

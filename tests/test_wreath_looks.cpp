@@ -1,0 +1,277 @@
+// The wreath looks: every look leaves the middle free as the classic pictures do, is mirror-symmetric and differs
+// from every other look; the classic looks keep their pictures; the wreath colours and finish round-trip through
+// the project file, which keeps its bytes when they are not set.
+#include "composition/CompositionRenderer.h"
+#include "composition/WreathLooks.h"
+#include "model/CorvantaImageUnit.h"
+
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+// The look black on white as the window draws it, as a mask of inked pixels.
+std::vector<quint8> inkMask(int style)
+{
+    Composition composition;
+    composition.wreathStyle = style;
+    composition.wreathColor = Qt::black;
+    composition.paperColor = Qt::white;
+    const QImage image = WreathImage(composition);
+    std::vector<quint8> mask(size_t(CompositionWidth) * CompositionHeight);
+    for (int y = 0; y < CompositionHeight; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < CompositionWidth; ++x)
+            mask[size_t(y) * CompositionWidth + size_t(x)] = qGray(row[x]) < 128;
+    }
+    return mask;
+}
+
+bool inked(const std::vector<quint8> &mask, int x, int y)
+{
+    return mask[size_t(y) * CompositionWidth + size_t(x)];
+}
+
+// Of each row, the innermost inked column of the left half (-1 for none).
+std::vector<int> innerEdge(const std::vector<quint8> &mask)
+{
+    std::vector<int> edge(CompositionHeight, -1);
+    for (int y = 0; y < CompositionHeight; ++y) {
+        for (int x = 0; x < CompositionWidth / 2; ++x) {
+            if (inked(mask, x, y))
+                edge[size_t(y)] = x;
+        }
+    }
+    return edge;
+}
+
+} // namespace
+
+class WreathLooksTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyLook_data()
+    {
+        QTest::addColumn<int>("style");
+        for (int style = 0; style < WreathLookCount; ++style)
+            QTest::newRow(WreathLooks[style].name) << style;
+    }
+
+    // The middle the classic pictures keep free holds no ink of any look, and each look is its own mirror image.
+    void everyLook()
+    {
+        QFETCH(int, style);
+        // The free middle: the columns right of the classic branches' innermost ink, and their mirror.
+        static const int classicEdge = [] {
+            int edge = -1;
+            for (int classic = 0; classic < WreathLookCount; ++classic) {
+                if (!WreathLooks[classic].drawn()) {
+                    for (int x : innerEdge(inkMask(classic)))
+                        edge = qMax(edge, x);
+                }
+            }
+            return edge;
+        }();
+        QVERIFY(classicEdge > 100 && classicEdge < 250);
+
+        const std::vector<quint8> mask = inkMask(style);
+        int inkedPixels = 0;
+        int asymmetric = 0;
+        for (int y = 0; y < CompositionHeight; ++y) {
+            for (int x = 0; x < CompositionWidth; ++x) {
+                const bool ink = inked(mask, x, y);
+                inkedPixels += ink;
+                asymmetric += ink != inked(mask, CompositionWidth - 1 - x, y);
+                if (ink && x > classicEdge && x < CompositionWidth - 1 - classicEdge)
+                    QFAIL(qPrintable(QStringLiteral("ink at %1, %2 in the free middle").arg(x).arg(y)));
+            }
+        }
+        // A wreath, not a speck, and every part of it inside the picture.
+        QVERIFY2(inkedPixels > 5000, qPrintable(QString::number(inkedPixels)));
+        for (int x = 0; x < CompositionWidth; ++x)
+            QVERIFY(!inked(mask, x, 0) && !inked(mask, x, CompositionHeight - 1));
+        // Anti-aliased edges may round to either side of the threshold; the branches themselves mirror.
+        QVERIFY2(
+            asymmetric < inkedPixels / 100, qPrintable(QStringLiteral("%1 of %2").arg(asymmetric).arg(inkedPixels)));
+    }
+
+    // Any two looks differ in a good part of their ink: no look is a near copy of another.
+    void looksDiffer()
+    {
+        QStringList alike;
+        std::vector<std::vector<quint8>> masks;
+        for (int style = 0; style < WreathLookCount; ++style)
+            masks.push_back(inkMask(style));
+        for (int a = 0; a < WreathLookCount; ++a) {
+            for (int b = a + 1; b < WreathLookCount; ++b) {
+                // The negatives are the same drawing in other colours.
+                if (!WreathLooks[a].drawn() && !WreathLooks[b].drawn()
+                    && WreathLooks[a].drawing == WreathLooks[b].drawing)
+                    continue;
+                int either = 0;
+                int one = 0;
+                for (size_t i = 0; i < masks[size_t(a)].size(); ++i) {
+                    either += masks[size_t(a)][i] || masks[size_t(b)][i];
+                    one += masks[size_t(a)][i] != masks[size_t(b)][i];
+                }
+                if (one <= either / 4) {
+                    alike.append(QStringLiteral("%1 and %2: %3 of %4 pixels differ")
+                                     .arg(QLatin1String(WreathLooks[a].name), QLatin1String(WreathLooks[b].name))
+                                     .arg(one)
+                                     .arg(either));
+                }
+            }
+        }
+        QVERIFY2(alike.isEmpty(), qPrintable(alike.join(QLatin1String("; "))));
+    }
+
+    // A classic look in its own colours is its picture; in other colours and finishes every look is drawn in them.
+    void colorsAndFinishes_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("paper");
+        QTest::addColumn<int>("finish");
+        QTest::newRow("classic in red on cream") << 0 << QColor(Qt::red) << QColor(0xff, 0xf8, 0xe0) << 0;
+        QTest::newRow("classic negative in gold on black")
+            << 3 << QColor() << QColor(Qt::black) << int(WreathFinish::Gold);
+        QTest::newRow("drawn, own colours") << 4 << QColor() << QColor() << 0;
+        QTest::newRow("drawn, silver on white") << 10 << QColor() << QColor(Qt::white) << int(WreathFinish::Silver);
+        QTest::newRow("drawn, rose gold on black")
+            << WreathLookCount - 1 << QColor(Qt::green) << QColor(Qt::black) << int(WreathFinish::RoseGold);
+    }
+
+    void colorsAndFinishes()
+    {
+        QFETCH(int, style);
+        QFETCH(QColor, ink);
+        QFETCH(QColor, paper);
+        QFETCH(int, finish);
+        Composition composition;
+        composition.wreathStyle = style;
+        composition.wreathColor = ink;
+        composition.paperColor = paper;
+        composition.finish = WreathFinish(finish);
+        const WreathLook &look = WreathLooks[style];
+        const QImage image = WreathImage(composition);
+        QCOMPARE(image.size(), QSize(CompositionWidth, CompositionHeight));
+        QCOMPARE(QColor(image.pixel(4, 4)), paper.isValid() ? paper : look.paper());
+        Composition own;
+        own.wreathStyle = style;
+        if (!look.drawn())
+            QCOMPARE(WreathImage(own), WreathPicture(style));
+
+        // The ink, where the look draws it: the flat colour, or for a metal light and dark tones that stand out from
+        // the paper.
+        const std::vector<quint8> mask = inkMask(style);
+        const QColor shownPaper = paper.isValid() ? paper : look.paper();
+        int darkest = 255;
+        int lightest = 0;
+        int flatInk = 0;
+        int inkPixels = 0;
+        for (int y = 0; y < CompositionHeight; ++y) {
+            for (int x = 0; x < CompositionWidth / 2; ++x) {
+                if (!inked(mask, x, y))
+                    continue;
+                const QColor c = QColor::fromRgb(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
+                ++inkPixels;
+                flatInk += c == (ink.isValid() ? ink : look.ink());
+                darkest = qMin(darkest, c.lightness());
+                lightest = qMax(lightest, c.lightness());
+            }
+        }
+        if (finish == int(WreathFinish::Flat)) {
+            QVERIFY(flatInk > inkPixels / 2);
+        } else {
+            QCOMPARE(flatInk, 0);
+            QVERIFY2(lightest - darkest > 80, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+            // The highlights do not vanish into light paper, nor the shadows into dark paper.
+            if (shownPaper.lightness() > 128)
+                QVERIFY2(lightest < shownPaper.lightness() - 20, qPrintable(QString::number(lightest)));
+            else
+                QVERIFY2(darkest > shownPaper.lightness() + 40, qPrintable(QString::number(darkest)));
+        }
+        // The window's picture and the renderer's vector drawing agree.
+        CompositionRenderOptions vector;
+        vector.wreath = CompositionRenderOptions::Wreath::Vector;
+        const QImage drawn = RenderComposition(composition, 1.0, vector);
+        if (look.drawn() || !composition.ownWreathColors()) {
+            double error = 0.0;
+            for (int y = 0; y < CompositionHeight; ++y) {
+                const auto *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+                const auto *b = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < CompositionWidth; ++x)
+                    error += qAbs(qGray(a[x]) - qGray(b[x]));
+            }
+            QVERIFY2(error / (CompositionWidth * CompositionHeight) < 0.5, qPrintable(QString::number(error)));
+        }
+    }
+
+    // The wreath colours and finish are saved only when set (or already in the file) and read back as saved.
+    void projectRoundTrip_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("wreathColor");
+        QTest::addColumn<int>("paperColor");
+        QTest::addColumn<int>("finish");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("classic, own colours") << 1 << clNone << clNone << 0 << QByteArray("LaurelLeavesStyle=1\r\n[");
+        QTest::newRow("drawn look") << 12 << clNone << clNone << 0 << QByteArray("LaurelLeavesStyle=12\r\n[");
+        QTest::newRow("colours and gold") << 20 << 0x37afd4 << 0 << 1
+                                          << QByteArray("LaurelLeavesStyle=20\r\nWreathColor=3649492\r\n"
+                                                        "PaperColor=0\r\nWreathFinish=1\r\n[");
+        QTest::newRow("finish alone") << 2 << clNone << clNone << 4
+                                      << QByteArray("LaurelLeavesStyle=2\r\nWreathFinish=4\r\n[");
+    }
+
+    void projectRoundTrip()
+    {
+        QFETCH(int, style);
+        QFETCH(int, wreathColor);
+        QFETCH(int, paperColor);
+        QFETCH(int, finish);
+        QFETCH(QByteArray, written);
+        TCorvantaImage image;
+        image.NumberOfLines = 3;
+        image.MasterFontName = QStringLiteral("DejaVu Sans");
+        image.LaurelLeavesStyle = style;
+        image.WreathColor = wreathColor;
+        image.PaperColor = paperColor;
+        image.WreathFinish = finish;
+        const QByteArray old = "[General]\r\nNumberOfLines=3\r\n[Line0]\r\nText=Best Picture\r\n";
+        const QByteArray data = image.SaveToData(old);
+        QVERIFY2(data.contains(written), data.constData());
+
+        TCorvantaImage read;
+        read.ReadData(QStringLiteral("p.cva"), data);
+        read.LoadFromFile(QStringLiteral("p.cva"), {});
+        QCOMPARE(read.LaurelLeavesStyle, style);
+        QCOMPARE(read.WreathColor, wreathColor);
+        QCOMPARE(read.PaperColor, paperColor);
+        QCOMPARE(read.WreathFinish, finish);
+        // Saved again unchanged, the file keeps its bytes.
+        QCOMPARE(read.SaveToData(data), data);
+
+        // Back to the look's own colours: the keys the file holds now say so.
+        read.WreathColor = clNone;
+        read.PaperColor = clNone;
+        read.WreathFinish = 0;
+        TCorvantaImage again;
+        again.ReadData(QStringLiteral("p.cva"), read.SaveToData(data));
+        again.LoadFromFile(QStringLiteral("p.cva"), {});
+        QCOMPARE(again.WreathColor, clNone);
+        QCOMPARE(again.PaperColor, clNone);
+        QCOMPARE(again.WreathFinish, 0);
+
+        Composition composition;
+        composition.setWreathColors(wreathColor, paperColor, finish);
+        QCOMPARE(composition.finish, WreathFinish(finish));
+        QCOMPARE(composition.wreathColor.isValid(), wreathColor != clNone);
+    }
+};
+
+QTEST_MAIN(WreathLooksTest)
+#include "test_wreath_looks.moc"

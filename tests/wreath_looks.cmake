@@ -1,0 +1,1 @@
+corvanta_add_qtest(test_wreath_looks SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_wreath_looks.cpp LIBS corvanta_composition)
