@@ -142,7 +142,10 @@ QList<FreeRow> measureFreeRows(int style)
 {
     QList<FreeRow> rows(CompositionHeight, FreeRow {0, CompositionWidth - 1});
     const WreathLook *look = WreathLookOf(style);
-    const QImage picture = WreathPicture(style);
+    // The look in its own colours: its picture, or its drawing in the look's ink on the look's paper.
+    Composition plain;
+    plain.wreathStyle = style;
+    const QImage picture = WreathImage(plain);
     if (!look || picture.width() < CompositionWidth || picture.height() < CompositionHeight)
         return rows;
     for (int y = 0; y < CompositionHeight; ++y) {
