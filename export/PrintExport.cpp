@@ -2,6 +2,7 @@
 
 #include "composition/CompositionRenderer.h"
 #include "export/AtomicFile.h"
+#include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
 #include "export/OutputFormats.h"
@@ -105,7 +106,17 @@ TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExpor
     }
     TStripRgbRowSource rows(strips);
     TProgressRows<TRowSource> counted(rows, progress);
-    return PictureToJPEG(options.jpegQuality, counted, device, dpi);
+    return PictureToJPEG(options.jpegQuality, counted, device, dpi, PrintJpegTags(options.jpegQuality));
+}
+
+TJpegTags PrintJpegTags(int quality)
+{
+    // From quality 90 on, halved colour would be the largest error left: thin gold text on black shifts by dozens
+    // of levels. Below it the smaller file is what was asked for.
+    TJpegTags tags;
+    tags.iccProfile = SrgbIccProfile();
+    tags.fullChroma = JpegQuality(quality) >= 90;
+    return tags;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "composition/Composition.h"
 #include "export/ExportPipeline.h"
+#include "export/ImageLibrary.h"
 #include "export/PrintSize.h"
 #include "export/WriteResult.h"
 
@@ -42,6 +43,9 @@ TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportO
     const TProgressCallback &progress);
 TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
+
+// The tags of a JPEG drawn afresh: the sRGB profile, and full colour resolution from quality 90 on.
+TJpegTags PrintJpegTags(int quality);
 
 // The result as it will look, fitted into maxSize with the export's proportion, rendered at that small size
 // directly: ARGB32_Premultiplied with transparent pixels left transparent for a transparent background (the caller
