@@ -9,6 +9,7 @@
 #include "export/PngWriter.h"
 #include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
+#include "export/SvgOutlineWriter.h"
 #include "model/CorvantaError.h"
 #include "model/DeviceWrite.h"
 
@@ -18,7 +19,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include <cmath>
 #include <memory>
@@ -144,31 +144,6 @@ QString lengthText(double length)
     return QString::number(length, 'g', 12);
 }
 
-// QSvgGenerator writes an SVG Tiny 1.2 root whose width and height are the pixel size at the dpi, rounded. The
-// root becomes an SVG 1.1 one carrying the physical size exactly as chosen, its viewBox the pixel size filling it;
-// the Tiny attribute vector-effect goes (the outlines are filled, never stroked).
-QByteArray svg11(QByteArray svg, const TPrintSize &size, const QSize &pixels)
-{
-    const TSizeUnit unit = size.unit;
-    const QString root = QStringLiteral("<svg width=\"%1%3\" height=\"%2%3\" viewBox=\"0 0 %4 %5\" "
-                                        "preserveAspectRatio=\"none\"\n"
-                                        " xmlns=\"http://www.w3.org/2000/svg\" "
-                                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\">")
-                             .arg(lengthText(size.width), lengthText(size.height), UnitSuffix(unit))
-                             .arg(pixels.width())
-                             .arg(pixels.height());
-    const qsizetype start = svg.indexOf("<svg");
-    const qsizetype end = start < 0 ? -1 : svg.indexOf('>', start);
-    if (end < 0)
-        return QByteArray();
-    svg.replace(start, end + 1 - start, root.toUtf8());
-    svg.insert(start,
-        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n");
-    svg.replace(" vector-effect=\"none\"", "");
-    svg.replace(" vector-effect=\"non-scaling-stroke\"", "");
-    return svg;
-}
-
 QString titleOf(const Composition &composition)
 {
     QStringList texts;
@@ -184,30 +159,16 @@ QString titleOf(const Composition &composition)
 TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
-    const QSize pixels = PrintPixelSize(options);
     const auto recorder = recordOutlines(composition, options);
     if (progress)
         progress(50);
-    QByteArray data;
-    {
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(pixels);
-        generator.setViewBox(QRect(QPoint(0, 0), pixels));
-        generator.setResolution(options.size.dpi);
-        generator.setTitle(titleOf(composition));
-        generator.setDescription(QStringLiteral("An award laurel made with Corvanta"));
-        QPainter painter;
-        if (!painter.begin(&generator))
-            return TWriteResult::failure(QStringLiteral("The SVG picture could not be started."));
-        recorder->replay(painter);
-        painter.end();
-    }
-    data = svg11(data, options.size, pixels);
-    if (data.isEmpty())
-        return TWriteResult::failure(QStringLiteral("The SVG picture could not be made."));
+    TSvgDocument document;
+    document.pixels = PrintPixelSize(options);
+    document.width = lengthText(options.size.width) + UnitSuffix(options.size.unit);
+    document.height = lengthText(options.size.height) + UnitSuffix(options.size.unit);
+    document.title = titleOf(composition);
+    document.description = QStringLiteral("An award laurel made with Corvanta");
+    const QByteArray data = CompactSvg(recorder->fills(), document);
     if (progress)
         progress(90);
     return writeData(device, data);

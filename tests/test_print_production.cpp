@@ -1,11 +1,17 @@
 // Print production: the colour tags of PNG and JPEG pictures drawn afresh, and the JPEG's colour sampling, while the
 // old export's JPEG stays as it was.
+#include "composition/CompositionRenderer.h"
 #include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
+#include "export/OutlineRecorder.h"
 #include "export/PrintExport.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,6 +85,75 @@ JpegMarkers jpegMarkers(const QByteArray &jpeg)
     return result;
 }
 
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// The outlines of the export as Qt's SVG generator writes them, every curve a cut crossed as fine straight lines:
+// the drawing the compact SVG must keep.
+QByteArray generatorSvg(const Composition &composition, const TPrintExportOptions &options)
+{
+    const QSize pixels = PrintPixelSize(options);
+    OutlineRecorder recorder(pixels, options.size.dpi);
+    QPainter painter(&recorder);
+    Composition preview = composition;
+    preview.layout = Composition::Layout::Preview;
+    CompositionRenderOptions render;
+    render.wreath = CompositionRenderOptions::Wreath::Vector;
+    render.wreathColor = options.wreathColor;
+    render.textAsPaths = true;
+    render.background = options.background == TPrintBackground::White
+        ? CompositionRenderOptions::Background::Color
+        : CompositionRenderOptions::Background::Transparent;
+    render.backgroundColor = Qt::white;
+    painter.scale(double(pixels.width()) / CompositionWidth, double(pixels.height()) / CompositionHeight);
+    PaintComposition(painter, preview, 1.0, render);
+    painter.end();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(pixels);
+    generator.setViewBox(QRect(QPoint(), pixels));
+    QPainter svg(&generator);
+    recorder.replay(svg);
+    svg.end();
+    return data;
+}
+
+// rsvg-convert's picture of an SVG file at a pixel size.
+QImage rsvgPicture(const QString &svg, const QSize &pixels)
+{
+    QProcess process;
+    process.start(tool("rsvg-convert"),
+        {"-w", QString::number(pixels.width()), "-h", QString::number(pixels.height()), "-f", "png", svg});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(process.readAllStandardOutput()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Root mean square of the differences of every premultiplied channel, alpha included, 0..1: colour under a low
+// alpha counts as little as it shows.
+double rmse(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (const int shift : {0, 8, 16, 24}) {
+                const double d = (int(ra[x] >> shift & 0xFF) - int(rb[x] >> shift & 0xFF)) / 255.0;
+                sum += d * d;
+            }
+        }
+    }
+    return std::sqrt(sum / (4.0 * a.width() * a.height()));
+}
+
 } // namespace
 
 class PrintProductionTest : public QObject
@@ -129,6 +204,57 @@ private slots:
         QCOMPARE(markers.icc, SrgbIccProfile());
         QVERIFY(markers.icc.mid(16, 4) == "RGB " && markers.icc.mid(12, 4) == "mntr");
         QCOMPARE(markers.sampling, (QList<int> {lumaSampling, 0x11, 0x11}));
+    }
+
+    void compactSvg_data()
+    {
+        QTest::addColumn<int>("wreathStyle");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("background");
+        QTest::newRow("slender, transparent") << 0 << 800 << int(TPrintBackground::Transparent);
+        QTest::newRow("full, transparent") << 2 << 800 << int(TPrintBackground::Transparent);
+        QTest::newRow("full, white, 1600") << 2 << 1600 << int(TPrintBackground::White);
+    }
+
+    // The gold three-line laurel's SVG keeps its curves and shares the mirrored branch: at most 45 % of the
+    // generator's file of the same outlines, drawn by rsvg-convert within an RMSE of 0.005 of it.
+    void compactSvg()
+    {
+        if (tool("rsvg-convert").isEmpty())
+            QSKIP("librsvg2-bin is not installed (scripts/install-deps.sh)");
+        QFETCH(int, wreathStyle);
+        QFETCH(int, width);
+        QFETCH(int, background);
+        TPrintExportOptions options = printOptions(TPrintFormat::Svg, TPrintBackground(background));
+        options.size = TPrintSize {double(width), double(width * 443 / 800), TSizeUnit::Pixels, 300};
+        Composition composition = threeLines();
+        composition.wreathStyle = wreathStyle;
+        const QString path = m_dir.filePath(QStringLiteral("compact.svg"));
+        QVERIFY(ExportForPrint(composition, options, path).ok());
+        const QByteArray reference = generatorSvg(composition, options);
+        const QString referencePath = m_dir.filePath(QStringLiteral("reference.svg"));
+        QFile file(referencePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(reference) == reference.size());
+        file.close();
+
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(size <= reference.size() * 45 / 100,
+            qPrintable(QStringLiteral("%1 of %2 bytes").arg(size).arg(reference.size())));
+        QByteArray svg;
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        svg = written.readAll();
+        QVERIFY(svg.contains("<use ")); // the second branch
+        QVERIFY(svg.contains('c') || svg.contains('q'));
+
+        const QSize pixels = PrintPixelSize(options);
+        const QImage compact = rsvgPicture(path, pixels);
+        const QImage generated = rsvgPicture(referencePath, pixels);
+        QVERIFY(!compact.isNull() && !generated.isNull());
+        const double error = rmse(compact, generated);
+        QVERIFY2(error <= 0.005, qPrintable(QString::number(error)));
+        // The comparison tells a shifted drawing apart.
+        QVERIFY(rmse(compact.copy(1, 0, pixels.width(), pixels.height()), generated) > 0.02);
     }
 
     // The old export's JPEG keeps libjpeg's defaults: no profile, 4:2:0 even at quality 100.
