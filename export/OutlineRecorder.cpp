@@ -17,6 +17,7 @@ public:
         QColor color;
         bool clears = false; // removes the area from everything before it
         QRectF bounds;
+        QBrush gradient; // in device coordinates, or Qt::NoBrush
     };
 
     // Every feature, so that QPainter hands over paths, transformations and composition modes as they are.
@@ -66,7 +67,7 @@ private:
         const QTransform transform = p->combinedTransform();
         const QBrush &brush = p->brush();
         if (fill && brush.style() != Qt::NoBrush)
-            add(transform.map(path), colorOf(brush));
+            add(transform.map(path), colorOf(brush), gradientOf(brush, transform));
         const QPen &pen = p->pen();
         if (pen.style() != Qt::NoPen) {
             QPainterPathStroker stroker(pen);
@@ -86,7 +87,16 @@ private:
         return brush.color();
     }
 
-    void add(QPainterPath area, QColor color)
+    static QBrush gradientOf(const QBrush &brush, const QTransform &transform)
+    {
+        if (!brush.gradient() || brush.gradient()->stops().isEmpty())
+            return QBrush();
+        QBrush device = brush;
+        device.setTransform(brush.transform() * transform);
+        return device;
+    }
+
+    void add(QPainterPath area, QColor color, const QBrush &gradient = QBrush())
     {
         const QPainter *p = painter();
         if (p->hasClipping()) {
@@ -103,12 +113,12 @@ private:
         // well would only leave seams where they meet.
         const bool replaces = mode == QPainter::CompositionMode_Source && color.alpha() < 255;
         if (replaces || mode == QPainter::CompositionMode_Clear) {
-            ops.push_back({area, QColor(), true, bounds});
+            ops.push_back({area, QColor(), true, bounds, QBrush()});
             if (mode == QPainter::CompositionMode_Clear)
                 return;
         }
-        if (color.alpha() > 0)
-            ops.push_back({area, color, false, bounds});
+        if (color.alpha() > 0 || gradient.style() != Qt::NoBrush)
+            ops.push_back({area, color, false, bounds, gradient});
     }
 };
 
@@ -173,7 +183,7 @@ QList<OutlineRecorder::Fill> OutlineRecorder::fills() const
                 break;
         }
         if (!area.isEmpty())
-            result.append({area, op->color});
+            result.append({area, op->color, op->gradient});
     }
     std::reverse(result.begin(), result.end());
     return result;

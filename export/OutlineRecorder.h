@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QList>
 #include <QPaintDevice>
@@ -16,8 +17,9 @@ class QPainter;
 // - painting in CompositionMode_Source or Clear removes what lies under the new area from everything painted
 //   earlier, as it does on a picture with transparency: a laurel's leaves then keep the rims and veins cut through
 //   them when there is no paper to draw them with.
-// Only solid colours are kept (a gradient gives its first colour); pictures and other modes than those above paint
-// as SourceOver. Curves of areas that a clip or a later clearing cuts become fine polygons.
+// Plain colours and gradients are kept (fills() gives a gradient's first colour as well, for devices without them);
+// pictures and other modes than those above paint as SourceOver. Curves of areas that a clip or a later clearing cuts
+// become fine polygons.
 class OutlineRecorder : public QPaintDevice
 {
 public:
@@ -25,6 +27,9 @@ public:
     {
         QPainterPath area;
         QColor color;
+        // A gradient brush as painted, its transform taking it to device coordinates; Qt::NoBrush for a plain
+        // colour. color is then the gradient's first colour, what devices without gradients fill.
+        QBrush gradient;
     };
 
     // size is what the device reports as its extent; painting is recorded outside it too.

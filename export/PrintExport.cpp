@@ -1,11 +1,13 @@
 #include "export/PrintExport.h"
 
 #include "composition/CompositionRenderer.h"
+#include "composition/WreathLooks.h"
 #include "export/AtomicFile.h"
 #include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
 #include "export/OutputFormats.h"
+#include "export/PdfXWriter.h"
 #include "export/PngWriter.h"
 #include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
@@ -64,6 +66,23 @@ CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
     return render;
 }
 
+// The colour the background fills, invalid for a transparent one.
+QColor backgroundColorOf(const Composition &composition, const TPrintExportOptions &options)
+{
+    switch (options.background) {
+    case TPrintBackground::Transparent:
+        return QColor();
+    case TPrintBackground::White:
+        return QColor(Qt::white);
+    case TPrintBackground::Black:
+        return QColor(Qt::black);
+    case TPrintBackground::Picture:
+        break;
+    }
+    const WreathLook *look = WreathLookOf(composition.wreathStyle);
+    return look ? look->paper() : composition.palette.color(QPalette::Window);
+}
+
 // The composition's 800 x 443 rectangle onto 0, 0, size of the painter's coordinates.
 void paintOnto(
     QPainter &painter, const Composition &preview, const CompositionRenderOptions &render, const QSizeF &size)
@@ -79,14 +98,20 @@ void paintOnto(
 TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
-    const QSize pixels = PrintPixelSize(options);
+    const QSize trim = PrintPixelSize(options);
     const Composition preview = previewOf(composition);
     const CompositionRenderOptions render = renderOptions(options);
     const bool alpha = options.background == TPrintBackground::Transparent;
-    const QSizeF size(pixels);
-    const auto paint = [preview, render, size](QImage &strip, int top) {
+    const QSizeF size(trim);
+    // With bleed the picture grows on every side and the background reaches into the margin.
+    const int bleed = PrintBleedPixels(options);
+    const QSize pixels = trim + QSize(2 * bleed, 2 * bleed);
+    const QColor margin = bleed > 0 ? backgroundColorOf(composition, options) : QColor();
+    const auto paint = [preview, render, size, bleed, margin](QImage &strip, int top) {
         QPainter painter(&strip);
-        painter.translate(0, -top);
+        if (margin.isValid())
+            painter.fillRect(strip.rect(), margin);
+        painter.translate(bleed, bleed - top);
         paintOnto(painter, preview, render, size);
     };
     // With transparency the strips keep 16 bits a channel, so that edge pixels keep their colour exactly; opaque
@@ -209,9 +234,59 @@ bool setExactMediaBox(QByteArray &pdf, const QSize &roundedPoints, const QSizeF 
 
 } // namespace
 
+namespace {
+
+// The elements of the composition that go on the foil plate, alone on a transparent background (a wreath's veins
+// and rims cut out of its leaves).
+QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPrintExportOptions &options)
+{
+    Composition part = composition;
+    if (options.foil == TFoil::Wreath) {
+        for (CompositionLine &line : part.lines)
+            line.text.clear();
+    } else if (options.foil == TFoil::Text) {
+        part.wreathStyle = -1;
+    }
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    return recordOutlines(part, alone)->fills();
+}
+
+TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const auto recorder = recordOutlines(composition, options);
+    TPdfXFoil foil;
+    if (options.foil != TFoil::None)
+        foil.fills = foilFills(composition, options);
+    if (progress)
+        progress(50);
+    const double pointsPerMillimetre = kPointsPerInch / kMillimetresPerInch;
+    TPdfXPage page;
+    page.pixels = PrintPixelSize(options);
+    page.trimPoints
+        = QSizeF(options.size.widthIn(TSizeUnit::Millimetres), options.size.heightIn(TSizeUnit::Millimetres))
+        * pointsPerMillimetre;
+    page.bleedPoints = options.bleedMillimetres * pointsPerMillimetre;
+    page.title = titleOf(composition);
+    if (options.bleedMillimetres > 0)
+        page.background = backgroundColorOf(composition, options);
+    QString error;
+    const QByteArray data = WritePdfX(page, recorder->fills(), foil, &error);
+    if (data.isEmpty())
+        return TWriteResult::failure(error);
+    if (progress)
+        progress(90);
+    return writeData(device, data);
+}
+
+} // namespace
+
 TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
+    if (options.color == TPrintColor::Cmyk)
+        return writePdfX(composition, options, device, progress);
     const QSize pixels = PrintPixelSize(options);
     const auto recorder = recordOutlines(composition, options);
     if (progress)
@@ -258,7 +333,37 @@ QString PrintExportError(const TPrintExportOptions &options)
     QString error = PrintSizeError(options.size);
     if (error.isEmpty())
         error = PrintBackgroundError(options.background, options.format);
+    if (error.isEmpty())
+        error = PrintProductionError(options);
     return error;
+}
+
+QString PrintProductionError(const TPrintExportOptions &options)
+{
+    const bool pdf = options.format == TPrintFormat::Pdf;
+    if (options.color == TPrintColor::Cmyk && !pdf)
+        return QStringLiteral("CMYK is for PDF documents only.");
+    if (options.foil != TFoil::None && !(pdf && options.color == TPrintColor::Cmyk))
+        return QStringLiteral("A foil plate needs a PDF document in CMYK.");
+    if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
+        return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
+    if (options.bleedMillimetres > 0) {
+        if (options.format == TPrintFormat::Svg)
+            return QStringLiteral("An SVG drawing takes no bleed.");
+        if (pdf && options.color != TPrintColor::Cmyk)
+            return QStringLiteral("Bleed in a PDF document needs CMYK.");
+        const int bleed = PrintBleedPixels(options);
+        if (!pdf
+            && (PrintPixelSize(options).width() + 2 * bleed > PrintMaxPixels
+                || PrintPixelSize(options).height() + 2 * bleed > PrintMaxPixels))
+            return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
+    }
+    return QString();
+}
+
+int PrintBleedPixels(const TPrintExportOptions &options)
+{
+    return LengthToPixels(options.bleedMillimetres, TSizeUnit::Millimetres, options.size.dpi);
 }
 
 QSize PrintPixelSize(const TPrintExportOptions &options)

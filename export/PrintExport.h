@@ -3,6 +3,7 @@
 #include "composition/Composition.h"
 #include "export/ExportPipeline.h"
 #include "export/ImageLibrary.h"
+#include "export/PrintProduction.h"
 #include "export/PrintSize.h"
 #include "export/WriteResult.h"
 
@@ -21,7 +22,17 @@ struct TPrintExportOptions
     TPrintBackground background = TPrintBackground::Transparent;
     QColor wreathColor; // invalid: the style's own ink
     int jpegQuality = 90; // the JPEG writer's rule: |q|, then 1..100
+
+    // For a press: PDF in CMYK (PDF/X-4), a foil plate there, bleed on every side (PDF in CMYK, PNG, JPEG).
+    TPrintColor color = TPrintColor::Rgb;
+    TFoil foil = TFoil::None;
+    double bleedMillimetres = 0;
 };
+
+// Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
+QString PrintProductionError(const TPrintExportOptions &options);
+// The bleed on each side in pixels at the options' dpi.
+int PrintBleedPixels(const TPrintExportOptions &options);
 
 // Why these options cannot be exported (size, dpi, background for the format), or an empty string.
 QString PrintExportError(const TPrintExportOptions &options);
