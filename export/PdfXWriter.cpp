@@ -325,19 +325,20 @@ QByteArray WritePdfX(
     if (!foil.fills.isEmpty()) {
         // Paper under the foil, short of its edge by the trap; then the foil over everything.
         const double trapPixels = foil.trapPoints / std::min(sx, sy);
-        QPainterPath covered;
-        covered.setFillRule(Qt::WindingFill);
-        for (const OutlineRecorder::Fill &fill : foil.fills)
-            covered.addPath(fill.area);
-        covered = covered.simplified();
-        const QPainterPath knockout = shrunk(covered, trapPixels);
+        // Each area on its own, its holes kept: where areas overlap, one's knockout covers the other's trap.
         content.data += "0 0 0 0 k\n";
-        content.path(knockout);
-        content.data += content.fillOperator(knockout);
+        for (const OutlineRecorder::Fill &fill : foil.fills) {
+            const QPainterPath knockout = shrunk(fill.area, trapPixels);
+            content.path(knockout);
+            content.data += content.fillOperator(knockout);
+        }
         const QByteArray overprint = content.graphicsState("/OP true /op true /OPM 1");
         content.data += "q\n" + overprint + " gs\n/Foil cs\n1 scn\n";
-        content.path(covered);
-        content.data += content.fillOperator(covered) + "Q\n";
+        for (const OutlineRecorder::Fill &fill : foil.fills) {
+            content.path(fill.area);
+            content.data += content.fillOperator(fill.area);
+        }
+        content.data += "Q\n";
         const std::array<double, 4> ink = converter.convert(foil.preview);
         const int tint = document.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" + number(ink[0]) + ' '
             + number(ink[1]) + ' ' + number(ink[2]) + ' ' + number(ink[3]) + "] /N 1 >>");

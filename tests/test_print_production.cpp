@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
@@ -154,6 +155,72 @@ double rmse(const QImage &a, const QImage &b)
     return std::sqrt(sum / (4.0 * a.width() * a.height()));
 }
 
+QString run(const QString &program, const QStringList &arguments, bool *ok = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool finished
+        = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (ok)
+        *ok = finished;
+    return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+// An uncompressed 8-bit grey TIFF as Ghostscript's separation device writes it, as ink 0..255 a pixel (its
+// pictures are black where the plate prints).
+QImage inkPlate(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray tiff = file.readAll();
+    if (!tiff.startsWith("II*"))
+        return QImage();
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(tiff.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(tiff.constData() + at); };
+    const quint32 ifd = u32(4);
+    int width = 0, height = 0;
+    // Strip offsets and byte counts: the value itself for one strip, else where the list of them lies.
+    quint32 lists[2] = {}, counts[2] = {}, types[2] = {};
+    for (int i = 0; i < u16(ifd); ++i) {
+        const qsizetype entry = ifd + 2 + 12 * i;
+        const quint16 tag = u16(entry), type = u16(entry + 2);
+        const quint32 value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+        if (tag == 256)
+            width = int(value);
+        else if (tag == 257)
+            height = int(value);
+        else if (tag == 273 || tag == 279) {
+            const int which = tag == 273 ? 0 : 1;
+            lists[which] = value;
+            counts[which] = u32(entry + 4);
+            types[which] = type;
+        }
+    }
+    const auto item = [&](int which, quint32 i) {
+        if (counts[which] == 1)
+            return lists[which];
+        return types[which] == 3 ? quint32(u16(lists[which] + 2 * i)) : u32(lists[which] + 4 * i);
+    };
+    QImage plate(width, height, QImage::Format_Grayscale8);
+    QByteArray pixels;
+    for (quint32 i = 0; i < counts[0] && i < counts[1]; ++i)
+        pixels += tiff.mid(item(0, i), item(1, i));
+    if (plate.isNull() || pixels.size() < qsizetype(width) * height)
+        return QImage();
+    for (int y = 0; y < height; ++y) {
+        uchar *row = plate.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(255 - uchar(pixels.at(qsizetype(y) * width + x)));
+    }
+    return plate;
+}
+
+int ink(const QImage &plate, int x, int y)
+{
+    return plate.constScanLine(y)[x];
+}
+
 } // namespace
 
 class PrintProductionTest : public QObject
@@ -255,6 +322,183 @@ private slots:
         QVERIFY2(error <= 0.005, qPrintable(QString::number(error)));
         // The comparison tells a shifted drawing apart.
         QVERIFY(rmse(compact.copy(1, 0, pixels.width(), pixels.height()), generated) > 0.02);
+    }
+
+    void pdfxDocument_data()
+    {
+        QTest::addColumn<int>("foil");
+        QTest::addColumn<double>("bleed");
+        QTest::addColumn<int>("background");
+        QTest::newRow("no foil, no bleed, white") << int(TFoil::None) << 0.0 << int(TPrintBackground::White);
+        QTest::newRow("wreath foil, 2.54 mm bleed, black")
+            << int(TFoil::Wreath) << 2.54 << int(TPrintBackground::Black);
+        QTest::newRow("text foil, transparent") << int(TFoil::Text) << 0.0 << int(TPrintBackground::Transparent);
+    }
+
+    // A CMYK PDF/X-4 of the laurel: checked clean by qpdf, its boxes as chosen, its identification, output intent
+    // and metadata in place, and, through Ghostscript's separations, the foil plate carrying exactly the chosen
+    // element with no process ink under it (but for the trap at its edge) and the background reaching into the
+    // bleed.
+    void pdfxDocument()
+    {
+        if (tool("qpdf").isEmpty() || tool("pdfinfo").isEmpty() || tool("gs").isEmpty())
+            QSKIP("qpdf, poppler-utils and ghostscript are needed (scripts/install-deps.sh)");
+        QFETCH(int, foil);
+        QFETCH(double, bleed);
+        QFETCH(int, background);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        // 4 x 2.21 in: whole pixels at 300 dpi, as is the bleed, so that the plates line up with pictures.
+        options.size = TPrintSize {1200, 663, TSizeUnit::Pixels, 300};
+        options.color = TPrintColor::Cmyk;
+        options.foil = TFoil(foil);
+        options.bleedMillimetres = bleed;
+        const QString pdf = m_dir.filePath(QStringLiteral("press.pdf"));
+        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+
+        bool ok = false;
+        const QString check = run(tool("qpdf"), {"--check", pdf}, &ok);
+        QVERIFY2(ok && check.contains("No syntax or stream encoding errors"), qPrintable(check));
+        const QString boxes = run(tool("pdfinfo"), {"-box", pdf}, &ok);
+        QVERIFY2(ok, qPrintable(boxes));
+        const double pt = 72 / 25.4;
+        const auto box = [&](const char *name) {
+            const QRegularExpressionMatch m = QRegularExpression(
+                QLatin1String(name) + QStringLiteral(":\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)"))
+                                                  .match(boxes);
+            return m.hasMatch() ? QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))
+                                : QRectF();
+        };
+        const QRectF trim(bleed * pt, bleed * pt, 4 * 72, 2.21 * 72);
+        const QRectF media(0, 0, 4 * 72 + 2 * bleed * pt, 2.21 * 72 + 2 * bleed * pt);
+        for (const auto &[name, want] :
+            {std::pair("TrimBox", trim), std::pair("BleedBox", media), std::pair("MediaBox", media)}) {
+            const QRectF got = box(name);
+            QVERIFY2(qAbs(got.left() - want.left()) < 0.01 && qAbs(got.top() - want.top()) < 0.01
+                    && qAbs(got.right() - want.right()) < 0.01 && qAbs(got.bottom() - want.bottom()) < 0.01,
+                qPrintable(boxes));
+        }
+        QVERIFY2(boxes.contains(QRegularExpression("PDF version:\\s+1.6")), qPrintable(boxes));
+
+        const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+        run(tool("qpdf"), {"--qdf", "--object-streams=disable", pdf, plain}, &ok);
+        QVERIFY(ok);
+        QFile file(plain);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char *part : {"/OutputIntents", "/S /GTS_PDFX", "/DestOutputProfile", "/GTS_PDFXVersion (PDF/X-4)",
+                 "<pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>",
+                 "Best Picture / Corvanta Film Days / 2024</rdf:li>", "/Trapped /False"})
+            QVERIFY2(text.contains(part), part);
+        QVERIFY(!text.contains("/DeviceRGB") && !text.contains(" rg\n"));
+        QCOMPARE(
+            QString::fromLatin1(text).contains(QRegularExpression("/Separation\\s+/Foil")), foil != int(TFoil::None));
+
+        // The plates at the page's own resolution.
+        const QString plates = m_dir.filePath(QStringLiteral("plate.tif"));
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r300", "-o", plates, pdf}, &ok);
+        QVERIFY(ok);
+        const auto plate = [&](const char *name) {
+            return inkPlate(m_dir.filePath(QStringLiteral("plate(%1).tif").arg(QLatin1String(name))));
+        };
+        const QImage process[] = {plate("Cyan"), plate("Magenta"), plate("Yellow"), plate("Black")};
+        const QSize pixels = PrintPixelSize(options);
+        const int margin = PrintBleedPixels(options);
+        QCOMPARE(process[3].size(), pixels + QSize(2 * margin, 2 * margin));
+        if (background == int(TPrintBackground::Black)) {
+            QCOMPARE(ink(process[3], 0, 0), 255); // the bleed is background too
+            QCOMPARE(ink(process[0], 0, 0), 0);
+        }
+        if (foil == int(TFoil::None))
+            return;
+        const QImage foilPlate = plate("Foil");
+        QCOMPARE(foilPlate.size(), process[3].size());
+        // The element alone, as a picture of the same pixels.
+        Composition element = threeLines();
+        if (foil == int(TFoil::Wreath)) {
+            for (CompositionLine &line : element.lines)
+                line.text.clear();
+        } else {
+            element.wreathStyle = -1;
+        }
+        TPrintExportOptions alone = options;
+        alone.format = TPrintFormat::Png;
+        alone.background = TPrintBackground::Transparent;
+        alone.color = TPrintColor::Rgb;
+        alone.foil = TFoil::None;
+        alone.bleedMillimetres = 0;
+        const QString png = m_dir.filePath(QStringLiteral("element.png"));
+        QVERIFY(ExportForPrint(element, alone, png).ok());
+        const QImage shape = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        // Ghostscript paints every pixel an outline touches: the plate may reach a pixel beyond the element's
+        // anti-aliased edge, never further, and covers every pixel the element covers fully.
+        qint64 covered = 0, outside = 0, missing = 0, inkUnderFoil = 0;
+        for (int y = 1; y + 1 < pixels.height(); ++y) {
+            for (int x = 1; x + 1 < pixels.width(); ++x) {
+                const int f = ink(foilPlate, x + margin, y + margin);
+                bool nearShape = false, inside = x > 2 && y > 2 && x + 3 < pixels.width() && y + 3 < pixels.height();
+                for (int dy = -3; dy <= 3 && inside; ++dy) {
+                    for (int dx = -3; dx <= 3; ++dx)
+                        inside = inside && qAlpha(shape.pixel(x + dx, y + dy)) == 255;
+                }
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx)
+                        nearShape = nearShape || qAlpha(shape.pixel(x + dx, y + dy)) > 0;
+                }
+                const bool solid = qAlpha(shape.pixel(x, y)) == 255;
+                covered += solid;
+                missing += solid && f < 255;
+                outside += f > 0 && !nearShape;
+                // Well inside the foil (two pixels from its edge: the trap and Ghostscript's pixel) no process ink
+                // prints.
+                if (inside) {
+                    for (const QImage &p : process)
+                        inkUnderFoil += ink(p, x + margin, y + margin) > 0;
+                }
+            }
+        }
+        QVERIFY2(covered > 1000, qPrintable(QString::number(covered)));
+        QCOMPARE(missing, 0);
+        QCOMPARE(outside, 0);
+        QCOMPARE(inkUnderFoil, 0);
+    }
+
+    void greysOnBlackOnly_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("blackOnly");
+        QTest::newRow("black") << QColor(Qt::black) << true;
+        QTest::newRow("grey") << QColor(0x80, 0x80, 0x80) << true;
+        QTest::newRow("navy") << QColor(0, 0, 0x80) << false;
+    }
+
+    // Ghostscript's ink coverage: black and grey text and wreath print on the black plate alone.
+    void greysOnBlackOnly()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is not installed (scripts/install-deps.sh)");
+        QFETCH(QColor, color);
+        QFETCH(bool, blackOnly);
+        Composition composition = threeLines();
+        for (CompositionLine &line : composition.lines)
+            line.color = TColor(color.red() | color.green() << 8 | color.blue() << 16);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        options.wreathColor = color;
+        options.color = TPrintColor::Cmyk;
+        const QString pdf = m_dir.filePath(QStringLiteral("grey.pdf"));
+        QVERIFY(ExportForPrint(composition, options, pdf).ok());
+        bool ok = false;
+        const QString coverage
+            = run(tool("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=inkcov", "-o", "-", pdf}, &ok);
+        QVERIFY2(ok, qPrintable(coverage));
+        const QStringList values = coverage.simplified().split(' ');
+        QVERIFY2(values.size() >= 4, qPrintable(coverage));
+        const double c = values[0].toDouble(), m = values[1].toDouble(), y = values[2].toDouble(),
+                     k = values[3].toDouble();
+        QVERIFY2(k > 0.01, qPrintable(coverage));
+        QCOMPARE(c == 0 && m == 0 && y == 0, blackOnly);
     }
 
     // The old export's JPEG keeps libjpeg's defaults: no profile, 4:2:0 even at quality 100.
