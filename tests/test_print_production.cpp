@@ -5,6 +5,7 @@
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
 #include "export/PrintExport.h"
+#include "render/RenderCommandLine.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -499,6 +500,87 @@ private slots:
                      k = values[3].toDouble();
         QVERIFY2(k > 0.01, qPrintable(coverage));
         QCOMPARE(c == 0 && m == 0 && y == 0, blackOnly);
+    }
+
+    void batchOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("color");
+        QTest::addColumn<int>("foil");
+        QTest::addColumn<double>("bleed"); // mm
+        const int rgb = int(TPrintColor::Rgb), cmyk = int(TPrintColor::Cmyk), none = int(TFoil::None);
+        QTest::newRow("CMYK PDF, wreath foil, 3 mm bleed")
+            << QStringList {"p.cva", "-o", "x.pdf", "--color", "CMYK", "--foil", "wreath", "--bleed", "3mm"} << true
+            << cmyk << int(TFoil::Wreath) << 3.0;
+        QTest::newRow("PNG, bleed in inches")
+            << QStringList {"p.cva", "-o", "x.png", "--bleed=0.125in"} << true << rgb << none << 3.175;
+        QTest::newRow("sharp JPEG, bleed in pixels at 254 dpi")
+            << QStringList {"p.cva", "-o", "x.jpg", "--sharp", "--dpi", "254", "--bleed", "30px"} << true << rgb << none
+            << 3.0;
+        QTest::newRow("RGB PDF as before")
+            << QStringList {"p.cva", "-o", "x.pdf", "--color", "rgb"} << true << rgb << none << 0.0;
+        QTest::newRow("foil without CMYK")
+            << QStringList {"p.cva", "-o", "x.pdf", "--foil", "text"} << false << rgb << none << 0.0;
+        QTest::newRow("unknown foil") << QStringList {"p.cva", "-o", "x.pdf", "--color", "cmyk", "--foil", "gold"}
+                                      << false << rgb << none << 0.0;
+        QTest::newRow("CMYK PNG") << QStringList {"p.cva", "-o", "x.png", "--color", "cmyk"} << false << rgb << none
+                                  << 0.0;
+        QTest::newRow("bleed for SVG") << QStringList {"p.cva", "-o", "x.svg", "--bleed", "3mm"} << false << rgb << none
+                                       << 0.0;
+        QTest::newRow("bleed for RGB PDF")
+            << QStringList {"p.cva", "-o", "x.pdf", "--bleed", "3mm"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed without unit")
+            << QStringList {"p.cva", "-o", "x.png", "--bleed", "3"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed over 20 mm")
+            << QStringList {"p.cva", "-o", "x.png", "--bleed", "21mm"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed for the enlarged capture")
+            << QStringList {"p.cva", "-o", "x.jpg", "--bleed", "3mm"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed beyond 9999 pixels")
+            << QStringList {"p.cva", "-o", "x.png", "--size", "9990x5000", "--bleed", "1mm"} << false << rgb << none
+            << 0.0;
+    }
+
+    // The batch tool reads --color, --foil and --bleed into the export's options, and refuses them where the
+    // format cannot hold them.
+    void batchOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, accepted);
+        QFETCH(int, color);
+        QFETCH(int, foil);
+        QFETCH(double, bleed);
+        RenderCommandLine commandLine;
+        QCOMPARE(commandLine.parse(arguments), accepted);
+        if (!accepted) {
+            QVERIFY(!commandLine.errorString.isEmpty());
+            return;
+        }
+        QCOMPARE(int(commandLine.printOptions.color), color);
+        QCOMPARE(int(commandLine.printOptions.foil), foil);
+        QVERIFY(qAbs(commandLine.printOptions.bleedMillimetres - bleed) < 1e-9);
+    }
+
+    // PNG and JPEG grow by the bleed on every side; the background fills it, the laurel keeps its place.
+    void picturesGrowByTheBleed()
+    {
+        for (const TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Jpeg}) {
+            TPrintExportOptions options = printOptions(format, TPrintBackground::Black);
+            options.size = TPrintSize {400, 221, TSizeUnit::Pixels, 254};
+            const QImage plain = QImage::fromData(exported(options, "plain"));
+            options.bleedMillimetres = 3; // 30 pixels at 254 dpi
+            const QImage bled = QImage::fromData(exported(options, "bled"));
+            QCOMPARE(bled.size(), QSize(460, 281));
+            QVERIFY(qGray(bled.pixel(2, 2)) < 20 && qGray(bled.pixel(457, 278)) < 20);
+            const QImage inner = bled.copy(30, 30, 400, 221).convertToFormat(QImage::Format_RGB32);
+            qint64 off = 0;
+            const QImage same = plain.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < 221; ++y) {
+                for (int x = 0; x < 400; ++x)
+                    off += qAbs(qGray(inner.pixel(x, y)) - qGray(same.pixel(x, y))) > 40;
+            }
+            QVERIFY2(off < 200, qPrintable(QString::number(off)));
+        }
     }
 
     // The old export's JPEG keeps libjpeg's defaults: no profile, 4:2:0 even at quality 100.
