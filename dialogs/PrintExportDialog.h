@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -50,6 +51,11 @@ public:
     QComboBox *BackgroundComboBox = nullptr;
     QComboBox *WreathColorComboBox = nullptr;
     QSpinBox *QualitySpinBox = nullptr;
+    // Print: colour model, foil plate, bleed, and the warning about lines too thin to print.
+    QComboBox *ColorModeComboBox = nullptr;
+    QComboBox *FoilComboBox = nullptr;
+    QDoubleSpinBox *BleedSpinBox = nullptr;
+    QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     QPushButton *SaveButton = nullptr;
     QPushButton *CancelButton = nullptr;
@@ -62,6 +68,8 @@ private:
     void wreathColorChosen(int index);
     void setCustomColor(const QColor &color);
     void updatePreview();
+    QGroupBox *makePrintBox();
+    void updatePrintChoices();
     void save();
 
     Composition m_composition;

@@ -40,6 +40,9 @@ public:
 
     // What is left visible, in painting order: each area with the colour it is filled with.
     QList<Fill> fills() const;
+    // The width of the thinnest stroke painted, in device pixels (a wreath's veins and the gaps its rims cut, a
+    // berry's stalk); 0 when nothing was stroked.
+    double thinnestStroke() const;
     // Fills each area of fills() on the painter, anti-aliased, in the painter's current coordinates.
     void replay(QPainter &painter) const;
 

@@ -30,6 +30,9 @@ namespace {
 
 constexpr double kPointsPerInch = 72.0;
 constexpr double kMillimetresPerInch = 25.4;
+// The thinnest line or gap print holds.
+constexpr double kFoilMinimumMillimetres = 0.2;
+constexpr double kInkMinimumMillimetres = 0.1;
 
 Composition previewOf(const Composition &composition)
 {
@@ -357,6 +360,43 @@ QString PrintProductionError(const TPrintExportOptions &options)
             && (PrintPixelSize(options).width() + 2 * bleed > PrintMaxPixels
                 || PrintPixelSize(options).height() + 2 * bleed > PrintMaxPixels))
             return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
+    }
+    return QString();
+}
+
+QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb && options.foil == TFoil::None)
+        return QString();
+    if (!PrintSizeError(options.size).isEmpty())
+        return QString();
+    const double millimetresPerPixel = kMillimetresPerInch / options.size.dpi;
+    const auto thinnest = [&](const Composition &part) {
+        TPrintExportOptions alone = options;
+        alone.background = TPrintBackground::Transparent;
+        return recordOutlines(part, alone)->thinnestStroke() * millimetresPerPixel;
+    };
+    const auto text = [](double millimetres) { return QString::number(millimetres, 'f', 2); };
+    if (options.foil != TFoil::None) {
+        Composition part = composition;
+        if (options.foil == TFoil::Wreath) {
+            for (CompositionLine &line : part.lines)
+                line.text.clear();
+        } else if (options.foil == TFoil::Text) {
+            part.wreathStyle = -1;
+        }
+        const double foil = thinnest(part);
+        if (foil > 0 && foil < kFoilMinimumMillimetres) {
+            return QStringLiteral("The foil's thinnest lines and gaps (such as leaf veins) are %1 mm at this size, "
+                                  "below the %2 mm foil holds: print the laurel larger or without foil.")
+                .arg(text(foil), text(kFoilMinimumMillimetres));
+        }
+    }
+    const double ink = thinnest(composition);
+    if (ink > 0 && ink < kInkMinimumMillimetres) {
+        return QStringLiteral("The thinnest lines and gaps (such as leaf veins) are %1 mm at this size, below the %2 "
+                              "mm printing holds: print the laurel larger.")
+            .arg(text(ink), text(kInkMinimumMillimetres));
     }
     return QString();
 }

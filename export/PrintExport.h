@@ -31,6 +31,10 @@ struct TPrintExportOptions
 
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
 QString PrintProductionError(const TPrintExportOptions &options);
+// A warning when, at the chosen physical size, the thinnest line or gap of the drawing (a leaf's vein, the gap
+// between leaves, a stroke) is thinner than print holds: 0.2 mm on the foil plate, 0.1 mm in ink. Empty when all
+// hold, and for sizes in pixels printed in RGB (the screen's).
+QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options);
 // The bleed on each side in pixels at the options' dpi.
 int PrintBleedPixels(const TPrintExportOptions &options);
 

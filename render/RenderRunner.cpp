@@ -10,13 +10,16 @@
 #include "render/RenderNamePattern.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -53,6 +56,20 @@ void writePicture(
     const TWriteResult written = ExportForPrint(composition, options, name);
     if (!written.ok())
         throw ECorvantaError(written.message());
+}
+
+// Warns once when the project's lines and gaps are too thin to print at the chosen size.
+void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
+    const std::function<void(const QString &)> &warn)
+{
+    if (!commandLine.printExport)
+        return;
+    const Composition composition = renderer.composition({});
+    TPrintExportOptions options = commandLine.printOptions;
+    if (commandLine.hasWreathColor)
+        options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
+    if (const QString warning = PrintThinLineWarning(composition, options); !warning.isEmpty())
+        warn(QStringLiteral("warning: %1").arg(warning));
 }
 
 // One row of a batch on its way through the workers.
@@ -299,6 +316,7 @@ int RenderRunner::runSingle()
         return 1;
     }
     rendered = true;
+    warnOfThinLines(renderer, m_commandLine, [this](const QString &message) { fail(message); });
     try {
         writePicture(renderer, m_commandLine, {}, m_commandLine.output);
     } catch (...) {
@@ -354,6 +372,7 @@ int RenderRunner::runBatch()
         return 1;
     }
     rendered = true;
+    warnOfThinLines(renderer, m_commandLine, [this](const QString &message) { fail(message); });
 
     const auto report = [&](const RowOutcome &outcome) {
         if (outcome.message.isEmpty()) {
