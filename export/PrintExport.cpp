@@ -341,29 +341,6 @@ QString PrintExportError(const TPrintExportOptions &options)
     return error;
 }
 
-QString PrintProductionError(const TPrintExportOptions &options)
-{
-    const bool pdf = options.format == TPrintFormat::Pdf;
-    if (options.color == TPrintColor::Cmyk && !pdf)
-        return QStringLiteral("CMYK is for PDF documents only.");
-    if (options.foil != TFoil::None && !(pdf && options.color == TPrintColor::Cmyk))
-        return QStringLiteral("A foil plate needs a PDF document in CMYK.");
-    if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
-        return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
-    if (options.bleedMillimetres > 0) {
-        if (options.format == TPrintFormat::Svg)
-            return QStringLiteral("An SVG drawing takes no bleed.");
-        if (pdf && options.color != TPrintColor::Cmyk)
-            return QStringLiteral("Bleed in a PDF document needs CMYK.");
-        const int bleed = PrintBleedPixels(options);
-        if (!pdf
-            && (PrintPixelSize(options).width() + 2 * bleed > PrintMaxPixels
-                || PrintPixelSize(options).height() + 2 * bleed > PrintMaxPixels))
-            return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
-    }
-    return QString();
-}
-
 QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options)
 {
     if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb && options.foil == TFoil::None)
@@ -399,11 +376,6 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
             .arg(text(ink), text(kInkMinimumMillimetres));
     }
     return QString();
-}
-
-int PrintBleedPixels(const TPrintExportOptions &options)
-{
-    return LengthToPixels(options.bleedMillimetres, TSizeUnit::Millimetres, options.size.dpi);
 }
 
 QSize PrintPixelSize(const TPrintExportOptions &options)

@@ -1,5 +1,7 @@
 #include "export/PrintProduction.h"
 
+#include "export/PrintExport.h"
+
 #include <QRegularExpression>
 
 TParsed<TPrintColor> ParsePrintColor(const QString &text)
@@ -45,4 +47,32 @@ TParsed<double> ParseBleed(const QString &text, int dpi)
     if (!(millimetres <= PrintMaxBleedMillimetres + 1e-9))
         return {0, bad};
     return {millimetres, {}};
+}
+
+QString PrintProductionError(const TPrintExportOptions &options)
+{
+    const bool pdf = options.format == TPrintFormat::Pdf;
+    if (options.color == TPrintColor::Cmyk && !pdf)
+        return QStringLiteral("CMYK is for PDF documents only.");
+    if (options.foil != TFoil::None && !(pdf && options.color == TPrintColor::Cmyk))
+        return QStringLiteral("A foil plate needs a PDF document in CMYK.");
+    if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
+        return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
+    if (options.bleedMillimetres > 0) {
+        if (options.format == TPrintFormat::Svg)
+            return QStringLiteral("An SVG drawing takes no bleed.");
+        if (pdf && options.color != TPrintColor::Cmyk)
+            return QStringLiteral("Bleed in a PDF document needs CMYK.");
+        const int bleed = PrintBleedPixels(options);
+        if (!pdf
+            && (options.size.pixelWidth() + 2 * bleed > PrintMaxPixels
+                || options.size.pixelHeight() + 2 * bleed > PrintMaxPixels))
+            return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
+    }
+    return QString();
+}
+
+int PrintBleedPixels(const TPrintExportOptions &options)
+{
+    return LengthToPixels(options.bleedMillimetres, TSizeUnit::Millimetres, options.size.dpi);
 }
