@@ -58,6 +58,11 @@ const QByteArray &SrgbIccProfile()
         cmsSetProfileVersion(srgb, 2.1);
         QByteArray data = profileBytes(srgb);
         cmsCloseProfile(srgb);
+        // Little CMS stamps the profile with the time it was made; a fixed date keeps files of the same drawing the
+        // same bytes.
+        constexpr char kMade[12] = {0x07, char(0xEA), 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}; // 2026-01-01 00:00:00
+        if (data.size() >= 36)
+            data.replace(24, 12, QByteArray(kMade, 12));
         return data;
     }();
     return profile;
