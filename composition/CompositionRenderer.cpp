@@ -278,6 +278,11 @@ QImage WreathPicture(int style)
     return pictures[style];
 }
 
+QColor WreathPaper(const Composition &composition)
+{
+    return paperOf(composition);
+}
+
 QImage WreathImage(const Composition &composition)
 {
     const int style = composition.wreathStyle;

@@ -56,3 +56,6 @@ QImage WreathPicture(int style);
 // it under the text: a classic look in its own colours is its picture, any other is drawn. A null image when the
 // style names no look. Safe to call from any thread.
 QImage WreathImage(const Composition &composition);
+
+// The paper the wreath lies on: the composition's paper colour, else its look's own; the window colour without a look.
+QColor WreathPaper(const Composition &composition);

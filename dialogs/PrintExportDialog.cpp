@@ -218,6 +218,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
     choices->addWidget(sizeBox);
     choices->addWidget(lookBox);
     choices->addWidget(FitCheckBox);
+    choices->addWidget(makePrintBox());
     choices->addStretch();
     auto *columns = new QHBoxLayout;
     columns->addLayout(choices);
@@ -264,7 +265,69 @@ TPrintExportOptions TPrintExportDialog::options() const
     else if (color == ColorTableCount + 1)
         result.wreathColor = m_customColor;
     result.jpegQuality = QualitySpinBox->value();
+    // Only what the format takes: the choices of another format stay in their boxes, disabled.
+    const bool pdf = result.format == TPrintFormat::Pdf;
+    result.color = pdf && ColorModeComboBox->currentIndex() == 1 ? TPrintColor::Cmyk : TPrintColor::Rgb;
+    if (result.color == TPrintColor::Cmyk)
+        result.foil = TFoil(qBound(0, FoilComboBox->currentIndex(), 3));
+    if (result.format != TPrintFormat::Svg && (!pdf || result.color == TPrintColor::Cmyk))
+        result.bleedMillimetres = BleedSpinBox->value();
     return result;
+}
+
+QGroupBox *TPrintExportDialog::makePrintBox()
+{
+    ColorModeComboBox = new QComboBox(this);
+    ColorModeComboBox->setObjectName(QStringLiteral("ColorModeComboBox"));
+    ColorModeComboBox->addItems({QStringLiteral("RGB"), QStringLiteral("CMYK for print (PDF/X-4)")});
+    FoilComboBox = new QComboBox(this);
+    FoilComboBox->setObjectName(QStringLiteral("FoilComboBox"));
+    FoilComboBox->addItems(
+        {QStringLiteral("None"), QStringLiteral("Wreath"), QStringLiteral("Text"), QStringLiteral("Wreath and text")});
+    BleedSpinBox = new QDoubleSpinBox(this);
+    BleedSpinBox->setObjectName(QStringLiteral("BleedSpinBox"));
+    BleedSpinBox->setRange(0, PrintMaxBleedMillimetres);
+    BleedSpinBox->setDecimals(1);
+    BleedSpinBox->setSingleStep(0.5);
+    BleedSpinBox->setSuffix(QStringLiteral(" mm"));
+    ThinLineLabel = new QLabel(this);
+    ThinLineLabel->setObjectName(QStringLiteral("ThinLineLabel"));
+    ThinLineLabel->setWordWrap(true);
+    ThinLineLabel->setMaximumWidth(320);
+    ThinLineLabel->hide();
+    auto *box = new QGroupBox(QStringLiteral("Print"), this);
+    auto *form = new QFormLayout(box);
+    form->addRow(QStringLiteral("Colour:"), ColorModeComboBox);
+    form->addRow(QStringLiteral("Foil:"), FoilComboBox);
+    form->addRow(QStringLiteral("Bleed:"), BleedSpinBox);
+    form->addRow(ThinLineLabel);
+    const auto changed = [this] { updatePreview(); };
+    connect(ColorModeComboBox, &QComboBox::currentIndexChanged, this, changed);
+    connect(FoilComboBox, &QComboBox::currentIndexChanged, this, changed);
+    connect(BleedSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
+    return box;
+}
+
+// Colour for PDF only, foil for a CMYK PDF only, bleed for all but SVG and the RGB PDF; the warning about thin
+// lines for the size as it stands.
+void TPrintExportDialog::updatePrintChoices()
+{
+    if (!ColorModeComboBox || m_coupling)
+        return;
+    const TPrintFormat format = drawnFormat(FormatComboBox->currentIndex()).printFormat;
+    const bool pdf = format == TPrintFormat::Pdf;
+    const bool cmyk = pdf && ColorModeComboBox->currentIndex() == 1;
+    ColorModeComboBox->setEnabled(pdf);
+    FoilComboBox->setEnabled(cmyk);
+    BleedSpinBox->setEnabled(format != TPrintFormat::Svg && (!pdf || cmyk));
+    QString warning;
+    try {
+        warning = PrintThinLineWarning(m_composition, options());
+    } catch (const std::exception &) {
+        warning.clear();
+    }
+    ThinLineLabel->setText(warning);
+    ThinLineLabel->setVisible(!warning.isEmpty());
 }
 
 void TPrintExportDialog::setOptions(const TPrintExportOptions &options)
@@ -476,6 +539,7 @@ void TPrintExportDialog::updatePreview()
     if (m_coupling)
         return;
     updateOverflow();
+    updatePrintChoices();
     const TPrintExportOptions chosen = options();
     const QString problem = PrintSizeError(chosen.size);
     if (problem.isEmpty())

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -50,6 +51,11 @@ public:
     QComboBox *BackgroundComboBox = nullptr;
     QComboBox *WreathColorComboBox = nullptr;
     QSpinBox *QualitySpinBox = nullptr;
+    // Print: colour model, foil plate, bleed, and the warning about lines too thin to print.
+    QComboBox *ColorModeComboBox = nullptr;
+    QComboBox *FoilComboBox = nullptr;
+    QDoubleSpinBox *BleedSpinBox = nullptr;
+    QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it
     // is); the warning names those that are still too wide, and saving stays allowed.
@@ -69,6 +75,8 @@ private:
     // The composition as the picture shows it: with the lines that are too wide shrunk when Fit is checked.
     Composition drawnComposition() const;
     void updateOverflow();
+    QGroupBox *makePrintBox();
+    void updatePrintChoices();
     void save();
 
     Composition m_composition;

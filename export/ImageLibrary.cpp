@@ -71,7 +71,7 @@ void termDestination(j_compress_ptr info)
 
 // Returns false when libjpeg gave up; job->message then says why. Exceptions from rows pass through here, but
 // never through libjpeg's frames.
-bool compress(TJpegJob *job, TRowSource *rows, int quality, int dpi)
+bool compress(TJpegJob *job, TRowSource *rows, int quality, int dpi, const TJpegTags &tags)
 {
     if (setjmp(job->jump))
         return false;
@@ -90,7 +90,17 @@ bool compress(TJpegJob *job, TRowSource *rows, int quality, int dpi)
         job->info.X_density = UINT16(qMin(dpi, 65535));
         job->info.Y_density = job->info.X_density;
     }
+    if (tags.fullChroma) {
+        for (int c = 0; c < job->info.num_components; ++c) {
+            job->info.comp_info[c].h_samp_factor = 1;
+            job->info.comp_info[c].v_samp_factor = 1;
+        }
+    }
     jpeg_start_compress(&job->info, TRUE);
+    if (!tags.iccProfile.isEmpty()) {
+        jpeg_write_icc_profile(&job->info, reinterpret_cast<const JOCTET *>(tags.iccProfile.constData()),
+            unsigned(tags.iccProfile.size()));
+    }
     for (int y = 0; y < rows->height(); ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(rows->row(y));
         jpeg_write_scanlines(&job->info, &row, 1);
@@ -120,6 +130,11 @@ int JpegQuality(int quality)
 
 TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
 {
+    return PictureToJPEG(quality, rows, device, dpi, TJpegTags());
+}
+
+TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi, const TJpegTags &tags)
+{
     TOutputBuffer output(device);
     auto job = std::make_unique<TJpegJob>();
     job->info.err = jpeg_std_error(&job->errorManager);
@@ -134,7 +149,7 @@ TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int
     job->message[0] = '\0';
 
     TJpegJobGuard guard {job.get()};
-    if (!compress(job.get(), &rows, JpegQuality(quality), dpi)) {
+    if (!compress(job.get(), &rows, JpegQuality(quality), dpi, tags)) {
         // A device failure explains itself better than libjpeg's "Output file write error".
         if (output.failed())
             return output.result();

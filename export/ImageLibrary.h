@@ -15,5 +15,16 @@ int JpegQuality(int quality);
 // The result keeps the first failure of libjpeg or the device; the device may then hold part of the data.
 TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi = 0);
 
+// What the print export adds to a JPEG: an ICC profile in APP2 markers (empty: none) and, with fullChroma, colour
+// kept at every pixel (4:4:4 sampling) instead of libjpeg's halved colour (4:2:0).
+struct TJpegTags
+{
+    QByteArray iccProfile;
+    bool fullChroma = false;
+};
+
+// The same with the tags.
+TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi, const TJpegTags &tags);
+
 // The compressed picture in memory, empty when libjpeg fails; image may be of any format.
 QByteArray PictureToJPEG(int quality, const QImage &image);

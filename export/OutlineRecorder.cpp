@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 class OutlineRecorder::Engine : public QPaintEngine
@@ -58,6 +59,7 @@ public:
     }
 
     std::vector<Op> ops;
+    double thinnest = 0;
 
 private:
     // The fill, then the stroke, as QPainter paints a path.
@@ -70,6 +72,10 @@ private:
             add(transform.map(path), colorOf(brush), deviceGradient(brush, transform));
         const QPen &pen = p->pen();
         if (pen.style() != Qt::NoPen) {
+            if (!pen.isCosmetic() && pen.widthF() > 0 && !path.isEmpty()) {
+                const double width = pen.widthF() * std::sqrt(std::abs(transform.determinant()));
+                thinnest = thinnest > 0 ? std::min(thinnest, width) : width;
+            }
             QPainterPathStroker stroker(pen);
             if (pen.isCosmetic() || pen.widthF() <= 0) {
                 stroker.setWidth(qMax<qreal>(1, pen.widthF()));
@@ -123,11 +129,11 @@ private:
         // well would only leave seams where they meet.
         const bool replaces = mode == QPainter::CompositionMode_Source && color.alpha() < 255;
         if (replaces || mode == QPainter::CompositionMode_Clear) {
-            ops.push_back({area, QColor(), true, bounds});
+            ops.push_back({area, QColor(), true, bounds, QBrush()});
             if (mode == QPainter::CompositionMode_Clear)
                 return;
         }
-        if (color.alpha() > 0)
+        if (color.alpha() > 0 || gradient.style() != Qt::NoBrush)
             ops.push_back({area, color, false, bounds, gradient});
     }
 };
@@ -197,6 +203,11 @@ QList<OutlineRecorder::Fill> OutlineRecorder::fills() const
     }
     std::reverse(result.begin(), result.end());
     return result;
+}
+
+double OutlineRecorder::thinnestStroke() const
+{
+    return m_engine->thinnest;
 }
 
 void OutlineRecorder::replay(QPainter &painter) const

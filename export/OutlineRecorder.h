@@ -17,9 +17,9 @@ class QPainter;
 // - painting in CompositionMode_Source or Clear removes what lies under the new area from everything painted
 //   earlier, as it does on a picture with transparency: a laurel's leaves then keep the rims and veins cut through
 //   them when there is no paper to draw them with.
-// Solid colours and gradients are kept (a gradient also gives its first colour as the area's colour); pictures and
-// other modes than those above paint as SourceOver. Curves of areas that a clip or a later clearing cuts become fine
-// polygons.
+// Plain colours and gradients are kept (fills() gives a gradient's first colour as well, for devices without them);
+// pictures and other modes than those above paint as SourceOver. Curves of areas that a clip or a later clearing cuts
+// become fine polygons.
 class OutlineRecorder : public QPaintDevice
 {
 public:
@@ -38,6 +38,9 @@ public:
 
     // What is left visible, in painting order: each area with the colour it is filled with.
     QList<Fill> fills() const;
+    // The width of the thinnest stroke painted, in device pixels (a wreath's veins and the gaps its rims cut, a
+    // berry's stalk); 0 when nothing was stroked.
+    double thinnestStroke() const;
     // Fills each area of fills() on the painter, anti-aliased, in the painter's current coordinates.
     void replay(QPainter &painter) const;
 

@@ -125,6 +125,8 @@ bool encode(TPngJob *job, int width, int height, bool alpha, int dpi, const TRow
         const png_uint_32 ppm = PixelsPerMetre(dpi);
         png_set_pHYs(job->png, job->info, ppm, ppm, PNG_RESOLUTION_METER);
     }
+    // The colours are sRGB; the chunk comes with the gAMA and cHRM values it implies, for older readers.
+    png_set_sRGB_gAMA_and_cHRM(job->png, job->info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_compression_strategy(job->png, kStrategy);
     png_set_filter(job->png, PNG_FILTER_TYPE_BASE, kFilters);
     png_set_compression_buffer_size(job->png, kChunk);

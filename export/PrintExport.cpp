@@ -3,12 +3,15 @@
 #include "composition/CompositionRenderer.h"
 #include "composition/WreathLooks.h"
 #include "export/AtomicFile.h"
+#include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
 #include "export/OutputFormats.h"
+#include "export/PdfXWriter.h"
 #include "export/PngWriter.h"
 #include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
+#include "export/SvgOutlineWriter.h"
 #include "model/CorvantaError.h"
 #include "model/DeviceWrite.h"
 
@@ -18,7 +21,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include <cmath>
 #include <memory>
@@ -28,6 +30,9 @@ namespace {
 
 constexpr double kPointsPerInch = 72.0;
 constexpr double kMillimetresPerInch = 25.4;
+// The thinnest line or gap print holds.
+constexpr double kFoilMinimumMillimetres = 0.2;
+constexpr double kInkMinimumMillimetres = 0.1;
 
 Composition previewOf(const Composition &composition)
 {
@@ -64,6 +69,22 @@ CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
     return render;
 }
 
+// The colour the background fills, invalid for a transparent one.
+QColor backgroundColorOf(const Composition &composition, const TPrintExportOptions &options)
+{
+    switch (options.background) {
+    case TPrintBackground::Transparent:
+        return QColor();
+    case TPrintBackground::White:
+        return QColor(Qt::white);
+    case TPrintBackground::Black:
+        return QColor(Qt::black);
+    case TPrintBackground::Picture:
+        break;
+    }
+    return WreathPaper(composition);
+}
+
 // Whether a size has the composition's proportion: within a pixel a side, or a hundredth (sizes in millimetres or
 // inches round each side on its own, and 150 x 83 mm is the laurel's proportion as a print shop writes it).
 bool hasOwnProportion(const QSizeF &size)
@@ -87,9 +108,7 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
         if (render.background == CompositionRenderOptions::Background::Color) {
             painter.fillRect(QRectF(QPointF(0, 0), size), render.backgroundColor);
         } else if (render.background == CompositionRenderOptions::Background::Picture) {
-            const WreathLook *look = WreathLookOf(preview.wreathStyle);
-            painter.fillRect(
-                QRectF(QPointF(0, 0), size), look ? look->paper() : preview.palette.color(QPalette::Window));
+            painter.fillRect(QRectF(QPointF(0, 0), size), WreathPaper(preview));
         }
         // On whole pixels, so that the edges come out as they do at the laurel's own proportion.
         painter.translate(std::round((size.width() - CompositionWidth * scale) / 2),
@@ -105,15 +124,21 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
 TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
-    const QSize pixels = PrintPixelSize(options);
+    const QSize trim = PrintPixelSize(options);
     const Composition preview = previewOf(composition);
     const CompositionRenderOptions render = renderOptions(options);
     const bool alpha = options.background == TPrintBackground::Transparent;
-    const QSizeF size(pixels);
+    const QSizeF size(trim);
     const bool stretch = options.stretch;
-    const auto paint = [preview, render, size, stretch](QImage &strip, int top) {
+    // With bleed the picture grows on every side and the background reaches into the margin.
+    const int bleed = PrintBleedPixels(options);
+    const QSize pixels = trim + QSize(2 * bleed, 2 * bleed);
+    const QColor margin = bleed > 0 ? backgroundColorOf(composition, options) : QColor();
+    const auto paint = [preview, render, size, stretch, bleed, margin](QImage &strip, int top) {
         QPainter painter(&strip);
-        painter.translate(0, -top);
+        if (margin.isValid())
+            painter.fillRect(strip.rect(), margin);
+        painter.translate(bleed, bleed - top);
         paintOnto(painter, preview, render, size, stretch);
     };
     // With transparency the strips keep 16 bits a channel, so that edge pixels keep their colour exactly; opaque
@@ -133,7 +158,17 @@ TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExpor
     }
     TStripRgbRowSource rows(strips);
     TProgressRows<TRowSource> counted(rows, progress);
-    return PictureToJPEG(options.jpegQuality, counted, device, dpi);
+    return PictureToJPEG(options.jpegQuality, counted, device, dpi, PrintJpegTags(options.jpegQuality));
+}
+
+TJpegTags PrintJpegTags(int quality)
+{
+    // From quality 90 on, halved colour would be the largest error left: thin gold text on black shifts by dozens
+    // of levels. Below it the smaller file is what was asked for.
+    TJpegTags tags;
+    tags.iccProfile = SrgbIccProfile();
+    tags.fullChroma = JpegQuality(quality) >= 90;
+    return tags;
 }
 
 namespace {
@@ -161,31 +196,6 @@ QString lengthText(double length)
     return QString::number(length, 'g', 12);
 }
 
-// QSvgGenerator writes an SVG Tiny 1.2 root whose width and height are the pixel size at the dpi, rounded. The
-// root becomes an SVG 1.1 one carrying the physical size exactly as chosen, its viewBox the pixel size filling it;
-// the Tiny attribute vector-effect goes (the outlines are filled, never stroked).
-QByteArray svg11(QByteArray svg, const TPrintSize &size, const QSize &pixels)
-{
-    const TSizeUnit unit = size.unit;
-    const QString root = QStringLiteral("<svg width=\"%1%3\" height=\"%2%3\" viewBox=\"0 0 %4 %5\" "
-                                        "preserveAspectRatio=\"none\"\n"
-                                        " xmlns=\"http://www.w3.org/2000/svg\" "
-                                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\">")
-                             .arg(lengthText(size.width), lengthText(size.height), UnitSuffix(unit))
-                             .arg(pixels.width())
-                             .arg(pixels.height());
-    const qsizetype start = svg.indexOf("<svg");
-    const qsizetype end = start < 0 ? -1 : svg.indexOf('>', start);
-    if (end < 0)
-        return QByteArray();
-    svg.replace(start, end + 1 - start, root.toUtf8());
-    svg.insert(start,
-        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n");
-    svg.replace(" vector-effect=\"none\"", "");
-    svg.replace(" vector-effect=\"non-scaling-stroke\"", "");
-    return svg;
-}
-
 QString titleOf(const Composition &composition)
 {
     QStringList texts;
@@ -201,30 +211,16 @@ QString titleOf(const Composition &composition)
 TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
-    const QSize pixels = PrintPixelSize(options);
     const auto recorder = recordOutlines(composition, options);
     if (progress)
         progress(50);
-    QByteArray data;
-    {
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(pixels);
-        generator.setViewBox(QRect(QPoint(0, 0), pixels));
-        generator.setResolution(options.size.dpi);
-        generator.setTitle(titleOf(composition));
-        generator.setDescription(QStringLiteral("An award laurel made with Corvanta"));
-        QPainter painter;
-        if (!painter.begin(&generator))
-            return TWriteResult::failure(QStringLiteral("The SVG picture could not be started."));
-        recorder->replay(painter);
-        painter.end();
-    }
-    data = svg11(data, options.size, pixels);
-    if (data.isEmpty())
-        return TWriteResult::failure(QStringLiteral("The SVG picture could not be made."));
+    TSvgDocument document;
+    document.pixels = PrintPixelSize(options);
+    document.width = lengthText(options.size.width) + UnitSuffix(options.size.unit);
+    document.height = lengthText(options.size.height) + UnitSuffix(options.size.unit);
+    document.title = titleOf(composition);
+    document.description = QStringLiteral("An award laurel made with Corvanta");
+    const QByteArray data = CompactSvg(recorder->fills(), document);
     if (progress)
         progress(90);
     return writeData(device, data);
@@ -265,9 +261,59 @@ bool setExactMediaBox(QByteArray &pdf, const QSize &roundedPoints, const QSizeF 
 
 } // namespace
 
+namespace {
+
+// The elements of the composition that go on the foil plate, alone on a transparent background (a wreath's veins
+// and rims cut out of its leaves).
+QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPrintExportOptions &options)
+{
+    Composition part = composition;
+    if (options.foil == TFoil::Wreath) {
+        for (CompositionLine &line : part.lines)
+            line.text.clear();
+    } else if (options.foil == TFoil::Text) {
+        part.wreathStyle = -1;
+    }
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    return recordOutlines(part, alone)->fills();
+}
+
+TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const auto recorder = recordOutlines(composition, options);
+    TPdfXFoil foil;
+    if (options.foil != TFoil::None)
+        foil.fills = foilFills(composition, options);
+    if (progress)
+        progress(50);
+    const double pointsPerMillimetre = kPointsPerInch / kMillimetresPerInch;
+    TPdfXPage page;
+    page.pixels = PrintPixelSize(options);
+    page.trimPoints
+        = QSizeF(options.size.widthIn(TSizeUnit::Millimetres), options.size.heightIn(TSizeUnit::Millimetres))
+        * pointsPerMillimetre;
+    page.bleedPoints = options.bleedMillimetres * pointsPerMillimetre;
+    page.title = titleOf(composition);
+    if (options.bleedMillimetres > 0)
+        page.background = backgroundColorOf(composition, options);
+    QString error;
+    const QByteArray data = WritePdfX(page, recorder->fills(), foil, &error);
+    if (data.isEmpty())
+        return TWriteResult::failure(error);
+    if (progress)
+        progress(90);
+    return writeData(device, data);
+}
+
+} // namespace
+
 TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
+    if (options.color == TPrintColor::Cmyk)
+        return writePdfX(composition, options, device, progress);
     const QSize pixels = PrintPixelSize(options);
     const auto recorder = recordOutlines(composition, options);
     if (progress)
@@ -314,7 +360,46 @@ QString PrintExportError(const TPrintExportOptions &options)
     QString error = PrintSizeError(options.size);
     if (error.isEmpty())
         error = PrintBackgroundError(options.background, options.format);
+    if (error.isEmpty())
+        error = PrintProductionError(options);
     return error;
+}
+
+QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb && options.foil == TFoil::None)
+        return QString();
+    if (!PrintSizeError(options.size).isEmpty())
+        return QString();
+    const double millimetresPerPixel = kMillimetresPerInch / options.size.dpi;
+    const auto thinnest = [&](const Composition &part) {
+        TPrintExportOptions alone = options;
+        alone.background = TPrintBackground::Transparent;
+        return recordOutlines(part, alone)->thinnestStroke() * millimetresPerPixel;
+    };
+    const auto text = [](double millimetres) { return QString::number(millimetres, 'f', 2); };
+    if (options.foil != TFoil::None) {
+        Composition part = composition;
+        if (options.foil == TFoil::Wreath) {
+            for (CompositionLine &line : part.lines)
+                line.text.clear();
+        } else if (options.foil == TFoil::Text) {
+            part.wreathStyle = -1;
+        }
+        const double foil = thinnest(part);
+        if (foil > 0 && foil < kFoilMinimumMillimetres) {
+            return QStringLiteral("The foil's thinnest lines and gaps (such as leaf veins) are %1 mm at this size, "
+                                  "below the %2 mm foil holds: print the laurel larger or without foil.")
+                .arg(text(foil), text(kFoilMinimumMillimetres));
+        }
+    }
+    const double ink = thinnest(composition);
+    if (ink > 0 && ink < kInkMinimumMillimetres) {
+        return QStringLiteral("The thinnest lines and gaps (such as leaf veins) are %1 mm at this size, below the %2 "
+                              "mm printing holds: print the laurel larger.")
+            .arg(text(ink), text(kInkMinimumMillimetres));
+    }
+    return QString();
 }
 
 QSize PrintPixelSize(const TPrintExportOptions &options)

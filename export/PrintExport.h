@@ -2,6 +2,8 @@
 
 #include "composition/Composition.h"
 #include "export/ExportPipeline.h"
+#include "export/ImageLibrary.h"
+#include "export/PrintProduction.h"
 #include "export/PrintSize.h"
 #include "export/WriteResult.h"
 
@@ -23,7 +25,21 @@ struct TPrintExportOptions
     // At a size of another proportion than 800:443 the laurel keeps its own, as large as fits and centred on the
     // background; with stretch it fills the whole picture, as the enlarged capture does.
     bool stretch = false;
+
+    // For a press: PDF in CMYK (PDF/X-4), a foil plate there, bleed on every side (PDF in CMYK, PNG, JPEG).
+    TPrintColor color = TPrintColor::Rgb;
+    TFoil foil = TFoil::None;
+    double bleedMillimetres = 0;
 };
+
+// Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
+QString PrintProductionError(const TPrintExportOptions &options);
+// A warning when, at the chosen physical size, the thinnest line or gap of the drawing (a leaf's vein, the gap
+// between leaves, a stroke) is thinner than print holds: 0.2 mm on the foil plate, 0.1 mm in ink. Empty when all
+// hold, and for sizes in pixels printed in RGB (the screen's).
+QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options);
+// The bleed on each side in pixels at the options' dpi.
+int PrintBleedPixels(const TPrintExportOptions &options);
 
 // Why these options cannot be exported (size, dpi, background for the format), or an empty string.
 QString PrintExportError(const TPrintExportOptions &options);
@@ -45,6 +61,9 @@ TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportO
     const TProgressCallback &progress);
 TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
+
+// The tags of a JPEG drawn afresh: the sRGB profile, and full colour resolution from quality 90 on.
+TJpegTags PrintJpegTags(int quality);
 
 // The result as it will look, fitted into maxSize with the export's proportion, rendered at that small size
 // directly: ARGB32_Premultiplied with transparent pixels left transparent for a transparent background (the caller

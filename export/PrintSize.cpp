@@ -230,6 +230,11 @@ TParsed<TPrintSize> ParsePrintSize(const QString &text)
                                .arg(text, QString::fromLatin1(name));
             return parsed;
         }
+        // A number of hundreds of digits reads as infinity.
+        if (!std::isfinite(length)) {
+            parsed.error = QStringLiteral("Bad size \"%1\": the %2 is too large.").arg(text, QString::fromLatin1(name));
+            return parsed;
+        }
     }
     return parsed;
 }

@@ -71,6 +71,15 @@ const QList<OptionSpec> &optionTable()
         {{"--paper-color"}, "C", "--paper-color C", "the wreath's paper, as --wreath-color takes it"},
         {{"--finish"}, "F", "--finish F", "the wreath's finish: flat, gold, silver, bronze or rose-gold"},
         {{"--list-looks"}, {}, "--list-looks", "print the wreath looks, index and name, one a line"},
+        {{"--color"}, "M", "--color M",
+            "PDF: rgb, or cmyk for print (PDF/X-4, colours through a\n"
+            "CMYK press profile, black and grey on the black plate)"},
+        {{"--foil"}, "F", "--foil F",
+            "--color cmyk PDF: wreath, text or all go on a foil plate\n"
+            "(spot colour Foil, overprinting, inks knocked out under it)"},
+        {{"--bleed"}, "L", "--bleed L",
+            "PNG, --sharp JPEG, --color cmyk PDF: margin on every side\n"
+            "that the background fills, such as 3mm or 0.125in"},
         {{"--rows"}, "TABLE.csv", "--rows TABLE.csv",
             "render one picture per row of a CSV table (UTF-8, RFC 4180):\n"
             "column N replaces the text of line N; an empty cell keeps\n"
@@ -278,6 +287,40 @@ QString RenderCommandLine::lookList()
     return text;
 }
 
+bool RenderCommandLine::parseProductionOptions(const QString &color, const QString &foil, const QString &bleed)
+{
+    TPrintExportOptions &print = printOptions;
+    if (!color.isEmpty()) {
+        const TParsed<TPrintColor> parsed = ParsePrintColor(color);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        if (print.format != TPrintFormat::Pdf)
+            return fail(QStringLiteral("--color applies to PDF output only"));
+        print.color = parsed.value;
+    }
+    if (!foil.isEmpty()) {
+        const TParsed<TFoil> parsed = ParseFoil(foil);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        if (print.format != TPrintFormat::Pdf || print.color != TPrintColor::Cmyk)
+            return fail(QStringLiteral("--foil needs PDF output with --color cmyk"));
+        print.foil = parsed.value;
+    }
+    if (!bleed.isEmpty()) {
+        const TParsed<double> parsed = ParseBleed(bleed, print.size.dpi);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        print.bleedMillimetres = parsed.value;
+        if (print.format == TPrintFormat::Svg)
+            return fail(QStringLiteral("--bleed applies to PNG, --sharp JPEG and --color cmyk PDF output"));
+        if (print.format == TPrintFormat::Pdf && print.color != TPrintColor::Cmyk)
+            return fail(QStringLiteral("--bleed for PDF output needs --color cmyk"));
+    }
+    if (const QString error = PrintProductionError(print); !error.isEmpty())
+        return fail(error);
+    return true;
+}
+
 bool RenderCommandLine::parse(const QStringList &arguments)
 {
     QHash<QString, QString> given; // by the option's first name: its value, empty for a flag
@@ -336,6 +379,9 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString dpi = given.value(QStringLiteral("--dpi"));
     const QString background = given.value(QStringLiteral("--background"));
     const QString color = given.value(QStringLiteral("--wreath-color"));
+    const QString colorMode = given.value(QStringLiteral("--color"));
+    const QString foil = given.value(QStringLiteral("--foil"));
+    const QString bleed = given.value(QStringLiteral("--bleed"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
@@ -394,8 +440,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             return fail(QStringLiteral("--transparent applies to GIF output only (use --background transparent)"));
         if (!depth.isEmpty())
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
-        return parsePrintOptions(size, width, height, quality, dpi, background, color);
+        return parsePrintOptions(size, width, height, quality, dpi, background, color)
+            && parseProductionOptions(colorMode, foil, bleed);
     }
+    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty())
+        return fail(QStringLiteral("--color, --foil and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
     for (const auto &[given, option] : {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(balance, "--balance"),

@@ -62,6 +62,8 @@ public:
 private:
     bool fail(const QString &message);
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
+    // --color, --foil and --bleed, once the print options are read.
+    bool parseProductionOptions(const QString &color, const QString &foil, const QString &bleed);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,
         const QString &dpi, const QString &background, const QString &color);
 };

@@ -12,13 +12,16 @@
 #include "render/RenderNamePattern.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -77,6 +80,20 @@ QStringList writePicture(
     if (!written.ok())
         throw ECorvantaError(written.message());
     return warnings;
+}
+
+// Warns once when the project's lines and gaps are too thin to print at the chosen size.
+void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
+    const std::function<void(const QString &)> &warn)
+{
+    if (!commandLine.printExport)
+        return;
+    const Composition composition = renderer.composition({});
+    TPrintExportOptions options = commandLine.printOptions;
+    if (commandLine.hasWreathColor)
+        options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
+    if (const QString warning = PrintThinLineWarning(composition, options); !warning.isEmpty())
+        warn(QStringLiteral("warning: %1").arg(warning));
 }
 
 // One row of a batch on its way through the workers.
@@ -329,6 +346,7 @@ int RenderRunner::runSingle()
         return 1;
     }
     rendered = true;
+    warnOfThinLines(renderer, m_commandLine, [this](const QString &message) { fail(message); });
     try {
         for (const QString &warning : writePicture(renderer, m_commandLine, {}, m_commandLine.output))
             fail(QStringLiteral("warning: %1").arg(warning));
@@ -385,6 +403,7 @@ int RenderRunner::runBatch()
         return 1;
     }
     rendered = true;
+    warnOfThinLines(renderer, m_commandLine, [this](const QString &message) { fail(message); });
 
     const auto report = [&](const RowOutcome &outcome) {
         for (const QString &warning : outcome.warnings)

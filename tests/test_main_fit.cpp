@@ -1,5 +1,6 @@
 // Lines too wide for the laurel in the window: the marks on their edits and buttons, Fit Lines to Wreath and Balance
 // Lines as single undoable edits.
+#include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
 #include "composition/CompositionRenderer.h"
@@ -155,7 +156,7 @@ void TestMainFit::exportDialogsWarn()
 {
     MainWindowFixture f;
     f.open();
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     setLineText(f, 2, LongText);
     const int overshoot = exportedOvershoot(f, 2);
     QVERIFY(overshoot > 0);
@@ -187,7 +188,7 @@ void TestMainFit::exportDialogsWarn()
         dialog->LockCheckBox->setChecked(false);
         dialog->WidthSpinBox->setValue(800);
         dialog->HeightSpinBox->setValue(443);
-        FileDialogs::SetNextAnswer(file);
+        FileAnswers::SetNextAnswer(file);
         dialog->SaveButton->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
     });
@@ -225,7 +226,7 @@ void TestMainFit::exportDialogsWarn()
     });
     f.form->PrintExportActionExecute();
     QVERIFY(ran);
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     f.close();
 }
 

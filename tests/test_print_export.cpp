@@ -357,6 +357,8 @@ private slots:
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         elements.sort();
+        // The second branch may be the first one's mirror image: <use>.
+        elements.removeOne(QStringLiteral("use"));
         QCOMPARE(elements, (QStringList {"defs", "desc", "g", "path", "title"}));
         QVERIFY(!svg.contains("vector-effect"));
 

@@ -373,7 +373,7 @@ void TestRenderCli::printBatchWritesOneFilePerRow()
     const QString table = dir.filePath(QStringLiteral("rows.csv"));
     writeFile(table, "Gold,Film Days\nSilver,,,extra\nBronze,\n");
     const QStringList options {
-        "--size", "40x22.2mm", "--dpi", "200", "--background", "transparent", "--wreath-color", "White", "--jobs", "2"};
+        "--size", "315x175", "--dpi", "200", "--background", "transparent", "--wreath-color", "White", "--jobs", "2"};
     const RunResult run
         = render(QStringList {dataFile("award.cva"), "--rows", table, "-o", "out/{row}-{1}.png"} + options, dir.path());
     QCOMPARE(run.exitCode, 1);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+// The colour profiles the print files carry, through Little CMS: the sRGB profile that PNG and JPEG pictures are
+// tagged with, and the CMYK press profile that the CMYK PDF's colours are converted to and that its output intent
+// embeds.
+
+// An ICC v2 sRGB profile (IEC 61966-2.1), built once; a few hundred bytes.
+const QByteArray &SrgbIccProfile();
+
+// Where the CMYK press profile is read from: Ghostscript's "Artifex CMYK SWOP Profile" (Debian's libgs-common), the
+// one freely licensed CMYK output profile Debian ships. CORVANTA_CMYK_PROFILE names another file.
+QString CmykProfilePath();
+
+// The CMYK profile's bytes and its description ("Artifex CMYK SWOP Profile"); empty when the file is missing or is
+// not a CMYK output profile.
+struct TCmykProfile
+{
+    QByteArray data;
+    QString description;
+    bool isNull() const { return data.isEmpty(); }
+};
+const TCmykProfile &CmykProfile();
+
+// Converts sRGB colours to the CMYK profile's inks, 0..1 each, relative colorimetric with black point compensation.
+// Neutral colours (red, green and blue equal) become black ink only, their K matching the grey's lightness, so that
+// black and grey text print on one plate without registration fringes. Not thread safe: one converter per thread.
+class TCmykConverter
+{
+public:
+    TCmykConverter();
+    ~TCmykConverter();
+    TCmykConverter(const TCmykConverter &) = delete;
+    TCmykConverter &operator=(const TCmykConverter &) = delete;
+
+    // False when the profile could not be read; convert() then gives a naive conversion.
+    bool isValid() const { return m_transform != nullptr; }
+    std::array<double, 4> convert(const QColor &color) const;
+
+private:
+    void *m_transform = nullptr;
+};

@@ -1,0 +1,377 @@
+#include "export/PdfXWriter.h"
+
+#include "export/ColorProfiles.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
+#include <QPainterPathStroker>
+#include <QUuid>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray number(double value)
+{
+    if (std::abs(value) < 0.0005)
+        return "0";
+    QByteArray text = QByteArray::number(value, 'f', 3);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text;
+}
+
+QByteArray deflated(const QByteArray &data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), '\0');
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+            uLong(data.size()), Z_BEST_COMPRESSION)
+        != Z_OK)
+        return QByteArray();
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+// A text string of the document's information: UTF-16BE with its byte order mark, in hex.
+QByteArray textString(const QString &text)
+{
+    QByteArray utf16("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        utf16 += char(c.unicode() >> 8);
+        utf16 += char(c.unicode() & 0xFF);
+    }
+    return '<' + utf16.toHex().toUpper() + '>';
+}
+
+QByteArray xmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+class Document
+{
+public:
+    // Reserves an object number; its body is given later.
+    int reserve()
+    {
+        m_bodies.emplace_back();
+        return int(m_bodies.size());
+    }
+    void set(int object, const QByteArray &body) { m_bodies[size_t(object - 1)] = body; }
+    int add(const QByteArray &body)
+    {
+        const int object = reserve();
+        set(object, body);
+        return object;
+    }
+    int addStream(QByteArray dictionary, const QByteArray &data, bool compress)
+    {
+        const QByteArray packed = compress ? deflated(data) : data;
+        dictionary += " /Length " + QByteArray::number(packed.size());
+        if (compress)
+            dictionary += " /Filter /FlateDecode";
+        return add("<<" + dictionary + " >>\nstream\n" + packed + "\nendstream");
+    }
+
+    QByteArray finish(int catalog, int info) const
+    {
+        QByteArray pdf = "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
+        std::vector<qsizetype> offsets;
+        for (size_t i = 0; i < m_bodies.size(); ++i) {
+            offsets.push_back(pdf.size());
+            pdf += QByteArray::number(qulonglong(i + 1)) + " 0 obj\n" + m_bodies[i] + "\nendobj\n";
+        }
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(qulonglong(m_bodies.size() + 1)) + "\n0000000000 65535 f \n";
+        for (const qsizetype offset : offsets)
+            pdf += QByteArray::number(qlonglong(offset)).rightJustified(10, '0') + " 00000 n \n";
+        const QByteArray id = QCryptographicHash::hash(pdf, QCryptographicHash::Md5).toHex().toUpper();
+        pdf += "trailer\n<< /Size " + QByteArray::number(qulonglong(m_bodies.size() + 1)) + " /Root "
+            + QByteArray::number(catalog) + " 0 R /Info " + QByteArray::number(info) + " 0 R /ID [<" + id + "> <" + id
+            + ">] >>\nstartxref\n" + QByteArray::number(qlonglong(xref)) + "\n%%EOF\n";
+        return pdf;
+    }
+
+private:
+    std::vector<QByteArray> m_bodies;
+};
+
+// The page's content: paths in the fills' pixel coordinates, colours and shadings as resources.
+class Content
+{
+public:
+    Content(Document &document, const TCmykConverter &cmyk)
+        : m_document(document)
+        , m_cmyk(cmyk)
+    {
+    }
+
+    QByteArray data;
+
+    QByteArray cmykOperands(const QColor &color)
+    {
+        const QRgb key = color.rgb();
+        auto found = m_colors.find(key);
+        if (found == m_colors.end()) {
+            const std::array<double, 4> ink = m_cmyk.convert(color);
+            found = m_colors.insert(
+                key, number(ink[0]) + ' ' + number(ink[1]) + ' ' + number(ink[2]) + ' ' + number(ink[3]));
+        }
+        return *found;
+    }
+
+    void path(const QPainterPath &area)
+    {
+        for (int i = 0; i < area.elementCount(); ++i) {
+            const QPainterPath::Element e = area.elementAt(i);
+            if (e.isMoveTo()) {
+                data += number(e.x) + ' ' + number(e.y) + " m\n";
+            } else if (e.isLineTo()) {
+                data += number(e.x) + ' ' + number(e.y) + " l\n";
+            } else if (e.isCurveTo() && i + 2 < area.elementCount()) {
+                const QPainterPath::Element c2 = area.elementAt(i + 1), to = area.elementAt(i + 2);
+                data += number(e.x) + ' ' + number(e.y) + ' ' + number(c2.x) + ' ' + number(c2.y) + ' ' + number(to.x)
+                    + ' ' + number(to.y) + " c\n";
+                i += 2;
+            }
+        }
+    }
+
+    QByteArray fillOperator(const QPainterPath &area) const
+    {
+        return area.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+    }
+
+    // An extended graphics state by its settings, named /GSn in the page's resources.
+    QByteArray graphicsState(const QByteArray &settings)
+    {
+        auto found = m_states.find(settings);
+        if (found == m_states.end())
+            found = m_states.insert(settings, "/GS" + QByteArray::number(m_states.size()));
+        return *found;
+    }
+
+    void fill(const OutlineRecorder::Fill &fill)
+    {
+        const QLinearGradient *linear = fill.gradient.style() == Qt::LinearGradientPattern
+            ? static_cast<const QLinearGradient *>(fill.gradient.gradient())
+            : nullptr;
+        const double alpha = linear ? 1.0 : fill.color.alphaF();
+        data += "q\n";
+        if (alpha < 1)
+            data += graphicsState("/ca " + number(alpha)) + " gs\n";
+        if (linear) {
+            path(fill.area);
+            data += fill.area.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
+            const QTransform t = fill.gradient.transform();
+            data += number(t.m11()) + ' ' + number(t.m12()) + ' ' + number(t.m21()) + ' ' + number(t.m22()) + ' '
+                + number(t.dx()) + ' ' + number(t.dy()) + " cm\n";
+            data += shading(*linear) + " sh\n";
+        } else {
+            data += cmykOperands(fill.color) + " k\n";
+            path(fill.area);
+            data += fillOperator(fill.area);
+        }
+        data += "Q\n";
+    }
+
+    QByteArray resources(const QByteArray &extraColorSpaces) const
+    {
+        QByteArray text = "<<";
+        if (!m_states.isEmpty()) {
+            text += " /ExtGState <<";
+            for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
+                text += ' ' + it.value() + " << /Type /ExtGState " + it.key() + " >>";
+            text += " >>";
+        }
+        if (!m_shadings.empty()) {
+            text += " /Shading <<";
+            for (size_t i = 0; i < m_shadings.size(); ++i)
+                text += " /Sh" + QByteArray::number(qulonglong(i)) + ' ' + QByteArray::number(m_shadings[i]) + " 0 R";
+            text += " >>";
+        }
+        if (!extraColorSpaces.isEmpty())
+            text += " /ColorSpace << " + extraColorSpaces + " >>";
+        return text + " >>";
+    }
+
+private:
+    // An axial shading of the gradient's stops in CMYK, padded at both ends as Qt pads a gradient.
+    QByteArray shading(const QLinearGradient &gradient)
+    {
+        const QGradientStops stops = gradient.stops();
+        QByteArrayList functions;
+        QByteArrayList bounds;
+        QByteArray encode;
+        for (qsizetype i = 0; i + 1 < stops.size(); ++i) {
+            functions += "<< /FunctionType 2 /Domain [0 1] /C0 [" + cmykOperands(stops[i].second) + "] /C1 ["
+                + cmykOperands(stops[i + 1].second) + "] /N 1 >>";
+            if (i > 0)
+                bounds += number(stops[i].first);
+            encode += "0 1 ";
+        }
+        QByteArray function;
+        if (functions.isEmpty()) {
+            function = "<< /FunctionType 2 /Domain [0 1] /C0 [" + cmykOperands(stops.value(0).second) + "] /C1 ["
+                + cmykOperands(stops.value(0).second) + "] /N 1 >>";
+        } else if (functions.size() == 1 && stops.first().first == 0 && stops.last().first == 1) {
+            function = functions.first();
+        } else {
+            function = "<< /FunctionType 3 /Domain [" + number(stops.first().first) + ' ' + number(stops.last().first)
+                + "] /Functions [" + functions.join(' ') + "] /Bounds [" + bounds.join(' ') + "] /Encode ["
+                + encode.trimmed() + "] >>";
+        }
+        // Outside the first and last stops the end colours go on.
+        const double first = stops.first().first, last = stops.last().first;
+        const QPointF a = gradient.start() + (gradient.finalStop() - gradient.start()) * first;
+        const QPointF b = gradient.start() + (gradient.finalStop() - gradient.start()) * last;
+        const int object
+            = m_document.add("<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [" + number(a.x()) + ' ' + number(a.y())
+                + ' ' + number(b.x()) + ' ' + number(b.y()) + "] /Function " + function + " /Extend [true true] >>");
+        m_shadings.push_back(object);
+        return "/Sh" + QByteArray::number(qulonglong(m_shadings.size() - 1));
+    }
+
+    Document &m_document;
+    const TCmykConverter &m_cmyk;
+    QHash<QRgb, QByteArray> m_colors;
+    QMap<QByteArray, QByteArray> m_states;
+    std::vector<int> m_shadings;
+};
+
+QByteArray xmp(const QString &title, const QString &date, const QString &documentId)
+{
+    QByteArray text
+        = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+          "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+          "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+          " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"\n"
+          " xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\" xmlns:pdfxid=\"http://www.npes.org/pdfx/ns/id/\">\n"
+          "<dc:format>application/pdf</dc:format>\n";
+    text += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xmlEscaped(title)
+        + "</rdf:li></rdf:Alt></dc:title>\n";
+    const QByteArray when = date.toUtf8();
+    text += "<xmp:CreatorTool>Corvanta</xmp:CreatorTool>\n<xmp:CreateDate>" + when
+        + "</xmp:CreateDate>\n<xmp:ModifyDate>" + when + "</xmp:ModifyDate>\n<xmp:MetadataDate>" + when
+        + "</xmp:MetadataDate>\n";
+    text += "<pdf:Producer>Corvanta</pdf:Producer>\n<pdf:Trapped>False</pdf:Trapped>\n";
+    text += "<xmpMM:DocumentID>uuid:" + documentId.toUtf8() + "</xmpMM:DocumentID>\n<xmpMM:InstanceID>uuid:"
+        + documentId.toUtf8() + "</xmpMM:InstanceID>\n<xmpMM:VersionID>1</xmpMM:VersionID>\n"
+        + "<xmpMM:RenditionClass>default</xmpMM:RenditionClass>\n";
+    text += "<pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>\n"
+            "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    return text;
+}
+
+// The area less a band of the given width along its edge.
+QPainterPath shrunk(const QPainterPath &area, double by)
+{
+    if (by <= 0)
+        return area;
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * by);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    return area.subtracted(stroker.createStroke(area));
+}
+
+} // namespace
+
+QByteArray WritePdfX(
+    const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error)
+{
+    const TCmykProfile &profile = CmykProfile();
+    if (profile.isNull()) {
+        if (error)
+            *error = QStringLiteral("The CMYK profile %1 could not be read.").arg(CmykProfilePath());
+        return QByteArray();
+    }
+    if (page.pixels.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The page is empty.");
+        return QByteArray();
+    }
+    const TCmykConverter converter;
+    Document document;
+    const int catalog = document.reserve();
+    const int pages = document.reserve();
+    const int pageObject = document.reserve();
+
+    const double bleed = page.bleedPoints;
+    const QSizeF media(page.trimPoints.width() + 2 * bleed, page.trimPoints.height() + 2 * bleed);
+    const double sx = page.trimPoints.width() / page.pixels.width();
+    const double sy = page.trimPoints.height() / page.pixels.height();
+
+    Content content(document, converter);
+    if (page.background.isValid()) {
+        content.data += content.cmykOperands(page.background) + " k\n0 0 " + number(media.width()) + ' '
+            + number(media.height()) + " re\nf\n";
+    }
+    // Pixels from the trim box's top left corner, downwards.
+    content.data += number(sx) + " 0 0 " + number(-sy) + ' ' + number(bleed) + ' '
+        + number(bleed + page.trimPoints.height()) + " cm\n";
+    for (const OutlineRecorder::Fill &fill : fills)
+        content.fill(fill);
+
+    QByteArray colorSpaces;
+    if (!foil.fills.isEmpty()) {
+        // Paper under the foil, short of its edge by the trap; then the foil over everything.
+        const double trapPixels = foil.trapPoints / std::min(sx, sy);
+        // Each area on its own, its holes kept: where areas overlap, one's knockout covers the other's trap.
+        content.data += "0 0 0 0 k\n";
+        for (const OutlineRecorder::Fill &fill : foil.fills) {
+            const QPainterPath knockout = shrunk(fill.area, trapPixels);
+            content.path(knockout);
+            content.data += content.fillOperator(knockout);
+        }
+        const QByteArray overprint = content.graphicsState("/OP true /op true /OPM 1");
+        content.data += "q\n" + overprint + " gs\n/Foil cs\n1 scn\n";
+        for (const OutlineRecorder::Fill &fill : foil.fills) {
+            content.path(fill.area);
+            content.data += content.fillOperator(fill.area);
+        }
+        content.data += "Q\n";
+        const std::array<double, 4> ink = converter.convert(foil.preview);
+        const int tint = document.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" + number(ink[0]) + ' '
+            + number(ink[1]) + ' ' + number(ink[2]) + ' ' + number(ink[3]) + "] /N 1 >>");
+        const int space = document.add("[/Separation /Foil /DeviceCMYK " + QByteArray::number(tint) + " 0 R]");
+        colorSpaces = "/Foil " + QByteArray::number(space) + " 0 R";
+    }
+    const int contents = document.addStream(QByteArray(), content.data, true);
+
+    const QByteArray box = "[0 0 " + number(media.width()) + ' ' + number(media.height()) + ']';
+    const QByteArray trim = '[' + number(bleed) + ' ' + number(bleed) + ' ' + number(bleed + page.trimPoints.width())
+        + ' ' + number(bleed + page.trimPoints.height()) + ']';
+    document.set(pageObject,
+        "<< /Type /Page /Parent " + QByteArray::number(pages) + " 0 R /MediaBox " + box + " /BleedBox " + box
+            + " /TrimBox " + trim + " /Resources " + content.resources(colorSpaces) + " /Contents "
+            + QByteArray::number(contents) + " 0 R >>");
+    document.set(pages, "<< /Type /Pages /Kids [" + QByteArray::number(pageObject) + " 0 R] /Count 1 >>");
+
+    const int iccObject = document.addStream(" /N 4", profile.data, true);
+    const int intent = document.add("<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier "
+        + textString(profile.description) + " /OutputCondition " + textString(profile.description) + " /Info "
+        + textString(profile.description) + " /RegistryName (http://www.color.org) /DestOutputProfile "
+        + QByteArray::number(iccObject) + " 0 R >>");
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const int metadata
+        = document.addStream(" /Type /Metadata /Subtype /XML", xmp(page.title, now.toString(Qt::ISODate), id), false);
+    document.set(catalog,
+        "<< /Type /Catalog /Pages " + QByteArray::number(pages) + " 0 R /Metadata " + QByteArray::number(metadata)
+            + " 0 R /OutputIntents [" + QByteArray::number(intent) + " 0 R] >>");
+    const QByteArray date = "(D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
+    const int info = document.add("<< /Title " + textString(page.title) + " /Creator "
+        + textString(QStringLiteral("Corvanta")) + " /Producer " + textString(QStringLiteral("Corvanta"))
+        + " /CreationDate " + date + " /ModDate " + date + " /Trapped /False /GTS_PDFXVersion (PDF/X-4) >>");
+    return document.finish(catalog, info);
+}

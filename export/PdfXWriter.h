@@ -1,0 +1,40 @@
+#pragma once
+
+#include "export/OutlineRecorder.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+// A one-page PDF/X-4 file (PDF 1.6) of filled outlines for a press: every colour in DeviceCMYK, converted from sRGB
+// through the CMYK profile (ColorProfiles.h) that its output intent embeds, neutral greys on the black plate only,
+// linear gradients as axial shadings. An optional foil plate goes on a Separation colour space "Foil" at 100 %
+// tint with overprint; the process inks under it are knocked out, short of the foil's edge by the trap so that
+// no paper shows where the two plates are a little out of register.
+//
+// Written by hand rather than through a PDF library: Qt's QPdfWriter writes RGB only, and the content is a few
+// filled paths and shadings; the writer adds the boxes, the output intent and the XMP metadata PDF/X asks for.
+
+struct TPdfXPage
+{
+    QSize pixels; // the drawing's size in the fills' coordinates
+    QSizeF trimPoints; // the finished size, 1/72 in
+    double bleedPoints = 0; // added on every side; the background reaches into it
+    QString title;
+    // Painted over the whole page, bleed included, under the fills; invalid for none (a transparent background).
+    QColor background;
+};
+
+struct TPdfXFoil
+{
+    QList<OutlineRecorder::Fill> fills; // the areas the foil covers
+    QColor preview = QColor(0xD4, 0xAF, 0x37); // how viewers show the foil (as CMYK through the profile)
+    double trapPoints = 0.25;
+};
+
+// The file, or an empty array with *error set (the CMYK profile missing).
+QByteArray WritePdfX(
+    const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error);

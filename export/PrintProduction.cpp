@@ -1,0 +1,78 @@
+#include "export/PrintProduction.h"
+
+#include "export/PrintExport.h"
+
+#include <QRegularExpression>
+
+TParsed<TPrintColor> ParsePrintColor(const QString &text)
+{
+    const QString value = text.toLower();
+    if (value == QLatin1String("rgb"))
+        return {TPrintColor::Rgb, {}};
+    if (value == QLatin1String("cmyk"))
+        return {TPrintColor::Cmyk, {}};
+    return {TPrintColor::Rgb, QStringLiteral("bad colour %1: expected rgb or cmyk").arg(text)};
+}
+
+TParsed<TFoil> ParseFoil(const QString &text)
+{
+    const QString value = text.toLower();
+    if (value == QLatin1String("wreath"))
+        return {TFoil::Wreath, {}};
+    if (value == QLatin1String("text"))
+        return {TFoil::Text, {}};
+    if (value == QLatin1String("all"))
+        return {TFoil::All, {}};
+    return {TFoil::None, QStringLiteral("bad foil %1: expected wreath, text or all").arg(text)};
+}
+
+TParsed<double> ParseBleed(const QString &text, int dpi)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d+(?:\\.\\d+)?|\\.\\d+)(mm|in|px)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    const QString bad = QStringLiteral("bad bleed %1: expected a length such as 3mm, 0.125in or 35px, up to %2 mm")
+                            .arg(text)
+                            .arg(PrintMaxBleedMillimetres);
+    if (!match.hasMatch())
+        return {0, bad};
+    const double value = match.captured(1).toDouble();
+    const QString unit = match.captured(2).toLower();
+    const TSizeUnit from = unit == QLatin1String("mm") ? TSizeUnit::Millimetres
+        : unit == QLatin1String("in")                  ? TSizeUnit::Inches
+                                                       : TSizeUnit::Pixels;
+    const double millimetres = from == TSizeUnit::Millimetres ? value
+        : from == TSizeUnit::Inches                           ? value * 25.4
+                                                              : value * 25.4 / dpi;
+    if (!(millimetres <= PrintMaxBleedMillimetres + 1e-9))
+        return {0, bad};
+    return {millimetres, {}};
+}
+
+QString PrintProductionError(const TPrintExportOptions &options)
+{
+    const bool pdf = options.format == TPrintFormat::Pdf;
+    if (options.color == TPrintColor::Cmyk && !pdf)
+        return QStringLiteral("CMYK is for PDF documents only.");
+    if (options.foil != TFoil::None && !(pdf && options.color == TPrintColor::Cmyk))
+        return QStringLiteral("A foil plate needs a PDF document in CMYK.");
+    if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
+        return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
+    if (options.bleedMillimetres > 0) {
+        if (options.format == TPrintFormat::Svg)
+            return QStringLiteral("An SVG drawing takes no bleed.");
+        if (pdf && options.color != TPrintColor::Cmyk)
+            return QStringLiteral("Bleed in a PDF document needs CMYK.");
+        const int bleed = PrintBleedPixels(options);
+        if (!pdf
+            && (options.size.pixelWidth() + 2 * bleed > PrintMaxPixels
+                || options.size.pixelHeight() + 2 * bleed > PrintMaxPixels))
+            return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
+    }
+    return QString();
+}
+
+int PrintBleedPixels(const TPrintExportOptions &options)
+{
+    return LengthToPixels(options.bleedMillimetres, TSizeUnit::Millimetres, options.size.dpi);
+}

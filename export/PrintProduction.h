@@ -1,0 +1,22 @@
+#pragma once
+
+#include "export/PrintSize.h"
+
+#include <QString>
+
+// What a press needs beyond the picture: the PDF's colour model, a foil plate, and bleed around the trimmed size.
+
+enum class TPrintColor { Rgb, Cmyk };
+// The elements that go on the foil plate.
+enum class TFoil { None, Wreath, Text, All };
+
+// The largest bleed on each side.
+constexpr double PrintMaxBleedMillimetres = 20.0;
+
+// "--color": rgb or cmyk, any letter case.
+TParsed<TPrintColor> ParsePrintColor(const QString &text);
+// "--foil": wreath, text or all, any letter case.
+TParsed<TFoil> ParseFoil(const QString &text);
+// "--bleed": a length with its unit, "3mm", "0.125in" or "35px" (decimals with a point), 0 up to 20 mm; the result
+// in millimetres, pixels taken at dpi.
+TParsed<double> ParseBleed(const QString &text, int dpi);

@@ -1,0 +1,598 @@
+// Print production: the colour tags of PNG and JPEG pictures drawn afresh, and the JPEG's colour sampling, while the
+// old export's JPEG stays as it was.
+#include "composition/CompositionRenderer.h"
+#include "export/ColorProfiles.h"
+#include "export/ImageLibrary.h"
+#include "export/OutlineRecorder.h"
+#include "export/PrintExport.h"
+#include "render/RenderCommandLine.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSvgGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+Composition threeLines()
+{
+    Composition composition;
+    composition.wreathStyle = 2;
+    const char *texts[] = {"Best Picture", "Corvanta Film Days", "2024"};
+    for (int i = 0; i < 3; ++i) {
+        CompositionLine line;
+        line.text = QString::fromLatin1(texts[i]);
+        line.fontName = QStringLiteral("DejaVu Sans");
+        line.fontSize = 28 - 6 * i;
+        line.color = 0x37AFD4; // gold
+        line.bandHeight = 140;
+        composition.lines.append(line);
+    }
+    return composition;
+}
+
+TPrintExportOptions printOptions(TPrintFormat format, TPrintBackground background = TPrintBackground::Transparent)
+{
+    TPrintExportOptions options;
+    options.format = format;
+    options.size = TPrintSize {400, 221, TSizeUnit::Pixels, 300};
+    options.background = background;
+    options.wreathColor = QColor(0xD4, 0xAF, 0x37);
+    return options;
+}
+
+// The PNG's chunk types in file order.
+QStringList pngChunks(const QByteArray &png)
+{
+    QStringList names;
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        names.append(QString::fromLatin1(png.mid(at + 4, 4)));
+        at += 12 + qsizetype(length);
+    }
+    return names;
+}
+
+struct JpegMarkers
+{
+    QByteArray icc; // the APP2 ICC_PROFILE payloads joined
+    QList<int> sampling; // per component: horizontal * 16 + vertical factor
+};
+
+// Walks the JPEG's markers up to the start of the scan.
+JpegMarkers jpegMarkers(const QByteArray &jpeg)
+{
+    JpegMarkers result;
+    for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+        if (uchar(jpeg.at(at)) != 0xFF)
+            break;
+        const uchar marker = uchar(jpeg.at(at + 1));
+        const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        const QByteArray body = jpeg.mid(at + 4, length - 2);
+        if (marker == 0xE2 && body.startsWith(QByteArray("ICC_PROFILE\0", 12)))
+            result.icc += body.mid(14);
+        if (marker == 0xC0) {
+            for (int c = 0; c < uchar(body.at(5)); ++c)
+                result.sampling.append(uchar(body.at(6 + 3 * c + 1)));
+        }
+        if (marker == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    return result;
+}
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// The outlines of the export as Qt's SVG generator writes them, every curve a cut crossed as fine straight lines:
+// the drawing the compact SVG must keep.
+QByteArray generatorSvg(const Composition &composition, const TPrintExportOptions &options)
+{
+    const QSize pixels = PrintPixelSize(options);
+    OutlineRecorder recorder(pixels, options.size.dpi);
+    QPainter painter(&recorder);
+    Composition preview = composition;
+    preview.layout = Composition::Layout::Preview;
+    CompositionRenderOptions render;
+    render.wreath = CompositionRenderOptions::Wreath::Vector;
+    render.wreathColor = options.wreathColor;
+    render.textAsPaths = true;
+    render.background = options.background == TPrintBackground::White
+        ? CompositionRenderOptions::Background::Color
+        : CompositionRenderOptions::Background::Transparent;
+    render.backgroundColor = Qt::white;
+    painter.scale(double(pixels.width()) / CompositionWidth, double(pixels.height()) / CompositionHeight);
+    PaintComposition(painter, preview, 1.0, render);
+    painter.end();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(pixels);
+    generator.setViewBox(QRect(QPoint(), pixels));
+    QPainter svg(&generator);
+    recorder.replay(svg);
+    svg.end();
+    return data;
+}
+
+// rsvg-convert's picture of an SVG file at a pixel size.
+QImage rsvgPicture(const QString &svg, const QSize &pixels)
+{
+    QProcess process;
+    process.start(tool("rsvg-convert"),
+        {"-w", QString::number(pixels.width()), "-h", QString::number(pixels.height()), "-f", "png", svg});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(process.readAllStandardOutput()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Root mean square of the differences of every premultiplied channel, alpha included, 0..1: colour under a low
+// alpha counts as little as it shows.
+double rmse(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (const int shift : {0, 8, 16, 24}) {
+                const double d = (int(ra[x] >> shift & 0xFF) - int(rb[x] >> shift & 0xFF)) / 255.0;
+                sum += d * d;
+            }
+        }
+    }
+    return std::sqrt(sum / (4.0 * a.width() * a.height()));
+}
+
+QString run(const QString &program, const QStringList &arguments, bool *ok = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool finished
+        = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (ok)
+        *ok = finished;
+    return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+// An uncompressed 8-bit grey TIFF as Ghostscript's separation device writes it, as ink 0..255 a pixel (its
+// pictures are black where the plate prints).
+QImage inkPlate(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray tiff = file.readAll();
+    if (!tiff.startsWith("II*"))
+        return QImage();
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(tiff.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(tiff.constData() + at); };
+    const quint32 ifd = u32(4);
+    int width = 0, height = 0;
+    // Strip offsets and byte counts: the value itself for one strip, else where the list of them lies.
+    quint32 lists[2] = {}, counts[2] = {}, types[2] = {};
+    for (int i = 0; i < u16(ifd); ++i) {
+        const qsizetype entry = ifd + 2 + 12 * i;
+        const quint16 tag = u16(entry), type = u16(entry + 2);
+        const quint32 value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+        if (tag == 256)
+            width = int(value);
+        else if (tag == 257)
+            height = int(value);
+        else if (tag == 273 || tag == 279) {
+            const int which = tag == 273 ? 0 : 1;
+            lists[which] = value;
+            counts[which] = u32(entry + 4);
+            types[which] = type;
+        }
+    }
+    const auto item = [&](int which, quint32 i) {
+        if (counts[which] == 1)
+            return lists[which];
+        return types[which] == 3 ? quint32(u16(lists[which] + 2 * i)) : u32(lists[which] + 4 * i);
+    };
+    QImage plate(width, height, QImage::Format_Grayscale8);
+    QByteArray pixels;
+    for (quint32 i = 0; i < counts[0] && i < counts[1]; ++i)
+        pixels += tiff.mid(item(0, i), item(1, i));
+    if (plate.isNull() || pixels.size() < qsizetype(width) * height)
+        return QImage();
+    for (int y = 0; y < height; ++y) {
+        uchar *row = plate.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(255 - uchar(pixels.at(qsizetype(y) * width + x)));
+    }
+    return plate;
+}
+
+int ink(const QImage &plate, int x, int y)
+{
+    return plate.constScanLine(y)[x];
+}
+
+} // namespace
+
+class PrintProductionTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QByteArray exported(const TPrintExportOptions &options, const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        const TWriteResult result = ExportForPrint(threeLines(), options, path);
+        if (!result.ok())
+            qWarning("%s", qPrintable(result.message()));
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    // Both kinds of PNG say sRGB before their pixels.
+    void pngIsTaggedSrgb()
+    {
+        for (const TPrintBackground background : {TPrintBackground::Transparent, TPrintBackground::White}) {
+            const QStringList chunks = pngChunks(exported(printOptions(TPrintFormat::Png, background), "tag.png"));
+            QVERIFY2(chunks.contains("sRGB"), qPrintable(chunks.join(' ')));
+            QVERIFY(chunks.indexOf("sRGB") < chunks.indexOf("IDAT"));
+            QVERIFY(!chunks.contains("iCCP")); // the two exclude each other
+        }
+    }
+
+    void jpegTagsAndSampling_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("lumaSampling");
+        QTest::newRow("89: halved colour") << 89 << 0x22;
+        QTest::newRow("90: full colour") << 90 << 0x11;
+        QTest::newRow("100: full colour") << 100 << 0x11;
+    }
+
+    // A sharp JPEG carries the sRGB profile, and from quality 90 on every component is sampled 1x1.
+    void jpegTagsAndSampling()
+    {
+        QFETCH(int, quality);
+        QFETCH(int, lumaSampling);
+        TPrintExportOptions options = printOptions(TPrintFormat::Jpeg, TPrintBackground::White);
+        options.jpegQuality = quality;
+        const JpegMarkers markers = jpegMarkers(exported(options, "tag.jpg"));
+        QCOMPARE(markers.icc, SrgbIccProfile());
+        QVERIFY(markers.icc.mid(16, 4) == "RGB " && markers.icc.mid(12, 4) == "mntr");
+        QCOMPARE(markers.sampling, (QList<int> {lumaSampling, 0x11, 0x11}));
+    }
+
+    void compactSvg_data()
+    {
+        QTest::addColumn<int>("wreathStyle");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("background");
+        QTest::newRow("slender, transparent") << 0 << 800 << int(TPrintBackground::Transparent);
+        QTest::newRow("full, transparent") << 2 << 800 << int(TPrintBackground::Transparent);
+        QTest::newRow("full, white, 1600") << 2 << 1600 << int(TPrintBackground::White);
+    }
+
+    // The gold three-line laurel's SVG keeps its curves and shares the mirrored branch: at most 45 % of the
+    // generator's file of the same outlines, drawn by rsvg-convert within an RMSE of 0.005 of it.
+    void compactSvg()
+    {
+        if (tool("rsvg-convert").isEmpty())
+            QSKIP("librsvg2-bin is not installed (scripts/install-deps.sh)");
+        QFETCH(int, wreathStyle);
+        QFETCH(int, width);
+        QFETCH(int, background);
+        TPrintExportOptions options = printOptions(TPrintFormat::Svg, TPrintBackground(background));
+        options.size = TPrintSize {double(width), double(width * 443 / 800), TSizeUnit::Pixels, 300};
+        Composition composition = threeLines();
+        composition.wreathStyle = wreathStyle;
+        const QString path = m_dir.filePath(QStringLiteral("compact.svg"));
+        QVERIFY(ExportForPrint(composition, options, path).ok());
+        const QByteArray reference = generatorSvg(composition, options);
+        const QString referencePath = m_dir.filePath(QStringLiteral("reference.svg"));
+        QFile file(referencePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(reference) == reference.size());
+        file.close();
+
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(size <= reference.size() * 45 / 100,
+            qPrintable(QStringLiteral("%1 of %2 bytes").arg(size).arg(reference.size())));
+        QByteArray svg;
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        svg = written.readAll();
+        QVERIFY(svg.contains("<use ")); // the second branch
+        QVERIFY(svg.contains('c') || svg.contains('q'));
+
+        const QSize pixels = PrintPixelSize(options);
+        const QImage compact = rsvgPicture(path, pixels);
+        const QImage generated = rsvgPicture(referencePath, pixels);
+        QVERIFY(!compact.isNull() && !generated.isNull());
+        const double error = rmse(compact, generated);
+        QVERIFY2(error <= 0.005, qPrintable(QString::number(error)));
+        // The comparison tells a shifted drawing apart.
+        QVERIFY(rmse(compact.copy(1, 0, pixels.width(), pixels.height()), generated) > 0.02);
+    }
+
+    void pdfxDocument_data()
+    {
+        QTest::addColumn<int>("foil");
+        QTest::addColumn<double>("bleed");
+        QTest::addColumn<int>("background");
+        QTest::newRow("no foil, no bleed, white") << int(TFoil::None) << 0.0 << int(TPrintBackground::White);
+        QTest::newRow("wreath foil, 2.54 mm bleed, black")
+            << int(TFoil::Wreath) << 2.54 << int(TPrintBackground::Black);
+        QTest::newRow("text foil, transparent") << int(TFoil::Text) << 0.0 << int(TPrintBackground::Transparent);
+    }
+
+    // A CMYK PDF/X-4 of the laurel: checked clean by qpdf, its boxes as chosen, its identification, output intent
+    // and metadata in place, and, through Ghostscript's separations, the foil plate carrying exactly the chosen
+    // element with no process ink under it (but for the trap at its edge) and the background reaching into the
+    // bleed.
+    void pdfxDocument()
+    {
+        if (tool("qpdf").isEmpty() || tool("pdfinfo").isEmpty() || tool("gs").isEmpty())
+            QSKIP("qpdf, poppler-utils and ghostscript are needed (scripts/install-deps.sh)");
+        QFETCH(int, foil);
+        QFETCH(double, bleed);
+        QFETCH(int, background);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        // 4 x 2.21 in: whole pixels at 300 dpi, as is the bleed, so that the plates line up with pictures.
+        options.size = TPrintSize {1200, 663, TSizeUnit::Pixels, 300};
+        options.color = TPrintColor::Cmyk;
+        options.foil = TFoil(foil);
+        options.bleedMillimetres = bleed;
+        const QString pdf = m_dir.filePath(QStringLiteral("press.pdf"));
+        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+
+        bool ok = false;
+        const QString check = run(tool("qpdf"), {"--check", pdf}, &ok);
+        QVERIFY2(ok && check.contains("No syntax or stream encoding errors"), qPrintable(check));
+        const QString boxes = run(tool("pdfinfo"), {"-box", pdf}, &ok);
+        QVERIFY2(ok, qPrintable(boxes));
+        const double pt = 72 / 25.4;
+        const auto box = [&](const char *name) {
+            const QRegularExpressionMatch m = QRegularExpression(
+                QLatin1String(name) + QStringLiteral(":\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)"))
+                                                  .match(boxes);
+            return m.hasMatch() ? QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))
+                                : QRectF();
+        };
+        const QRectF trim(bleed * pt, bleed * pt, 4 * 72, 2.21 * 72);
+        const QRectF media(0, 0, 4 * 72 + 2 * bleed * pt, 2.21 * 72 + 2 * bleed * pt);
+        for (const auto &[name, want] :
+            {std::pair("TrimBox", trim), std::pair("BleedBox", media), std::pair("MediaBox", media)}) {
+            const QRectF got = box(name);
+            QVERIFY2(qAbs(got.left() - want.left()) < 0.01 && qAbs(got.top() - want.top()) < 0.01
+                    && qAbs(got.right() - want.right()) < 0.01 && qAbs(got.bottom() - want.bottom()) < 0.01,
+                qPrintable(boxes));
+        }
+        QVERIFY2(boxes.contains(QRegularExpression("PDF version:\\s+1.6")), qPrintable(boxes));
+
+        const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+        run(tool("qpdf"), {"--qdf", "--object-streams=disable", pdf, plain}, &ok);
+        QVERIFY(ok);
+        QFile file(plain);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char *part : {"/OutputIntents", "/S /GTS_PDFX", "/DestOutputProfile", "/GTS_PDFXVersion (PDF/X-4)",
+                 "<pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>",
+                 "Best Picture / Corvanta Film Days / 2024</rdf:li>", "/Trapped /False"})
+            QVERIFY2(text.contains(part), part);
+        QVERIFY(!text.contains("/DeviceRGB") && !text.contains(" rg\n"));
+        QCOMPARE(
+            QString::fromLatin1(text).contains(QRegularExpression("/Separation\\s+/Foil")), foil != int(TFoil::None));
+
+        // The plates at the page's own resolution.
+        const QString plates = m_dir.filePath(QStringLiteral("plate.tif"));
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r300", "-o", plates, pdf}, &ok);
+        QVERIFY(ok);
+        const auto plate = [&](const char *name) {
+            return inkPlate(m_dir.filePath(QStringLiteral("plate(%1).tif").arg(QLatin1String(name))));
+        };
+        const QImage process[] = {plate("Cyan"), plate("Magenta"), plate("Yellow"), plate("Black")};
+        const QSize pixels = PrintPixelSize(options);
+        const int margin = PrintBleedPixels(options);
+        QCOMPARE(process[3].size(), pixels + QSize(2 * margin, 2 * margin));
+        if (background == int(TPrintBackground::Black)) {
+            QCOMPARE(ink(process[3], 0, 0), 255); // the bleed is background too
+            QCOMPARE(ink(process[0], 0, 0), 0);
+        }
+        if (foil == int(TFoil::None))
+            return;
+        const QImage foilPlate = plate("Foil");
+        QCOMPARE(foilPlate.size(), process[3].size());
+        // The element alone, as a picture of the same pixels.
+        Composition element = threeLines();
+        if (foil == int(TFoil::Wreath)) {
+            for (CompositionLine &line : element.lines)
+                line.text.clear();
+        } else {
+            element.wreathStyle = -1;
+        }
+        TPrintExportOptions alone = options;
+        alone.format = TPrintFormat::Png;
+        alone.background = TPrintBackground::Transparent;
+        alone.color = TPrintColor::Rgb;
+        alone.foil = TFoil::None;
+        alone.bleedMillimetres = 0;
+        const QString png = m_dir.filePath(QStringLiteral("element.png"));
+        QVERIFY(ExportForPrint(element, alone, png).ok());
+        const QImage shape = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        // Ghostscript paints every pixel an outline touches: the plate may reach a pixel beyond the element's
+        // anti-aliased edge, never further, and covers every pixel the element covers fully.
+        qint64 covered = 0, outside = 0, missing = 0, inkUnderFoil = 0;
+        for (int y = 1; y + 1 < pixels.height(); ++y) {
+            for (int x = 1; x + 1 < pixels.width(); ++x) {
+                const int f = ink(foilPlate, x + margin, y + margin);
+                bool nearShape = false, inside = x > 2 && y > 2 && x + 3 < pixels.width() && y + 3 < pixels.height();
+                for (int dy = -3; dy <= 3 && inside; ++dy) {
+                    for (int dx = -3; dx <= 3; ++dx)
+                        inside = inside && qAlpha(shape.pixel(x + dx, y + dy)) == 255;
+                }
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx)
+                        nearShape = nearShape || qAlpha(shape.pixel(x + dx, y + dy)) > 0;
+                }
+                const bool solid = qAlpha(shape.pixel(x, y)) == 255;
+                covered += solid;
+                missing += solid && f < 255;
+                outside += f > 0 && !nearShape;
+                // Well inside the foil (two pixels from its edge: the trap and Ghostscript's pixel) no process ink
+                // prints.
+                if (inside) {
+                    for (const QImage &p : process)
+                        inkUnderFoil += ink(p, x + margin, y + margin) > 0;
+                }
+            }
+        }
+        QVERIFY2(covered > 1000, qPrintable(QString::number(covered)));
+        QCOMPARE(missing, 0);
+        QCOMPARE(outside, 0);
+        QCOMPARE(inkUnderFoil, 0);
+    }
+
+    void greysOnBlackOnly_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("blackOnly");
+        QTest::newRow("black") << QColor(Qt::black) << true;
+        QTest::newRow("grey") << QColor(0x80, 0x80, 0x80) << true;
+        QTest::newRow("navy") << QColor(0, 0, 0x80) << false;
+    }
+
+    // Ghostscript's ink coverage: black and grey text and wreath print on the black plate alone.
+    void greysOnBlackOnly()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is not installed (scripts/install-deps.sh)");
+        QFETCH(QColor, color);
+        QFETCH(bool, blackOnly);
+        Composition composition = threeLines();
+        for (CompositionLine &line : composition.lines)
+            line.color = TColor(color.red() | color.green() << 8 | color.blue() << 16);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        options.wreathColor = color;
+        options.color = TPrintColor::Cmyk;
+        const QString pdf = m_dir.filePath(QStringLiteral("grey.pdf"));
+        QVERIFY(ExportForPrint(composition, options, pdf).ok());
+        bool ok = false;
+        const QString coverage
+            = run(tool("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=inkcov", "-o", "-", pdf}, &ok);
+        QVERIFY2(ok, qPrintable(coverage));
+        const QStringList values = coverage.simplified().split(' ');
+        QVERIFY2(values.size() >= 4, qPrintable(coverage));
+        const double c = values[0].toDouble(), m = values[1].toDouble(), y = values[2].toDouble(),
+                     k = values[3].toDouble();
+        QVERIFY2(k > 0.01, qPrintable(coverage));
+        QCOMPARE(c == 0 && m == 0 && y == 0, blackOnly);
+    }
+
+    void batchOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("color");
+        QTest::addColumn<int>("foil");
+        QTest::addColumn<double>("bleed"); // mm
+        const int rgb = int(TPrintColor::Rgb), cmyk = int(TPrintColor::Cmyk), none = int(TFoil::None);
+        QTest::newRow("CMYK PDF, wreath foil, 3 mm bleed")
+            << QStringList {"p.cva", "-o", "x.pdf", "--color", "CMYK", "--foil", "wreath", "--bleed", "3mm"} << true
+            << cmyk << int(TFoil::Wreath) << 3.0;
+        QTest::newRow("PNG, bleed in inches")
+            << QStringList {"p.cva", "-o", "x.png", "--bleed=0.125in"} << true << rgb << none << 3.175;
+        QTest::newRow("sharp JPEG, bleed in pixels at 254 dpi")
+            << QStringList {"p.cva", "-o", "x.jpg", "--sharp", "--dpi", "254", "--bleed", "30px"} << true << rgb << none
+            << 3.0;
+        QTest::newRow("RGB PDF as before")
+            << QStringList {"p.cva", "-o", "x.pdf", "--color", "rgb"} << true << rgb << none << 0.0;
+        QTest::newRow("foil without CMYK")
+            << QStringList {"p.cva", "-o", "x.pdf", "--foil", "text"} << false << rgb << none << 0.0;
+        QTest::newRow("unknown foil") << QStringList {"p.cva", "-o", "x.pdf", "--color", "cmyk", "--foil", "gold"}
+                                      << false << rgb << none << 0.0;
+        QTest::newRow("CMYK PNG") << QStringList {"p.cva", "-o", "x.png", "--color", "cmyk"} << false << rgb << none
+                                  << 0.0;
+        QTest::newRow("bleed for SVG") << QStringList {"p.cva", "-o", "x.svg", "--bleed", "3mm"} << false << rgb << none
+                                       << 0.0;
+        QTest::newRow("bleed for RGB PDF")
+            << QStringList {"p.cva", "-o", "x.pdf", "--bleed", "3mm"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed without unit")
+            << QStringList {"p.cva", "-o", "x.png", "--bleed", "3"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed over 20 mm")
+            << QStringList {"p.cva", "-o", "x.png", "--bleed", "21mm"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed for the enlarged capture")
+            << QStringList {"p.cva", "-o", "x.jpg", "--bleed", "3mm"} << false << rgb << none << 0.0;
+        QTest::newRow("bleed beyond 9999 pixels")
+            << QStringList {"p.cva", "-o", "x.png", "--size", "9990x5000", "--bleed", "1mm"} << false << rgb << none
+            << 0.0;
+    }
+
+    // The batch tool reads --color, --foil and --bleed into the export's options, and refuses them where the
+    // format cannot hold them.
+    void batchOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, accepted);
+        QFETCH(int, color);
+        QFETCH(int, foil);
+        QFETCH(double, bleed);
+        RenderCommandLine commandLine;
+        QCOMPARE(commandLine.parse(arguments), accepted);
+        if (!accepted) {
+            QVERIFY(!commandLine.errorString.isEmpty());
+            return;
+        }
+        QCOMPARE(int(commandLine.printOptions.color), color);
+        QCOMPARE(int(commandLine.printOptions.foil), foil);
+        QVERIFY(qAbs(commandLine.printOptions.bleedMillimetres - bleed) < 1e-9);
+    }
+
+    // PNG and JPEG grow by the bleed on every side; the background fills it, the laurel keeps its place.
+    void picturesGrowByTheBleed()
+    {
+        for (const TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Jpeg}) {
+            TPrintExportOptions options = printOptions(format, TPrintBackground::Black);
+            options.size = TPrintSize {400, 221, TSizeUnit::Pixels, 254};
+            const QImage plain = QImage::fromData(exported(options, "plain"));
+            options.bleedMillimetres = 3; // 30 pixels at 254 dpi
+            const QImage bled = QImage::fromData(exported(options, "bled"));
+            QCOMPARE(bled.size(), QSize(460, 281));
+            QVERIFY(qGray(bled.pixel(2, 2)) < 20 && qGray(bled.pixel(457, 278)) < 20);
+            const QImage inner = bled.copy(30, 30, 400, 221).convertToFormat(QImage::Format_RGB32);
+            qint64 off = 0;
+            const QImage same = plain.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < 221; ++y) {
+                for (int x = 0; x < 400; ++x)
+                    off += qAbs(qGray(inner.pixel(x, y)) - qGray(same.pixel(x, y))) > 40;
+            }
+            QVERIFY2(off < 200, qPrintable(QString::number(off)));
+        }
+    }
+
+    // The old export's JPEG keeps libjpeg's defaults: no profile, 4:2:0 even at quality 100.
+    void oldExportJpegUnchanged()
+    {
+        QImage image(64, 32, QImage::Format_RGB32);
+        image.fill(QColor(0xD4, 0xAF, 0x37));
+        const JpegMarkers markers = jpegMarkers(PictureToJPEG(100, image));
+        QVERIFY(markers.icc.isEmpty());
+        QCOMPARE(markers.sampling, (QList<int> {0x22, 0x11, 0x11}));
+    }
+};
+
+QTEST_MAIN(PrintProductionTest)
+#include "test_print_production.moc"

@@ -1,0 +1,104 @@
+// The Export for Print and Web dialog's print choices: colour, foil and bleed reach the options only where the
+// format takes them, and a size too small for the laurel's thin lines shows a warning.
+#include "dialogs/PrintExportDialog.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+Composition laurel()
+{
+    Composition composition;
+    composition.wreathStyle = 2;
+    CompositionLine line;
+    line.text = QStringLiteral("Best Picture");
+    line.fontName = QStringLiteral("DejaVu Sans");
+    line.fontSize = 28;
+    line.bandHeight = 140;
+    composition.lines = {line, line, line};
+    return composition;
+}
+
+int formatIndex(const TPrintExportDialog &dialog, const QString &name)
+{
+    return dialog.FormatComboBox->findText(name, Qt::MatchStartsWith);
+}
+
+} // namespace
+
+class PrintProductionDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choicesFollowTheFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("colorMode"); // the chooser's index: 0 RGB, 1 CMYK
+        QTest::addColumn<bool>("colorEnabled");
+        QTest::addColumn<bool>("foilEnabled");
+        QTest::addColumn<bool>("bleedEnabled");
+        QTest::addColumn<int>("color");
+        QTest::addColumn<int>("foil");
+        QTest::addColumn<double>("bleed");
+        QTest::newRow("CMYK PDF") << "PDF" << 1 << true << true << true << int(TPrintColor::Cmyk) << int(TFoil::Wreath)
+                                  << 3.0;
+        QTest::newRow("RGB PDF") << "PDF" << 0 << true << false << false << int(TPrintColor::Rgb) << int(TFoil::None)
+                                 << 0.0;
+        QTest::newRow("PNG") << "PNG" << 1 << false << false << true << int(TPrintColor::Rgb) << int(TFoil::None)
+                             << 3.0;
+        QTest::newRow("SVG") << "SVG" << 1 << false << false << false << int(TPrintColor::Rgb) << int(TFoil::None)
+                             << 0.0;
+    }
+
+    void choicesFollowTheFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, colorMode);
+        QFETCH(bool, colorEnabled);
+        QFETCH(bool, foilEnabled);
+        QFETCH(bool, bleedEnabled);
+        QFETCH(int, color);
+        QFETCH(int, foil);
+        QFETCH(double, bleed);
+        TPrintExportDialog dialog(laurel());
+        dialog.FormatComboBox->setCurrentIndex(formatIndex(dialog, format));
+        dialog.ColorModeComboBox->setCurrentIndex(colorMode);
+        dialog.FoilComboBox->setCurrentIndex(1);
+        dialog.BleedSpinBox->setValue(3);
+        QCOMPARE(dialog.ColorModeComboBox->isEnabled(), colorEnabled);
+        QCOMPARE(dialog.FoilComboBox->isEnabled(), foilEnabled);
+        QCOMPARE(dialog.BleedSpinBox->isEnabled(), bleedEnabled);
+        const TPrintExportOptions options = dialog.options();
+        QCOMPARE(int(options.color), color);
+        QCOMPARE(int(options.foil), foil);
+        QCOMPARE(options.bleedMillimetres, bleed);
+        QVERIFY(PrintExportError(options).isEmpty());
+    }
+
+    // At 150 mm the laurel's veins hold in ink; at 40 mm they do not, and on foil not even at 150 mm.
+    void thinLinesWarn()
+    {
+        TPrintExportDialog dialog(laurel());
+        dialog.FormatComboBox->setCurrentIndex(formatIndex(dialog, "PDF"));
+        dialog.UnitComboBox->setCurrentIndex(1); // millimetres
+        dialog.WidthSpinBox->setValue(150);
+        QVERIFY(dialog.ThinLineLabel->isHidden());
+        dialog.WidthSpinBox->setValue(40);
+        QVERIFY(!dialog.ThinLineLabel->isHidden());
+        QVERIFY2(dialog.ThinLineLabel->text().contains("0.1"), qPrintable(dialog.ThinLineLabel->text()));
+        dialog.WidthSpinBox->setValue(150);
+        QVERIFY(dialog.ThinLineLabel->isHidden());
+        dialog.ColorModeComboBox->setCurrentIndex(1);
+        dialog.FoilComboBox->setCurrentIndex(1);
+        QVERIFY(!dialog.ThinLineLabel->isHidden());
+        QVERIFY2(dialog.ThinLineLabel->text().contains("foil"), qPrintable(dialog.ThinLineLabel->text()));
+    }
+};
+
+QTEST_MAIN(PrintProductionDialogTest)
+#include "test_print_production_dialog.moc"
