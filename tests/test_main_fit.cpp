@@ -11,6 +11,7 @@
 #include "dialogs/SaveImageUnit.h"
 
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
@@ -195,7 +196,9 @@ void TestMainFit::exportDialogsWarn()
     f.form->PrintExportActionExecute();
     QVERIFY(ran);
     // The picture holds the shrunk line, inside the laurel; the window keeps its own.
-    const QImage picture(file);
+    // The file is tagged sRGB; the pixels are compared as they are.
+    QImage picture(file);
+    picture.setColorSpace(QColorSpace());
     QCOMPARE(picture.size(), QSize(800, 443));
     Composition fitted = f.form->ShownComposition();
     fitted.layout = Composition::Layout::Preview;
