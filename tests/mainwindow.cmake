@@ -8,3 +8,4 @@ corvanta_add_qtest(test_print_export_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/te
 corvanta_add_qtest(test_main_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_history.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_recovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_recovery.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_main_fit SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_fit.cpp LIBS corvanta_app)
+corvanta_add_qtest(test_main_colors SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_colors.cpp LIBS corvanta_app)
