@@ -508,6 +508,14 @@ void TMainForm::createActions()
     tools->addAction(PrintExportAction);
     tools->addSeparator()->setObjectName(QStringLiteral("N4"));
     tools->addAction(OptionsAction);
+
+    WreathAction
+        = new QAction(QIcon::fromTheme(QStringLiteral("preferences-desktop-theme")), QStringLiteral("Wreath..."), this);
+    WreathAction->setObjectName(QStringLiteral("WreathAction"));
+    WreathAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(WreathAction);
+    tools->insertAction(OptionsAction, WreathAction);
+    connect(WreathAction, &QAction::triggered, this, [this] { WreathActionExecute(WreathAction); });
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("Help1"));
     help->addAction(OnlineHelpAction);

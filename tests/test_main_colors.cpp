@@ -1,10 +1,15 @@
 // The window's colour pickers beyond the colour table: the metals, a custom colour through the colour chooser and a
-// project's colour outside the list, each picked as one undoable edit and kept by the project.
+// project's colour outside the list, each picked as one undoable edit and kept by the project. The Wreath dialog,
+// which sets the look, its colours and finish as one edit.
 #include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
+#include "dialogs/WreathDialog.h"
 #include "model/ColorTable.h"
 
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QUndoStack>
 
 class MainColorsTest : public QObject
@@ -186,6 +191,63 @@ private Q_SLOTS:
         QCOMPARE(f.singleColor()->count(), ColorTableCount + MetalColorCount + 2);
         QCOMPARE(f.singleColor()->ColorName(), QStringLiteral("#010203"));
         QCOMPARE(f.line(3)->FontColor, TColor(0x00030201));
+    }
+
+    // OK applies the look, both colours and the finish as one step, which one Undo takes back; Cancel changes
+    // nothing, however much was chosen.
+    void wreathDialogAppliesLookColoursAndFinishAsOneEdit()
+    {
+        QUndoStack *undo = f.form->UndoStack();
+        auto *styleBox = f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox"));
+        const int steps = undo->count();
+        const QImage original = f.form->CaptureComposition();
+        const QColor gold(0xD4, 0xAF, 0x37);
+        constexpr int look = 7;
+
+        for (const bool ok : {false, true}) {
+            answerColors({gold, QColor(Qt::black)});
+            bool answered = false;
+            AnswerNextModal<TWreathDialog>([&](TWreathDialog *dialog) {
+                answered = true;
+                const QImage preview = dialog->PreviewLabel->pixmap().toImage();
+                dialog->LookList->setCurrentRow(look);
+                dialog->WreathColorButton->click();
+                dialog->PaperColorButton->click();
+                dialog->FinishComboBox->setCurrentIndex(int(WreathFinish::Bronze));
+                // The preview and the thumbnails follow the choice: black paper.
+                QVERIFY(dialog->PreviewLabel->pixmap().toImage() != preview);
+                const QImage thumb
+                    = dialog->LookList->item(look)->icon().pixmap(TWreathDialog::ThumbnailSize).toImage();
+                QCOMPARE(thumb.pixelColor(1, 1), QColor(Qt::black));
+                dialog->Buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            });
+            f.action("WreathAction")->trigger();
+            QVERIFY(answered);
+            QCOMPARE(m_colorAsked.size(), ok ? 4 : 2);
+            const Composition shown = f.form->ShownComposition();
+            if (!ok) {
+                QCOMPARE(undo->count(), steps);
+                QCOMPARE(styleBox->ItemIndex(), 0);
+                QVERIFY(shown.ownWreathColors());
+                QCOMPARE(f.form->CaptureComposition(), original);
+                continue;
+            }
+            QCOMPARE(undo->count(), steps + 1);
+            QCOMPARE(undo->undoText(), QStringLiteral("Wreath"));
+            QCOMPARE(styleBox->ItemIndex(), look);
+            QCOMPARE(shown.wreathStyle, look);
+            QCOMPARE(shown.wreathColor, gold);
+            QCOMPARE(shown.paperColor, QColor(Qt::black));
+            QCOMPARE(shown.finish, WreathFinish::Bronze);
+        }
+
+        undo->undo();
+        QCOMPARE(styleBox->ItemIndex(), 0);
+        QVERIFY(f.form->ShownComposition().ownWreathColors());
+        QCOMPARE(f.form->CaptureComposition(), original);
+        undo->redo();
+        QCOMPARE(f.form->ShownComposition().finish, WreathFinish::Bronze);
+        QCOMPARE(styleBox->ItemIndex(), look);
     }
 };
 
