@@ -155,7 +155,7 @@ void TestMainFit::exportDialogsWarn()
 {
     MainWindowFixture f;
     f.open();
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     setLineText(f, 2, LongText);
     const int overshoot = exportedOvershoot(f, 2);
     QVERIFY(overshoot > 0);
@@ -187,7 +187,7 @@ void TestMainFit::exportDialogsWarn()
         dialog->LockCheckBox->setChecked(false);
         dialog->WidthSpinBox->setValue(800);
         dialog->HeightSpinBox->setValue(443);
-        FileDialogs::SetNextAnswer(file);
+        FileAnswers::SetNextAnswer(file);
         dialog->SaveButton->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
     });
@@ -225,7 +225,7 @@ void TestMainFit::exportDialogsWarn()
     });
     f.form->PrintExportActionExecute();
     QVERIFY(ran);
-    FileDialogs::ClearAnswers();
+    FileAnswers::ClearAnswers();
     f.close();
 }
 
