@@ -167,6 +167,8 @@ TWreathDialog::TWreathDialog(const Composition &composition, const TWreathChoice
         refreshThumbnails();
         refreshPreview();
     });
+    // A double click (or Enter) on a look takes it at once.
+    connect(LookList, &QListWidget::itemActivated, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     LookList->setFocus();
