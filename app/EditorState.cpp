@@ -11,7 +11,7 @@ bool TEditorState::operator==(const TEditorState &other) const
 {
     return lineCount == other.lineCount && masterFontOn == other.masterFontOn
         && masterFontIndex == other.masterFontIndex && masterColorOn == other.masterColorOn
-        && masterColorIndex == other.masterColorIndex && loadedMasterColor == other.loadedMasterColor
+        && masterColor == other.masterColor && loadedMasterColor == other.loadedMasterColor
         && wreathStyle == other.wreathStyle && wreathColor == other.wreathColor && paperColor == other.paperColor
         && wreathFinish == other.wreathFinish && editTexts == other.editTexts && lines == other.lines;
 }
@@ -28,7 +28,7 @@ TEditStep DescribeEditStep(const TEditorState &before, const TEditorState &after
             TEditStep::Other, 0};
     if (before.masterFontIndex != after.masterFontIndex)
         return {QStringLiteral("Master Font"), TEditStep::Other, 0};
-    if (before.masterColorIndex != after.masterColorIndex || before.loadedMasterColor != after.loadedMasterColor)
+    if (before.masterColor != after.masterColor || before.loadedMasterColor != after.loadedMasterColor)
         return {QStringLiteral("Master Color"), TEditStep::Other, 0};
     if (before.wreathStyle != after.wreathStyle)
         return {QStringLiteral("Wreath Style"), TEditStep::Other, 0};

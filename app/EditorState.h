@@ -29,7 +29,8 @@ struct TEditorState
     bool masterFontOn = false;
     int masterFontIndex = -1;
     bool masterColorOn = false;
-    int masterColorIndex = -1;
+    // The master picker's colour (loadedMasterColor while it shows none).
+    TColor masterColor = 0;
     TColor loadedMasterColor = 0;
     int wreathStyle = 0;
     // The wreath's colours and finish as the project stores them (clNone: the look's own; finish 0: flat).

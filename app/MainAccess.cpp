@@ -102,6 +102,7 @@ void TMainForm::describeControls()
     describe(SaveAsAction, QStringLiteral("Save the project under a new name"));
     describe(OnlineHelpAction, QStringLiteral("Open the user manual"));
     describe(OptionsAction, QStringLiteral("Set the default folder and whether the last project reopens"));
+    describe(WreathAction, QStringLiteral("Choose the wreath's look, colours and finish"));
     describe(UndoAction, QStringLiteral("Take back the last edit"));
     describe(RedoAction, QStringLiteral("Make the edit taken back again"));
     describe(NewAction, QStringLiteral("Start a new three-line laurel"));

@@ -3,12 +3,14 @@
 #include "app/MainUnit.h"
 #include "composition/CompositionRenderer.h"
 #include "composition/TextFit.h"
+#include "controls/ComboBox.h"
 #include "controls/TextLabel.h"
 #include "dialogs/About.h"
 #include "dialogs/OnlineHelp.h"
 #include "dialogs/OptionsUnit.h"
 #include "dialogs/PrintExportDialog.h"
 #include "dialogs/SaveImageUnit.h"
+#include "dialogs/WreathDialog.h"
 #include "model/CorvantaLib.h"
 
 #include <QAction>
@@ -85,6 +87,22 @@ Composition TMainForm::ShownComposition() const
 void TMainForm::OptionsActionExecute(QObject *)
 {
     RunGuarded([this] { ShowOptionsDialog(this); });
+}
+
+void TMainForm::WreathActionExecute(QObject *)
+{
+    TWreathChoice choice {LeaveStyleComboBox->ItemIndex(), m_wreathColor, m_paperColor, m_wreathFinish};
+    const TWreathChoice before = choice;
+    bool chosen = false;
+    RunGuarded([&] { chosen = ShowWreathDialog(this, ShownComposition(), choice); });
+    if (!chosen || choice == before)
+        return;
+    TEditorState after = captureState();
+    after.wreathStyle = choice.style;
+    after.wreathColor = choice.wreathColor;
+    after.paperColor = choice.paperColor;
+    after.wreathFinish = choice.finish;
+    applyCommandEdit(after, QStringLiteral("Wreath"));
 }
 
 void TMainForm::AboutActionExecute(QObject *)

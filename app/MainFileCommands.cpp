@@ -47,7 +47,7 @@ QString draggedProject(const QMimeData *data)
 TColor pickerColor(const TColorComboBox *picker, TColor fallback)
 {
     const int index = picker->ItemIndex();
-    return index >= 0 && index < ColorTableCount ? ColorTable[index].Value : fallback;
+    return index >= 0 && index != picker->CustomIndex() ? picker->ItemColor(index) : fallback;
 }
 
 } // namespace

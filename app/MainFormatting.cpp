@@ -163,10 +163,11 @@ void TMainForm::ApplyFontColor()
     if (!FCurrentLine)
         return;
     const int index = SingleColorComboBox->ItemIndex();
-    if (index < 0 || index >= ColorTableCount)
+    if (index < 0 || index == SingleColorComboBox->CustomIndex())
         return;
-    FCurrentLine->TextLabel->SetFontColor(ColorTable[index].Value);
-    FCurrentLine->FontColor = ColorTable[index].Value;
+    const TColor color = SingleColorComboBox->ItemColor(index);
+    FCurrentLine->TextLabel->SetFontColor(color);
+    FCurrentLine->FontColor = color;
 }
 
 void TMainForm::UpdateMasterFontControls()
@@ -251,13 +252,17 @@ void TMainForm::MasterColorComboBoxChange(QObject *)
     if (!FLinesCreated)
         return;
     const int index = MasterColorComboBox->ItemIndex();
-    if (index >= 0 && index < ColorTableCount) {
+    if (index >= 0 && index != MasterColorComboBox->CustomIndex()) {
+        const TColor color = MasterColorComboBox->ItemColor(index);
         for (const auto &record : FLines) {
-            record->FontColor = ColorTable[index].Value;
-            record->TextLabel->SetFontColor(ColorTable[index].Value);
+            record->FontColor = color;
+            record->TextLabel->SetFontColor(color);
         }
+        // The two pickers may hold different own colours: the line's picker is given the colour, not the index.
+        SingleColorComboBox->ShowColor(color);
+    } else {
+        SingleColorComboBox->SetItemIndex(-1);
     }
-    SingleColorComboBox->SetItemIndex(index);
     MarkModified();
 }
 

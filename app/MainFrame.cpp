@@ -116,6 +116,7 @@ void TMainForm::createControls()
     MasterColorCheckBox->setChecked(true);
     MasterColorComboBox
         = place(new TColorComboBox(OptionsGroupBox), QStringLiteral("MasterColorComboBox"), QRect(10, 123, 175, 22));
+    MasterColorComboBox->OfferAnyColor();
     MasterColorComboBox->SetItemIndex(0);
     makeLabel(
         QStringLiteral("Label16"), QStringLiteral("Laurel Leaves Style:"), OptionsGroupBox, QRect(10, 155, 121, 16));
@@ -162,6 +163,7 @@ void TMainForm::createControls()
     makeLabel(QStringLiteral("Label4"), QStringLiteral("Color:"), HeaderGroupBox, QRect(15, 95, 35, 16));
     SingleColorComboBox
         = place(new TColorComboBox(HeaderGroupBox), QStringLiteral("SingleColorComboBox"), QRect(89, 90, 175, 22));
+    SingleColorComboBox->OfferAnyColor();
     makeLabel(QStringLiteral("Label5"), QStringLiteral("Style:"), HeaderGroupBox, QRect(15, 122, 33, 16));
     SingleFontStyleComboBox
         = place(new TComboBox(HeaderGroupBox), QStringLiteral("SingleFontStyleComboBox"), QRect(89, 117, 175, 24));
@@ -506,6 +508,14 @@ void TMainForm::createActions()
     tools->addAction(PrintExportAction);
     tools->addSeparator()->setObjectName(QStringLiteral("N4"));
     tools->addAction(OptionsAction);
+
+    WreathAction
+        = new QAction(QIcon::fromTheme(QStringLiteral("preferences-desktop-theme")), QStringLiteral("Wreath..."), this);
+    WreathAction->setObjectName(QStringLiteral("WreathAction"));
+    WreathAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(WreathAction);
+    tools->insertAction(OptionsAction, WreathAction);
+    connect(WreathAction, &QAction::triggered, this, [this] { WreathActionExecute(WreathAction); });
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("Help1"));
     help->addAction(OnlineHelpAction);

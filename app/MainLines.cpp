@@ -22,9 +22,9 @@ constexpr int MinBandHeight = 10;
 TColor masterColorOf(const TColorComboBox *picker)
 {
     const int index = picker->ItemIndex();
-    if (index < 0 || index >= ColorTableCount)
+    if (index < 0 || index == picker->CustomIndex())
         return ColorTable[0].Value;
-    return ColorTable[index].Value;
+    return picker->ItemColor(index);
 }
 
 } // namespace

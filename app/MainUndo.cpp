@@ -136,7 +136,10 @@ TEditorState TMainForm::captureState() const
     state.masterFontOn = MasterFontCheckBox->Checked();
     state.masterFontIndex = MasterFontComboBox->ItemIndex();
     state.masterColorOn = MasterColorCheckBox->Checked();
-    state.masterColorIndex = MasterColorComboBox->ItemIndex();
+    const int masterColorIndex = MasterColorComboBox->ItemIndex();
+    state.masterColor = masterColorIndex >= 0 && masterColorIndex != MasterColorComboBox->CustomIndex()
+        ? MasterColorComboBox->ItemColor(masterColorIndex)
+        : m_loadedMasterColor;
     state.loadedMasterColor = m_loadedMasterColor;
     state.wreathStyle = LeaveStyleComboBox->ItemIndex();
     state.wreathColor = m_wreathColor;
@@ -186,7 +189,7 @@ void TMainForm::applyState(const TEditorState &state, int currentLine)
     MasterFontComboBox->SetItemIndex(state.masterFontIndex);
     setMasterColorChecked(state.masterColorOn);
     m_loadedMasterColor = state.loadedMasterColor;
-    MasterColorComboBox->SetItemIndex(state.masterColorIndex);
+    MasterColorComboBox->ShowColor(state.masterColor);
     LeaveStyleComboBox->SetItemIndex(state.wreathStyle);
     m_wreathColor = state.wreathColor;
     m_paperColor = state.paperColor;

@@ -136,6 +136,8 @@ public:
     // The composition as the canvas shows it, in its current layout.
     Composition ShownComposition() const;
     void OptionsActionExecute(QObject *Sender = nullptr);
+    // Tools > Wreath: the look, its colours and finish chosen in a gallery, applied as one undoable edit.
+    void WreathActionExecute(QObject *Sender = nullptr);
     // Lines too wide for the laurel (MainFit.cpp): each overflowing line's edit and radio button are marked with its
     // overshoot; Fit Lines to Wreath shrinks those lines and Balance Lines spaces the lines evenly in the wreath,
     // each as one undoable edit.
@@ -245,6 +247,7 @@ private:
     QAction *SaveAsAction = nullptr;
     QAction *OnlineHelpAction = nullptr;
     QAction *OptionsAction = nullptr;
+    QAction *WreathAction = nullptr;
     QAction *NewAction = nullptr;
     QAction *UndoAction = nullptr;
     QAction *RedoAction = nullptr;

@@ -1,5 +1,6 @@
 #include "controls/ColorComboBox.h"
 
+#include "controls/Choosers.h"
 #include "controls/WindowFont.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,10 @@ namespace {
 
 // The swatch ends here whatever the item's left edge; the name starts here.
 constexpr int SwatchRight = 20;
+
+// What an entry after the table is, kept in the item's data.
+constexpr int EntryKindRole = Qt::UserRole + 1;
+enum EntryKind { TableEntry, MetalEntry, OwnEntry, CustomEntry };
 
 class ColorItemDelegate : public QStyledItemDelegate
 {
@@ -97,11 +102,57 @@ TColorComboBox::TColorComboBox(QWidget *parent)
     });
 }
 
+void TColorComboBox::OfferAnyColor()
+{
+    m_anyColor = true;
+    CreateWnd();
+}
+
+int TColorComboBox::CustomIndex() const
+{
+    return m_anyColor ? count() - 1 : -1;
+}
+
+int TColorComboBox::OwnColorIndex() const
+{
+    const int index = CustomIndex() - 1;
+    return index >= 0 && itemData(index, EntryKindRole).toInt() == OwnEntry ? index : -1;
+}
+
 void TColorComboBox::ShowColor(TColor color)
 {
     m_shownColor = color;
     m_hasShownColor = true;
-    SetItemIndex(IndexOfColor(color));
+    int index = IndexOfColor(color);
+    if (index < 0 && m_anyColor) {
+        // One own entry: a further colour outside the list takes its place.
+        index = OwnColorIndex();
+        if (index < 0) {
+            index = CustomIndex();
+            insertItem(index, QString());
+            setItemData(index, OwnEntry, EntryKindRole);
+        }
+        setItemText(index, QString::number(color));
+        setItemData(index, NameOfColor(color), Qt::AccessibleTextRole);
+    }
+    SetItemIndex(index);
+}
+
+bool TColorComboBox::PickEntry(int index, int previousIndex)
+{
+    if (index < 0 || index != CustomIndex())
+        return true;
+    const bool hadColor = previousIndex >= 0 && previousIndex != index;
+    const TColor before = hadColor ? ItemColor(previousIndex) : m_shownColor;
+    const QColor chosen
+        = ChooseColor(this, ColorToQColor(before, QGuiApplication::palette()), QStringLiteral("Custom Color"));
+    if (!chosen.isValid()) {
+        SetItemIndex(hadColor ? previousIndex : -1);
+        return false;
+    }
+    const TColor color = TColor(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    ShowColor(color);
+    return !hadColor || color != before;
 }
 
 QString TColorComboBox::ColorName() const
@@ -113,7 +164,7 @@ QString TColorComboBox::ColorName() const
 
 QString TColorComboBox::NameOfColor(TColor color)
 {
-    const QString name = ColorTableName(color);
+    const QString name = PickerColorName(color);
     if (!name.isEmpty())
         return name;
     const quint32 value = quint32(color);
@@ -130,6 +181,16 @@ void TColorComboBox::CreateWnd()
         // The open list reads its entries by name too.
         setItemData(count() - 1, QLatin1String(row.Name), Qt::AccessibleTextRole);
     }
+    if (m_anyColor) {
+        for (const TColorTableRow &row : MetalColors) {
+            addItem(QString::number(row.Value));
+            setItemData(count() - 1, QLatin1String(row.Name), Qt::AccessibleTextRole);
+            setItemData(count() - 1, MetalEntry, EntryKindRole);
+        }
+        addItem(QStringLiteral("Custom..."));
+        setItemData(count() - 1, QStringLiteral("Custom..."), Qt::AccessibleTextRole);
+        setItemData(count() - 1, CustomEntry, EntryKindRole);
+    }
     resize(PickerWidth, height());
     setCurrentIndex(0);
 }
@@ -144,7 +205,7 @@ TColor TColorComboBox::ItemColor(int index) const
 int TColorComboBox::IndexOfColor(TColor color) const
 {
     for (int i = 0; i < count(); ++i) {
-        if (ItemColor(i) == color)
+        if (i != CustomIndex() && ItemColor(i) == color)
             return i;
     }
     return -1;
@@ -160,9 +221,10 @@ void TColorComboBox::DrawItem(QPainter &painter, int index, const QRect &rect, b
     painter.save();
     painter.fillRect(rect, Qt::white);
 
+    const bool custom = index == CustomIndex();
     QRect swatch = rect.adjusted(2, 2, -2, -2);
     swatch.setRight(SwatchRight - 1); // QRect's right edge is inclusive: the swatch covers x < 20
-    if (swatch.isValid())
+    if (swatch.isValid() && !custom)
         painter.fillRect(swatch, ColorToQColor(color, desktop));
 
     // Text and band run to the item's right edge, wherever the name ends.
@@ -173,8 +235,11 @@ void TColorComboBox::DrawItem(QPainter &painter, int index, const QRect &rect, b
         painter.setPen(
             selected ? desktop.color(group, QPalette::HighlightedText) : palette().color(group, QPalette::Text));
         painter.setFont(font());
-        painter.drawText(
-            band, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QLatin1Char(' ') + ColorTableName(color));
+        // The table's colours by their names; after them the metals, own colours as #RRGGBB, and "Custom...".
+        QString name = ColorTableName(color);
+        if (m_anyColor && index >= ColorTableCount)
+            name = custom ? itemText(index) : NameOfColor(color);
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QLatin1Char(' ') + name);
     }
     painter.restore();
 }

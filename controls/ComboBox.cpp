@@ -19,6 +19,11 @@ void TComboBox::onIndexChanged(int index)
 
 void TComboBox::onActivated(int index)
 {
+    if (!PickEntry(index, m_previousIndex)) {
+        m_previousIndex = currentIndex();
+        return;
+    }
+    index = currentIndex();
     // activated follows every pick by the user, also of the entry already shown; only a real change counts.
     if (index == m_previousIndex)
         return;

@@ -24,6 +24,17 @@ public:
 Q_SIGNALS:
     void Change();
 
+protected:
+    // Runs when the user picks the entry at `index` (the entry shown before was `previousIndex`), before Change: an
+    // entry that stands for a command answers the pick here by selecting what the command gives, and returns false
+    // when the list's value did not change.
+    virtual bool PickEntry(int index, int previousIndex)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(previousIndex);
+        return true;
+    }
+
 private:
     void onIndexChanged(int index);
     void onActivated(int index);

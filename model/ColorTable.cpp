@@ -90,6 +90,12 @@ const std::array<TColorTableRow, ColorTableCount> ColorTable = {{
     {clNone, "None"},
 }};
 
+const std::array<TColorTableRow, MetalColorCount> MetalColors = {{
+    {0x0037AFD4, "Gold"},
+    {0x00C9C4BF, "Silver"},
+    {0x003A71B0, "Bronze"},
+}};
+
 QString ColorTableName(TColor color)
 {
     for (const TColorTableRow &row : ColorTable) {
@@ -112,4 +118,16 @@ QColor ColorToQColor(TColor color, const QPalette &palette)
         return palette.color(entry.group, entry.role);
     }
     return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
+}
+
+QString PickerColorName(TColor color)
+{
+    const QString name = ColorTableName(color);
+    if (!name.isEmpty())
+        return name;
+    for (const TColorTableRow &row : MetalColors) {
+        if (row.Value == color)
+            return QString::fromLatin1(row.Name);
+    }
+    return QString();
 }

@@ -10,3 +10,4 @@ corvanta_add_qtest(test_recovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_recovery
 corvanta_add_qtest(test_main_fit SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_fit.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_print_production_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_print_production_dialog.cpp
                    LIBS corvanta_app)
+corvanta_add_qtest(test_main_colors SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_colors.cpp LIBS corvanta_app)

@@ -179,16 +179,16 @@ private Q_SLOTS:
         QCOMPARE(f.singleColor()->itemData(4, Qt::AccessibleTextRole).toString(), QStringLiteral("Navy"));
         QCOMPARE(f.singleColor()->itemText(4), QStringLiteral("8388608"));
 
-        // A project's colour outside the table: no entry is selected, and the name is its RGB value.
-        const QString file = f.dir->filePath(QStringLiteral("gold.cva"));
+        // A project's colour outside the list: its own entry is selected, and the name is its RGB value.
+        const QString file = f.dir->filePath(QStringLiteral("own.cva"));
         const QByteArray font = TFontComboBox::ScreenFontNames().value(0).toUtf8();
         writeFile(file,
-            "[General]\r\nNumberOfLines=3\r\nUseMasterColor=0\r\nMasterColor=3649492\r\nMasterFontName=" + font
-                + "\r\n[Line0]\r\nFontColor=3649492\r\n[Line1]\r\nFontColor=128\r\n");
+            "[General]\r\nNumberOfLines=3\r\nUseMasterColor=0\r\nMasterColor=5649426\r\nMasterFontName=" + font
+                + "\r\n[Line0]\r\nFontColor=5649426\r\n[Line1]\r\nFontColor=128\r\n");
         f.form->OpenDocument(file);
-        QCOMPARE(f.singleColor()->ItemIndex(), -1);
-        QCOMPARE(accessibleText(f.singleColor(), QAccessible::Value), QStringLiteral("#D4AF37"));
-        QCOMPARE(accessibleText(f.masterColor(), QAccessible::Value), QStringLiteral("#D4AF37"));
+        QCOMPARE(f.singleColor()->ItemIndex(), 45); // after the table and the three metals
+        QCOMPARE(accessibleText(f.singleColor(), QAccessible::Value), QStringLiteral("#123456"));
+        QCOMPARE(accessibleText(f.masterColor(), QAccessible::Value), QStringLiteral("#123456"));
         f.radio(2)->click();
         QCOMPARE(accessibleText(f.singleColor(), QAccessible::Value), QStringLiteral("Maroon"));
     }

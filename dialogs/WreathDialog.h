@@ -1,0 +1,66 @@
+#pragma once
+
+#include "composition/Composition.h"
+#include "model/CorvantaType.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// The wreath of a composition as the project stores it: the look (an index of WreathLooks), the ink and paper
+// colours (clNone: the look's own) and the finish (0 flat, 1 gold, 2 silver, 3 bronze, 4 rose gold).
+struct TWreathChoice
+{
+    int style = 0;
+    TColor wreathColor = clNone;
+    TColor paperColor = clNone;
+    int finish = 0;
+
+    bool operator==(const TWreathChoice &other) const
+    {
+        return style == other.style && wreathColor == other.wreathColor && paperColor == other.paperColor
+            && finish == other.finish;
+    }
+    bool operator!=(const TWreathChoice &other) const { return !(*this == other); }
+};
+
+// Tools > Wreath: every look as a thumbnail in the chosen colours and finish, the wreath and paper colours (through
+// the colour chooser), the finish, and the composition with its lines as it would look. The dialog changes nothing
+// itself: its owner applies Choice() after OK.
+class TWreathDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TWreathDialog(const Composition &composition, const TWreathChoice &choice, QWidget *parent = nullptr);
+
+    TWreathChoice Choice() const { return m_choice; }
+
+    QListWidget *LookList = nullptr;
+    QPushButton *WreathColorButton = nullptr;
+    QPushButton *PaperColorButton = nullptr;
+    QPushButton *OwnColorsButton = nullptr;
+    QComboBox *FinishComboBox = nullptr;
+    QLabel *PreviewLabel = nullptr;
+    QDialogButtonBox *Buttons = nullptr;
+
+    // The thumbnail's size: the composition's proportion.
+    static constexpr QSize ThumbnailSize {144, 80};
+    static constexpr QSize PreviewSize {400, 221};
+
+private:
+    void chooseColor(bool paper);
+    void refreshThumbnails();
+    void refreshPreview();
+    void refreshColorButtons();
+
+    Composition m_composition;
+    TWreathChoice m_choice;
+};
+
+// Runs the dialog modally; true after OK, with the choice in `choice`.
+bool ShowWreathDialog(QWidget *parent, const Composition &composition, TWreathChoice &choice);
