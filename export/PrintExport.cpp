@@ -263,17 +263,23 @@ bool setExactMediaBox(QByteArray &pdf, const QSize &roundedPoints, const QSizeF 
 
 namespace {
 
-// The elements of the composition that go on the foil plate, alone on a transparent background (a wreath's veins
-// and rims cut out of its leaves).
-QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPrintExportOptions &options)
+// The part of the composition that goes on the foil plate: the wreath alone, the lines alone, or all of it.
+Composition foilPartOf(const Composition &composition, TFoil foil)
 {
     Composition part = composition;
-    if (options.foil == TFoil::Wreath) {
+    if (foil == TFoil::Wreath) {
         for (CompositionLine &line : part.lines)
             line.text.clear();
-    } else if (options.foil == TFoil::Text) {
+    } else if (foil == TFoil::Text) {
         part.wreathStyle = -1;
     }
+    return part;
+}
+
+// The foil plate's elements, alone on a transparent background (a wreath's veins and rims cut out of its leaves).
+QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPrintExportOptions &options)
+{
+    const Composition part = foilPartOf(composition, options.foil);
     TPrintExportOptions alone = options;
     alone.background = TPrintBackground::Transparent;
     return recordOutlines(part, alone)->fills();
@@ -379,14 +385,7 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
     };
     const auto text = [](double millimetres) { return QString::number(millimetres, 'f', 2); };
     if (options.foil != TFoil::None) {
-        Composition part = composition;
-        if (options.foil == TFoil::Wreath) {
-            for (CompositionLine &line : part.lines)
-                line.text.clear();
-        } else if (options.foil == TFoil::Text) {
-            part.wreathStyle = -1;
-        }
-        const double foil = thinnest(part);
+        const double foil = thinnest(foilPartOf(composition, options.foil));
         if (foil > 0 && foil < kFoilMinimumMillimetres) {
             return QStringLiteral("The foil's thinnest lines and gaps (such as leaf veins) are %1 mm at this size, "
                                   "below the %2 mm foil holds: print the laurel larger or without foil.")
