@@ -1,5 +1,7 @@
 #include "composition/LaurelPainter.h"
 
+#include "composition/Polyline.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,12 +16,6 @@ constexpr int kSamples = 1200;
 double length(const QPointF &v)
 {
     return std::hypot(v.x(), v.y());
-}
-
-QPointF unit(const QPointF &v)
-{
-    const double len = length(v);
-    return len > 0.0 ? v / len : QPointF(0.0, -1.0);
 }
 
 QPointF quadraticAt(const QPointF &a, const QPointF &control, const QPointF &b, double u)
@@ -61,19 +57,13 @@ BranchShape LaurelPainter::scaledShape(
 
 LaurelPainter::Station LaurelPainter::stationAt(double s) const
 {
-    const double total = m_lengths.constLast();
-    s = std::clamp(s, 0.0, total);
-    const auto it = std::lower_bound(m_lengths.cbegin(), m_lengths.cend(), s);
-    const int i = std::clamp(int(it - m_lengths.cbegin()), 1, int(m_lengths.size()) - 1);
-    const double span = m_lengths[i] - m_lengths[i - 1];
-    const double u = span > 0.0 ? (s - m_lengths[i - 1]) / span : 0.0;
-
+    const PolylinePoint along = PointAlong(m_points, m_lengths, s);
     Station st;
-    st.point = m_points[i - 1] + (m_points[i] - m_points[i - 1]) * u;
-    st.tangent = unit(m_points[i] - m_points[i - 1]);
+    st.point = along.point;
+    st.tangent = along.tangent;
     // The ellipse's gradient is its outward normal.
     const QPointF rel = st.point - m_shape.centre;
-    st.outward = unit(QPointF(rel.x() / (m_shape.rx * m_shape.rx), rel.y() / (m_shape.ry * m_shape.ry)));
+    st.outward = UnitVector(QPointF(rel.x() / (m_shape.rx * m_shape.rx), rel.y() / (m_shape.ry * m_shape.ry)));
     return st;
 }
 
@@ -126,7 +116,7 @@ void LaurelPainter::paintStem(QPainter &painter, const QBrush &ink) const
 void LaurelPainter::paintLeaf(QPainter &painter, const QPointF &base, const QPointF &direction, double len,
     double width, double bend, const QBrush &ink, const QColor &paper) const
 {
-    const QPointF d = unit(direction);
+    const QPointF d = UnitVector(direction);
     QPointF side(-d.y(), d.x());
     // Curl the leaf towards the branch tip (upwards), as laurel leaves lie along their twig.
     if (side.y() > 0.0)

@@ -1,5 +1,7 @@
 #include "composition/WreathPainter.h"
 
+#include "composition/Polyline.h"
+
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -21,12 +23,6 @@ constexpr double kStartDeg = -82.0;
 double norm(const QPointF &v)
 {
     return std::hypot(v.x(), v.y());
-}
-
-QPointF unit(const QPointF &v)
-{
-    const double len = norm(v);
-    return len > 0.0 ? v / len : QPointF(0.0, -1.0);
 }
 
 QPointF perpendicular(const QPointF &v)
@@ -150,15 +146,10 @@ WreathPainter::WreathPainter(const WreathDesign &design)
 
 WreathPainter::Station WreathPainter::stationAt(double s) const
 {
-    const double total = m_lengths.constLast();
-    s = std::clamp(s, 0.0, total);
-    const auto it = std::lower_bound(m_lengths.cbegin(), m_lengths.cend(), s);
-    const int i = std::clamp(int(it - m_lengths.cbegin()), 1, int(m_lengths.size()) - 1);
-    const double span = m_lengths[i] - m_lengths[i - 1];
-    const double u = span > 0.0 ? (s - m_lengths[i - 1]) / span : 0.0;
+    const PolylinePoint along = PointAlong(m_points, m_lengths, s);
     Station st;
-    st.point = m_points[i - 1] + (m_points[i] - m_points[i - 1]) * u;
-    st.tangent = unit(m_points[i] - m_points[i - 1]);
+    st.point = along.point;
+    st.tangent = along.tangent;
     // The left branch grows upwards around the middle: its outer side lies to the left of the direction of growth.
     st.outward = QPointF(st.tangent.y(), -st.tangent.x());
     return st;
@@ -173,7 +164,7 @@ double WreathPainter::stemWidthAt(double s) const
 void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, double len, const QPointF &curl)
 {
     const WreathDesign &d = m_design;
-    const QPointF dir = unit(direction);
+    const QPointF dir = UnitVector(direction);
     // The leaf curls towards the branch's tip, as leaves lie along their twig.
     QPointF side = perpendicular(dir);
     if (QPointF::dotProduct(side, curl) < 0.0)
@@ -183,7 +174,7 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
     auto centreAt = [&](double u) { return base + dir * (u * len) + side * (bend * 4.0 * u * (1.0 - u)); };
     auto normalAt = [&](double u) {
         const QPointF along = dir * len + side * (bend * 4.0 * (1.0 - 2.0 * u));
-        QPointF n = unit(perpendicular(along));
+        QPointF n = UnitVector(perpendicular(along));
         if (QPointF::dotProduct(n, side) < 0.0)
             n = -n;
         return n;
@@ -276,7 +267,7 @@ void WreathPainter::addFruit(const Station &at, double scale)
     const double size = d.leafLength * (0.55 + 0.45 * scale);
     Shape stalk;
     auto addStalk = [&](const QPointF &from, const QPointF &to, double width) {
-        const QPointF n = unit(perpendicular(to - from)) * (width / 2.0);
+        const QPointF n = UnitVector(perpendicular(to - from)) * (width / 2.0);
         const QPointF mid = (from + to) / 2.0 + (to - from) * 0.08;
         QPainterPath p;
         p.moveTo(from + n);
@@ -422,7 +413,7 @@ void WreathPainter::addTie()
                                    : start - at.tangent * (d.leafLength * 0.3) + at.outward * (d.leafLength * 0.5);
         const QPointF control = (start + end) / 2.0 + at.outward * (d.leafLength * (k == 0 ? 0.16 : -0.04))
             - at.tangent * (d.leafLength * (k == 0 ? 0.0 : 0.12));
-        const QPointF along = unit(end - control);
+        const QPointF along = UnitVector(end - control);
         const QPointF n = perpendicular(along);
         Shape tail;
         tail.path.moveTo(start + n * (w * 0.3));
