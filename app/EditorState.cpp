@@ -13,7 +13,8 @@ bool TEditorState::operator==(const TEditorState &other) const
         && masterFontIndex == other.masterFontIndex && masterColorOn == other.masterColorOn
         && masterColor == other.masterColor && loadedMasterColor == other.loadedMasterColor
         && wreathStyle == other.wreathStyle && wreathColor == other.wreathColor && paperColor == other.paperColor
-        && wreathFinish == other.wreathFinish && editTexts == other.editTexts && lines == other.lines;
+        && wreathFinish == other.wreathFinish && textFinish == other.textFinish && editTexts == other.editTexts
+        && lines == other.lines;
 }
 
 TEditStep DescribeEditStep(const TEditorState &before, const TEditorState &after)
@@ -35,6 +36,8 @@ TEditStep DescribeEditStep(const TEditorState &before, const TEditorState &after
     if (before.wreathColor != after.wreathColor || before.paperColor != after.paperColor
         || before.wreathFinish != after.wreathFinish)
         return {QStringLiteral("Wreath Colors"), TEditStep::Other, 0};
+    if (before.textFinish != after.textFinish)
+        return {QStringLiteral("Text Finish"), TEditStep::Other, 0};
     for (size_t k = 0; k < before.editTexts.size(); ++k) {
         if (before.editTexts[k] != after.editTexts[k])
             return {QStringLiteral("Typing"), TEditStep::Typing, int(k) + 1};

@@ -37,6 +37,8 @@ struct TEditorState
     TColor wreathColor = clNone;
     TColor paperColor = clNone;
     int wreathFinish = 0;
+    // The text's finish as the project stores it (0: each line in its own colour).
+    int textFinish = 0;
     // The texts of all ten line edits: the lines beyond the count keep theirs for when the count grows again.
     std::array<QString, 10> editTexts;
     std::vector<Line> lines;

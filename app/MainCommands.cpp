@@ -73,6 +73,7 @@ Composition TMainForm::ShownComposition() const
     composition.dpi = ImagePanel->logicalDpiY();
     composition.palette = ImagePanel->palette();
     composition.setWreathColors(m_wreathColor, m_paperColor, m_wreathFinish);
+    composition.setTextFinish(m_textFinish);
     const int count = static_cast<int>(FLines.size());
     for (int k = 0; k < count; ++k) {
         CompositionLine line = FLines[size_t(k)]->TextLabel->Line();
@@ -91,7 +92,7 @@ void TMainForm::OptionsActionExecute(QObject *)
 
 void TMainForm::WreathActionExecute(QObject *)
 {
-    TWreathChoice choice {LeaveStyleComboBox->ItemIndex(), m_wreathColor, m_paperColor, m_wreathFinish};
+    TWreathChoice choice {LeaveStyleComboBox->ItemIndex(), m_wreathColor, m_paperColor, m_wreathFinish, m_textFinish};
     const TWreathChoice before = choice;
     bool chosen = false;
     RunGuarded([&] { chosen = ShowWreathDialog(this, ShownComposition(), choice); });
@@ -102,6 +103,7 @@ void TMainForm::WreathActionExecute(QObject *)
     after.wreathColor = choice.wreathColor;
     after.paperColor = choice.paperColor;
     after.wreathFinish = choice.finish;
+    after.textFinish = choice.textFinish;
     applyCommandEdit(after, QStringLiteral("Wreath"));
 }
 

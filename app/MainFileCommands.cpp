@@ -109,6 +109,7 @@ void TMainForm::fillProject(TCorvantaImage &image) const
     image.WreathColor = m_wreathColor;
     image.PaperColor = m_paperColor;
     image.WreathFinish = m_wreathFinish;
+    image.TextFinish = m_textFinish;
     for (const auto &record : FLines)
         image.Lines.append(record.get());
 }
@@ -172,6 +173,7 @@ bool TMainForm::loadProject(const QString &fileName)
     m_wreathColor = image.WreathColor;
     m_paperColor = image.PaperColor;
     m_wreathFinish = image.WreathFinish;
+    m_textFinish = image.TextFinish;
     LeaveStyleComboBoxChange(LeaveStyleComboBox);
 
     for (int i = 1; i <= n && i <= static_cast<int>(FLines.size()); ++i) {

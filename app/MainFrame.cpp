@@ -375,6 +375,23 @@ void TMainForm::ShowLeavesStyle(int Style)
     for (int i = 0; i < WreathLookCount; ++i)
         LeavesImage[i]->setVisible(i == Style);
     refreshWreathPicture(Style);
+    refreshTextFinish();
+}
+
+void TMainForm::refreshTextFinish()
+{
+    Composition shown;
+    shown.wreathStyle = -1;
+    for (int i = 0; i < WreathLookCount; ++i) {
+        if (LeavesImage[i] && !LeavesImage[i]->isHidden())
+            shown.wreathStyle = i;
+    }
+    shown.palette = ImagePanel->palette();
+    shown.setWreathColors(m_wreathColor, m_paperColor, m_wreathFinish);
+    shown.setTextFinish(m_textFinish);
+    const QColor paper = WreathPaper(shown);
+    for (const auto &record : FLines)
+        record->TextLabel->SetTextFinish(shown.textFinish, paper);
 }
 
 void TMainForm::refreshWreathPicture(int style)

@@ -90,6 +90,7 @@ void TMainForm::BuildLines()
         if (k == n && fillLabel)
             added->SetLabelHeight((fillLabel->height() + label->height()) / 2);
     }
+    refreshTextFinish();
     describeCanvas();
 }
 

@@ -145,6 +145,7 @@ TEditorState TMainForm::captureState() const
     state.wreathColor = m_wreathColor;
     state.paperColor = m_paperColor;
     state.wreathFinish = m_wreathFinish;
+    state.textFinish = m_textFinish;
     for (int k = 0; k < 10; ++k)
         state.editTexts[size_t(k)] = LineEdit[k]->Text();
     const bool preview = PreviewAction->isChecked();
@@ -194,6 +195,7 @@ void TMainForm::applyState(const TEditorState &state, int currentLine)
     m_wreathColor = state.wreathColor;
     m_paperColor = state.paperColor;
     m_wreathFinish = state.wreathFinish;
+    m_textFinish = state.textFinish;
     ShowLeavesStyle(state.wreathStyle);
 
     const bool preview = PreviewAction->isChecked();
@@ -309,6 +311,7 @@ void TMainForm::NewActionExecute(QObject *)
         m_wreathColor = clNone;
         m_paperColor = clNone;
         m_wreathFinish = 0;
+        m_textFinish = 0;
         ShowLeavesStyle(0);
         LineCountComboBox->SetItemIndex(0);
         LineCountComboBoxChange(LineCountComboBox);

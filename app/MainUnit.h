@@ -198,6 +198,8 @@ private:
     void fillProject(TCorvantaImage &image) const;
     // Draws the shown wreath look in the wreath colours onto its picture.
     void refreshWreathPicture(int style);
+    // Gives every line's label the text finish and the paper it lies on.
+    void refreshTextFinish();
     void setMasterFontChecked(bool checked);
     void setMasterColorChecked(bool checked);
 
@@ -273,6 +275,8 @@ private:
     TColor m_wreathColor = clNone;
     TColor m_paperColor = clNone;
     int m_wreathFinish = 0;
+    // The text's finish, as the project stores it; the labels draw in it over the wreath's paper.
+    int m_textFinish = 0;
     QString m_saveDialogDir;
 
     QString m_startupProject;

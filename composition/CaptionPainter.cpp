@@ -102,8 +102,8 @@ bool CaptionFont(const CompositionLine &line, int bandHeight, int dpi, QFont *fo
     return true;
 }
 
-void PaintCaption(
-    QPainter &painter, const QRect &band, const CompositionLine &line, int dpi, const QPalette &palette, bool asPath)
+void PaintCaption(QPainter &painter, const QRect &band, const CompositionLine &line, int dpi, const QPalette &palette,
+    bool asPath, const CaptionFinish &metal)
 {
     QFont font;
     if (band.isEmpty() || !CaptionFont(line, band.height(), dpi, &font))
@@ -112,14 +112,24 @@ void PaintCaption(
     painter.save();
     painter.setClipRect(band, Qt::IntersectClip);
     const QColor color = ColorToQColor(line.color, palette);
+    QBrush ink(color);
+    if (metal.finish != WreathFinish::Flat) {
+        // The metal's bands span the capitals, from their top down to the baseline, wherever the band lies.
+        const QFontMetricsF metrics(font);
+        const qreal baseline = band.top() + metrics.ascent();
+        ink = TextInkBrush(metal.finish, color, metal.paper, baseline - metrics.capHeight(), baseline);
+    }
     if (asPath) {
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.fillPath(captionPath(band, font, line.text), color);
+        painter.fillPath(captionPath(band, font, line.text), ink);
     } else {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setFont(font);
-        painter.setPen(color);
+        if (ink.gradient())
+            painter.setPen(QPen(ink, 0));
+        else
+            painter.setPen(color);
         painter.drawText(band, CaptionFlags, line.text);
     }
     painter.restore();

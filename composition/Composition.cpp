@@ -61,3 +61,8 @@ void Composition::setWreathColors(TColor wreath, TColor paper, int finishCode)
     paperColor = colorOf(paper);
     finish = finishCode > 0 && finishCode < WreathFinishCount ? WreathFinish(finishCode) : WreathFinish::Flat;
 }
+
+void Composition::setTextFinish(int finishCode)
+{
+    textFinish = finishCode > 0 && finishCode < WreathFinishCount ? WreathFinish(finishCode) : WreathFinish::Flat;
+}

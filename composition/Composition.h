@@ -47,6 +47,8 @@ struct Composition
     QColor wreathColor;
     QColor paperColor;
     WreathFinish finish = WreathFinish::Flat; // a metal finish replaces the ink colour
+    // A metal finish for every line's text; flat draws each line in its own colour.
+    WreathFinish textFinish = WreathFinish::Flat;
     QList<CompositionLine> lines;
     Layout layout = Layout::Preview;
     // Dots per inch at which font sizes in points become character heights: the screen's, as the window uses it.
@@ -58,6 +60,8 @@ struct Composition
     // The wreath colours and finish from the values a project stores: clNone keeps the look's own colour, a
     // finish outside 0..4 is flat. System colours are resolved through the palette.
     void setWreathColors(TColor wreath, TColor paper, int finishCode);
+    // The text's finish from the value a project stores; a value outside 0..4 is flat.
+    void setTextFinish(int finishCode);
     // The wreath is drawn in the look's own colours: a classic look then shows its picture unchanged.
     bool ownWreathColors() const
     {

@@ -124,6 +124,16 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+// The text's metal and the paper that shades it, chosen as for the wreath; flat for each line's own colour.
+CaptionFinish textFinishOf(const Composition &composition, const Options &options)
+{
+    if (composition.textFinish == WreathFinish::Flat)
+        return {};
+    const QColor under
+        = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
+    return {composition.textFinish, under};
+}
+
 // What lies under the text: the background and the wreath, clipped to the composition.
 void paintUnderlay(QPainter &painter, const Composition &composition, qreal scale, const Options &options)
 {
@@ -179,6 +189,7 @@ QImage renderCanvas(const Composition &composition, const Options &options)
 
     const Composition::Places places = composition.places();
     const QColor barColor = composition.palette.color(QPalette::Button);
+    const CaptionFinish metal = textFinishOf(composition, options);
     for (int k = 0; k < composition.lineCount(); ++k) {
         const QRect band = places.bands.at(k).translated(origin);
         const QRect visible = band & canvas;
@@ -187,8 +198,8 @@ QImage renderCanvas(const Composition &composition, const Options &options)
                 visible.height(), image.bytesPerLine(), image.format());
             QPainter painter(&view);
             painter.translate(-visible.topLeft());
-            PaintCaption(
-                painter, band, composition.lines.at(k), composition.dpi, composition.palette, options.textAsPaths);
+            PaintCaption(painter, band, composition.lines.at(k), composition.dpi, composition.palette,
+                options.textAsPaths, metal);
         }
         if (!places.bars.at(k).isEmpty()) {
             QPainter painter(&image);
@@ -210,9 +221,10 @@ void PaintComposition(QPainter &painter, const Composition &composition, qreal s
     // Each label, then its bar, in the order the window stacks them.
     const Composition::Places places = composition.places();
     const QColor barColor = composition.palette.color(QPalette::Button);
+    const CaptionFinish metal = textFinishOf(composition, options);
     for (int k = 0; k < composition.lineCount(); ++k) {
         PaintCaption(painter, places.bands.at(k), composition.lines.at(k), composition.dpi, composition.palette,
-            options.textAsPaths);
+            options.textAsPaths, metal);
         if (!places.bars.at(k).isEmpty())
             painter.fillRect(places.bars.at(k), barColor);
     }

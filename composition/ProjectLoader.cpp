@@ -47,6 +47,7 @@ Composition ProjectLoader::composition(const QList<TLineRecord *> &lines) const
     Composition result;
     result.wreathStyle = wreathStyle;
     result.setWreathColors(image.WreathColor, image.PaperColor, image.WreathFinish);
+    result.setTextFinish(image.TextFinish);
     result.layout = Composition::Layout::Preview;
     for (const TLineRecord *record : lines)
         result.lines.append(CompositionLine::fromRecord(*record));

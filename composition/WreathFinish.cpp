@@ -72,3 +72,27 @@ QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &pap
     gradient.setSpread(QGradient::PadSpread);
     return QBrush(gradient);
 }
+
+QBrush TextInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper, qreal top, qreal bottom)
+{
+    if (finish == WreathFinish::Flat || !(bottom > top))
+        return QBrush(flat);
+    const Metal &metal = kMetals[size_t(finish)];
+    // Straight down the letters: a bright upper face, a dark horizon a little below the middle, light again near the
+    // baseline, as polished metal reflects a sky above and ground below.
+    QLinearGradient gradient(QPointF(0.0, top), QPointF(0.0, bottom));
+    const std::pair<double, QRgb> stops[] = {
+        {0.00, metal.body},
+        {0.18, metal.light},
+        {0.45, metal.body},
+        {0.52, metal.shadow},
+        {0.70, metal.body},
+        {0.92, metal.light},
+        {1.00, metal.body},
+    };
+    const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
+    for (const auto &[at, rgb] : stops)
+        gradient.setColorAt(at, lightPaper ? QColor::fromRgb(rgb).darker(135) : QColor::fromRgb(rgb));
+    gradient.setSpread(QGradient::PadSpread);
+    return QBrush(gradient);
+}

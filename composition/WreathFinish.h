@@ -22,3 +22,8 @@ bool WreathFinishFromName(const QString &name, WreathFinish *finish);
 // gradient running across each branch from its top outer corner, so that the mirrored branch shows the same light.
 // On light paper the metal is drawn a shade darker, so that its highlights still stand out from the paper.
 QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper);
+
+// The brush a line of text is filled with: the flat colour, or the metal's bands running down the glyphs from the top
+// of the capitals (top) to the baseline (bottom), in the painter's coordinates. Every line gets the same bands over its
+// own letters, so that the lines read as one piece of metal; light paper darkens the metal as it does the wreath's.
+QBrush TextInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper, qreal top, qreal bottom);

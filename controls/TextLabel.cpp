@@ -53,6 +53,16 @@ void TTextLabel::SetFontStyle(TFontStyles style)
     update();
 }
 
+void TTextLabel::SetTextFinish(WreathFinish finish, const QColor &paper)
+{
+    // Flat text does not depend on the paper.
+    const QColor under = finish == WreathFinish::Flat ? QColor() : paper;
+    if (finish == m_textFinish.finish && under == m_textFinish.paper)
+        return;
+    m_textFinish = {finish, under};
+    update();
+}
+
 int TTextLabel::PixelSizeFor(int points, int dpi)
 {
     return PixelSizeForPoints(points, dpi);
@@ -74,7 +84,7 @@ void TTextLabel::paintEvent(QPaintEvent *)
 {
     // The one caption painter of the program: the export capture and the batch renderer draw with it too.
     QPainter painter(this);
-    PaintCaption(painter, rect(), Line(), logicalDpiY(), palette());
+    PaintCaption(painter, rect(), Line(), logicalDpiY(), palette(), false, m_textFinish);
 }
 
 void TTextLabel::enterEvent(QEnterEvent *event)

@@ -28,6 +28,9 @@ public:
     void SetFontColor(TColor color);
     TFontStyles FontStyle() const { return m_fontStyle; }
     void SetFontStyle(TFontStyles style);
+    // The composition's text finish and the paper under the label; a metal replaces the font colour.
+    CaptionFinish TextFinish() const { return m_textFinish; }
+    void SetTextFinish(WreathFinish finish, const QColor &paper);
 
     // Character height in pixels for a size in points, rounded to the nearest pixel (halves to even).
     static int PixelSizeFor(int points, int dpi);
@@ -54,5 +57,6 @@ private:
     int m_fontSize = 0;
     TColor m_fontColor = 0;
     TFontStyles m_fontStyle;
+    CaptionFinish m_textFinish;
     bool m_pressed = false;
 };

@@ -112,11 +112,18 @@ TWreathDialog::TWreathDialog(const Composition &composition, const TWreathChoice
     FinishComboBox->setToolTip(QStringLiteral("Flat ink, or a metal that catches the light"));
     for (int i = 0; i < WreathFinishCount; ++i)
         FinishComboBox->addItem(WreathFinishTitle(WreathFinish(i)));
+    TextFinishComboBox = new QComboBox(this);
+    TextFinishComboBox->setObjectName(QStringLiteral("TextFinishComboBox"));
+    TextFinishComboBox->setToolTip(QStringLiteral("Every line in its own colour, or all of them in one metal"));
+    TextFinishComboBox->addItem(QStringLiteral("Flat (Line Colours)"));
+    for (int i = 1; i < WreathFinishCount; ++i)
+        TextFinishComboBox->addItem(WreathFinishTitle(WreathFinish(i)));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Wreath colour:"), WreathColorButton);
     form->addRow(QStringLiteral("Paper colour:"), PaperColorButton);
     form->addRow(QStringLiteral("Finish:"), FinishComboBox);
+    form->addRow(QStringLiteral("Text finish:"), TextFinishComboBox);
     form->addRow(QString(), OwnColorsButton);
 
     auto *side = new QVBoxLayout;
@@ -141,6 +148,10 @@ TWreathDialog::TWreathDialog(const Composition &composition, const TWreathChoice
 
     m_choice.finish = qBound(0, m_choice.finish, WreathFinishCount - 1);
     FinishComboBox->setCurrentIndex(m_choice.finish);
+    // A value no finish has is flat, as the renderer reads it.
+    if (m_choice.textFinish < 0 || m_choice.textFinish >= WreathFinishCount)
+        m_choice.textFinish = 0;
+    TextFinishComboBox->setCurrentIndex(m_choice.textFinish);
     if (m_choice.style >= 0 && m_choice.style < WreathLookCount)
         LookList->setCurrentRow(m_choice.style);
     refreshColorButtons();
@@ -156,6 +167,10 @@ TWreathDialog::TWreathDialog(const Composition &composition, const TWreathChoice
     connect(FinishComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_choice.finish = qMax(0, index);
         refreshThumbnails();
+        refreshPreview();
+    });
+    connect(TextFinishComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_choice.textFinish = qMax(0, index);
         refreshPreview();
     });
     connect(WreathColorButton, &QPushButton::clicked, this, [this] { chooseColor(false); });
@@ -223,6 +238,7 @@ void TWreathDialog::refreshPreview()
     Composition shown = m_composition;
     shown.wreathStyle = m_choice.style;
     shown.setWreathColors(m_choice.wreathColor, m_choice.paperColor, m_choice.finish);
+    shown.setTextFinish(m_choice.textFinish);
     shown.layout = Composition::Layout::Preview;
     const qreal scale = qreal(PreviewSize.width()) / CompositionWidth;
     PreviewLabel->setPixmap(QPixmap::fromImage(

@@ -12,25 +12,27 @@ class QListWidget;
 class QPushButton;
 
 // The wreath of a composition as the project stores it: the look (an index of WreathLooks), the ink and paper
-// colours (clNone: the look's own) and the finish (0 flat, 1 gold, 2 silver, 3 bronze, 4 rose gold).
+// colours (clNone: the look's own) and the finish (0 flat, 1 gold, 2 silver, 3 bronze, 4 rose gold), and the text's
+// finish in the same codes (0: each line in its own colour).
 struct TWreathChoice
 {
     int style = 0;
     TColor wreathColor = clNone;
     TColor paperColor = clNone;
     int finish = 0;
+    int textFinish = 0;
 
     bool operator==(const TWreathChoice &other) const
     {
         return style == other.style && wreathColor == other.wreathColor && paperColor == other.paperColor
-            && finish == other.finish;
+            && finish == other.finish && textFinish == other.textFinish;
     }
     bool operator!=(const TWreathChoice &other) const { return !(*this == other); }
 };
 
 // Tools > Wreath: every look as a thumbnail in the chosen colours and finish, the wreath and paper colours (through
-// the colour chooser), the finish, and the composition with its lines as it would look. The dialog changes nothing
-// itself: its owner applies Choice() after OK.
+// the colour chooser), the finish, the text's finish, and the composition with its lines as it would look. The dialog
+// changes nothing itself: its owner applies Choice() after OK.
 class TWreathDialog : public QDialog
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
     QPushButton *PaperColorButton = nullptr;
     QPushButton *OwnColorsButton = nullptr;
     QComboBox *FinishComboBox = nullptr;
+    QComboBox *TextFinishComboBox = nullptr;
     QLabel *PreviewLabel = nullptr;
     QDialogButtonBox *Buttons = nullptr;
 

@@ -12,6 +12,7 @@ const QString kLaurelLeavesStyle = QStringLiteral("LaurelLeavesStyle");
 const QString kWreathColor = QStringLiteral("WreathColor");
 const QString kPaperColor = QStringLiteral("PaperColor");
 const QString kWreathFinish = QStringLiteral("WreathFinish");
+const QString kTextFinish = QStringLiteral("TextFinish");
 const QString kHeight = QStringLiteral("Height");
 const QString kText = QStringLiteral("Text");
 const QString kFontName = QStringLiteral("FontName");
@@ -89,6 +90,7 @@ void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineReco
     WreathColor = iniFile.ReadInteger(kGeneral, kWreathColor, clNone);
     PaperColor = iniFile.ReadInteger(kGeneral, kPaperColor, clNone);
     WreathFinish = iniFile.ReadInteger(kGeneral, kWreathFinish, 0);
+    TextFinish = iniFile.ReadInteger(kGeneral, kTextFinish, 0);
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString section = lineSection(i);
@@ -137,6 +139,7 @@ void TCorvantaImage::write(TIniFile &iniFile) const
     writeUnlessDefault(kWreathColor, WreathColor, clNone);
     writeUnlessDefault(kPaperColor, PaperColor, clNone);
     writeUnlessDefault(kWreathFinish, WreathFinish, 0);
+    writeUnlessDefault(kTextFinish, TextFinish, 0);
 
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         const QString section = lineSection(i);

@@ -26,6 +26,8 @@ public:
     TColor WreathColor = clNone;
     TColor PaperColor = clNone;
     qint32 WreathFinish = 0;
+    // The text's finish, 0 (flat: each line in its own colour) or a metal as for the wreath; written as those above.
+    qint32 TextFinish = 0;
     // The lines SaveToFile writes; not owned.
     QList<TLineRecord *> Lines;
 

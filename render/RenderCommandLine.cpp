@@ -70,6 +70,9 @@ const QList<OptionSpec> &optionTable()
         {{"--look"}, "N|NAME", "--look N|NAME", "draw the wreath look of that index or name (--list-looks)"},
         {{"--paper-color"}, "C", "--paper-color C", "the wreath's paper, as --wreath-color takes it"},
         {{"--finish"}, "F", "--finish F", "the wreath's finish: flat, gold, silver, bronze or rose-gold"},
+        {{"--text-finish"}, "F", "--text-finish F",
+            "the text's finish, as --finish takes it (flat: each line\n"
+            "in its own colour)"},
         {{"--list-looks"}, {}, "--list-looks", "print the wreath looks, index and name, one a line"},
         {{"--color"}, "M", "--color M",
             "PDF: rgb, or cmyk for print (PDF/X-4, colours through a\n"
@@ -266,6 +269,17 @@ bool RenderCommandLine::parseLookOptions(const QString &look, const QString &pap
     return true;
 }
 
+bool RenderCommandLine::parseTextFinish(const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    if (!WreathFinishFromName(name, &textFinish))
+        return fail(
+            QStringLiteral("unknown text finish %1: expected flat, gold, silver, bronze or rose-gold").arg(name));
+    hasTextFinish = true;
+    return true;
+}
+
 void RenderCommandLine::applyLook(Composition *composition) const
 {
     if (lookIndex >= 0)
@@ -274,6 +288,8 @@ void RenderCommandLine::applyLook(Composition *composition) const
         composition->paperColor = ColorToQColor(paperColor, composition->palette);
     if (hasFinish)
         composition->finish = finish;
+    if (hasTextFinish)
+        composition->textFinish = textFinish;
     // Drawn afresh, the wreath colour goes to the print export's own option, as it always has.
     if (hasWreathColor && !printExport)
         composition->wreathColor = ColorToQColor(wreathColor, composition->palette);
@@ -394,6 +410,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return true;
     if (!parseLookOptions(given.value(QStringLiteral("--look")), given.value(QStringLiteral("--paper-color")),
             given.value(QStringLiteral("--finish"))))
+        return false;
+    if (!parseTextFinish(given.value(QStringLiteral("--text-finish"))))
         return false;
 
     if (positional.isEmpty())

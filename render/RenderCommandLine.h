@@ -53,15 +53,19 @@ public:
     TColor paperColor = 0;
     bool hasFinish = false;
     WreathFinish finish = WreathFinish::Flat;
+    // --text-finish: replaces the project's text finish in every format.
+    bool hasTextFinish = false;
+    WreathFinish textFinish = WreathFinish::Flat;
     QString errorString;
 
-    // The project's composition as the command line changes it: look, paper, finish, and for the enlarged capture the
-    // wreath colour.
+    // The project's composition as the command line changes it: look, paper, finish, text finish, and for the enlarged
+    // capture the wreath colour.
     void applyLook(Composition *composition) const;
 
 private:
     bool fail(const QString &message);
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
+    bool parseTextFinish(const QString &name);
     // --color, --foil and --bleed, once the print options are read.
     bool parseProductionOptions(const QString &color, const QString &foil, const QString &bleed);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,
