@@ -81,18 +81,35 @@ QBrush TextInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper
     // Straight down the letters: a bright upper face, a dark horizon a little below the middle, light again near the
     // baseline, as polished metal reflects a sky above and ground below.
     QLinearGradient gradient(QPointF(0.0, top), QPointF(0.0, bottom));
-    const std::pair<double, QRgb> stops[] = {
-        {0.00, metal.body},
-        {0.18, metal.light},
-        {0.45, metal.body},
-        {0.52, metal.shadow},
-        {0.70, metal.body},
-        {0.92, metal.light},
-        {1.00, metal.body},
-    };
+    // Thin strokes on light paper need the darker half of the metal's scale: each tone steps down towards the shadow
+    // (light to body, body halfway to shadow), which keeps gold golden where darkening every tone alike turns it olive.
+    // The pale metals (silver, rose gold) then go down in lightness, and as much in saturation so that they stay muted,
+    // until their highlights stand off the paper.
     const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
-    for (const auto &[at, rgb] : stops)
-        gradient.setColorAt(at, lightPaper ? QColor::fromRgb(rgb).darker(135) : QColor::fromRgb(rgb));
+    const auto mix = [](QRgb a, QRgb b) {
+        return qRgb((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2);
+    };
+    QColor light = QColor::fromRgb(lightPaper ? metal.body : metal.light);
+    QColor body = QColor::fromRgb(lightPaper ? mix(metal.body, metal.shadow) : metal.body);
+    QColor shadow = lightPaper ? QColor::fromRgb(metal.shadow).darker(125) : QColor::fromRgb(metal.shadow);
+    if (lightPaper && light.lightness() > 140) {
+        const float scale = 140.0f / float(light.lightness());
+        for (QColor *tone : {&light, &body, &shadow}) {
+            const QColor hsl = tone->toHsl();
+            tone->setHslF(hsl.hslHueF(), hsl.hslSaturationF() * scale, hsl.lightnessF() * scale);
+        }
+    }
+    const std::pair<double, QColor> stops[] = {
+        {0.00, body},
+        {0.18, light},
+        {0.45, body},
+        {0.52, shadow},
+        {0.70, body},
+        {0.92, light},
+        {1.00, body},
+    };
+    for (const auto &[at, color] : stops)
+        gradient.setColorAt(at, color.toRgb());
     gradient.setSpread(QGradient::PadSpread);
     return QBrush(gradient);
 }
