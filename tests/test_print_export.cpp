@@ -2,6 +2,7 @@
 // at their scaled places), straight alpha without a fringe, SVG and PDF against the PNG, the dpi in the files, and
 // the inputs and folders it refuses without leaving a file behind.
 #include "InkBox.h"
+#include "MetalInk.h"
 #include "PngDecode.h"
 
 #include "composition/CompositionRenderer.h"
@@ -454,6 +455,81 @@ private slots:
             }
         }
         QVERIFY(inside > 500);
+    }
+
+    void metalText_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("color");
+        QTest::addColumn<QByteArray>("gradient"); // what the file holds for a gradient, empty for a picture
+        QTest::newRow("PNG") << int(TPrintFormat::Png) << int(TPrintColor::Rgb) << QByteArray();
+        QTest::newRow("JPEG") << int(TPrintFormat::Jpeg) << int(TPrintColor::Rgb) << QByteArray();
+        QTest::newRow("SVG") << int(TPrintFormat::Svg) << int(TPrintColor::Rgb) << QByteArray("<linearGradient");
+        QTest::newRow("PDF") << int(TPrintFormat::Pdf) << int(TPrintColor::Rgb) << QByteArray("/ShadingType 2");
+        QTest::newRow("CMYK PDF") << int(TPrintFormat::Pdf) << int(TPrintColor::Cmyk) << QByteArray("/ShadingType 2");
+    }
+
+    // Gold text is drawn in the metal's light and dark bands in every format, as a real gradient in the vector files
+    // (the same picture as the PNG), where flat text in the same colour is one colour.
+    void metalText()
+    {
+        QFETCH(int, format);
+        QFETCH(int, color);
+        QFETCH(QByteArray, gradient);
+        const bool pdf = TPrintFormat(format) == TPrintFormat::Pdf;
+        if (pdf && tool("pdftoppm").isEmpty())
+            QSKIP("poppler-utils is not installed (scripts/install-deps.sh)");
+        TPrintExportOptions options
+            = optionsFor(TPrintFormat(format), 800, 443, TSizeUnit::Pixels, 300, TPrintBackground::Black);
+        options.color = TPrintColor(color);
+        Composition composition;
+        composition.wreathStyle = -1;
+        composition.lines = {line("GOLD", "DejaVu Serif", 60, fsBold, colorValue(Gold), 200),
+            line("", "DejaVu Sans", 20, {}, 0, 40), line("METAL", "DejaVu Sans", 48, fsBold, colorValue(Gold), 200)};
+
+        QImage png;
+        for (const WreathFinish finish : {WreathFinish::Flat, WreathFinish::Gold}) {
+            composition.textFinish = finish;
+            const QString name = QStringLiteral("text%1").arg(int(finish));
+            const QByteArray data = exported(composition, options, name);
+            QVERIFY(!data.isEmpty());
+            QImage drawn;
+            if (TPrintFormat(format) == TPrintFormat::Svg) {
+                QSvgRenderer renderer(data);
+                drawn = QImage(PrintPixelSize(options), QImage::Format_RGB32);
+                drawn.fill(Qt::black);
+                QPainter painter(&drawn);
+                renderer.render(&painter);
+            } else if (pdf) {
+                bool ok = false;
+                run(tool("pdftoppm"),
+                    {"-png", "-singlefile", "-scale-to-x", "800", "-scale-to-y", "443", m_dir.filePath(name),
+                        m_dir.filePath(QStringLiteral("page"))},
+                    &ok);
+                QVERIFY(ok);
+                drawn = QImage(m_dir.filePath(QStringLiteral("page.png")));
+            } else {
+                drawn = QImage::fromData(data);
+            }
+            QCOMPARE(drawn.size(), QSize(800, 443));
+            const int spread = inkLightnessSpread(drawn, Qt::black);
+            if (finish == WreathFinish::Flat) {
+                QVERIFY2(spread < 25, qPrintable(QString::number(spread)));
+                if (!gradient.isEmpty())
+                    QVERIFY(!data.contains(gradient));
+                continue;
+            }
+            QVERIFY2(spread > 80, qPrintable(QString::number(spread)));
+            if (!gradient.isEmpty())
+                QVERIFY(data.contains(gradient));
+            if (TPrintColor(color) == TPrintColor::Cmyk || TPrintFormat(format) == TPrintFormat::Jpeg)
+                continue;
+            TPrintExportOptions asPng = options;
+            asPng.format = TPrintFormat::Png;
+            png = QImage::fromData(exported(composition, asPng, "text.png"));
+            const Difference d = difference(drawn, png);
+            QVERIFY2(d.mean < 0.8 && d.far < 0.003, qPrintable(describe(d)));
+        }
     }
 
     void dpiInTheFile_data()
