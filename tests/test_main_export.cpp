@@ -1,10 +1,15 @@
 // The export command: Preview around the capture, what the capture holds, and the folder of the last export.
 #include "FileAnswers.h"
 #include "MainWindowFixture.h"
+#include "MetalInk.h"
 
 #include "app/ImagePanel.h"
 #include "controls/FileDialogs.h"
 #include "dialogs/SaveImageUnit.h"
+#include "dialogs/WreathDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
 
 #include <QPushButton>
 
@@ -88,9 +93,27 @@ private Q_SLOTS:
         QVERIFY(opened);
     }
 
+    void captureShowsThePreviewWithoutSplitters_data()
+    {
+        QTest::addColumn<int>("textFinish");
+        QTest::newRow("flat text") << int(WreathFinish::Flat);
+        QTest::newRow("gold text") << int(WreathFinish::Gold);
+    }
+
+    // The canvas and the capture agree, in flat text and in a metal (chosen in the Wreath dialog), which shows its
+    // light and dark bands where flat text is one colour.
     void captureShowsThePreviewWithoutSplitters()
     {
+        QFETCH(int, textFinish);
         f.edit(1)->setText(QStringLiteral("BEST FILM"));
+        if (textFinish != int(WreathFinish::Flat)) {
+            AnswerNextModal<TWreathDialog>([&](TWreathDialog *dialog) {
+                dialog->TextFinishComboBox->setCurrentIndex(textFinish);
+                dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+            });
+            f.action("WreathAction")->trigger();
+            QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish(textFinish));
+        }
         f.action("PreviewAction")->trigger();
         auto *panel = f.child<TImagePanel>(QStringLiteral("ImagePanel"));
         QImage panelImage(panel->size(), QImage::Format_RGB32);
@@ -115,6 +138,13 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(mismatches, 0);
+        // The first line, between the branches.
+        const QRect band = f.label(1)->geometry().translated(-2, -2);
+        const int spread = inkLightnessSpread(capture.copy(QRect(200, band.top(), 400, band.height())), Qt::white);
+        if (textFinish == int(WreathFinish::Flat))
+            QVERIFY2(spread < 10, qPrintable(QString::number(spread)));
+        else
+            QVERIFY2(spread > 30, qPrintable(QString::number(spread)));
         // No grey splitter bar: where the first splitter lies while editing, the capture shows the white wreath.
         const int splitterTop = f.line(1)->Splitter->y();
         for (int row = splitterTop; row < splitterTop + 3; ++row)

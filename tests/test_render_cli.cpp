@@ -639,6 +639,7 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("look out of range") << QStringList {"p.cva", "-o", "x.jpg", "--look", "9999"};
     QTest::newRow("unknown look name") << QStringList {"p.cva", "-o", "x.png", "--look", "Cactus"};
     QTest::newRow("unknown finish") << QStringList {"p.cva", "-o", "x.gif", "--finish", "platinum"};
+    QTest::newRow("unknown text finish") << QStringList {"p.cva", "-o", "x.svg", "--text-finish", "copper"};
     QTest::newRow("bad paper colour") << QStringList {"p.cva", "-o", "x.bmp", "--paper-color", "#12345"};
 }
 
@@ -659,7 +660,7 @@ void TestRenderCli::helpListsEveryOption()
     for (const char *option : {"-o", "--size", "--width", "--height", "--quality", "--bmp-depth", "--transparent",
              "--rows", "--header", "--jobs", "--help", "{row}", "Example", ".png", ".svg", ".pdf", "--sharp", "--dpi",
              "WxHmm", "WxHin", "--background", "--wreath-color", "{row:N}", "--mkdir", "--quiet", "--look",
-             "--paper-color", "--finish", "--list-looks"})
+             "--paper-color", "--finish", "--text-finish", "--list-looks"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
 }
 
@@ -676,8 +677,8 @@ void TestRenderCli::lookOptionsActLikeTheProject_data()
     QTest::newRow("sharp JPEG") << "jpg" << QStringList {"--sharp", "--size", "400x222"};
 }
 
-// --look, --wreath-color, --paper-color and --finish draw what a project holding those values draws, in every format,
-// and something else than the project without them.
+// --look, --wreath-color, --paper-color, --finish and --text-finish draw what a project holding those values draws, in
+// every format, and something else than the project without them; --text-finish flat takes the project's metal away.
 void TestRenderCli::lookOptionsActLikeTheProject()
 {
     QFETCH(QString, suffix);
@@ -686,8 +687,8 @@ void TestRenderCli::lookOptionsActLikeTheProject()
     const QByteArray plain = contents(dataFile("award.cva"));
     QVERIFY(plain.contains("LaurelLeavesStyle=0\r\n"));
     QByteArray dressed = plain;
-    dressed.replace(
-        "LaurelLeavesStyle=0\r\n", "LaurelLeavesStyle=17\r\nWreathColor=255\r\nPaperColor=0\r\nWreathFinish=3\r\n");
+    dressed.replace("LaurelLeavesStyle=0\r\n",
+        "LaurelLeavesStyle=17\r\nWreathColor=255\r\nPaperColor=0\r\nWreathFinish=3\r\nTextFinish=1\r\n");
     const QString plainProject = dir.filePath(QStringLiteral("plain.cva"));
     const QString dressedProject = dir.filePath(QStringLiteral("dressed.cva"));
     writeFile(plainProject, plain);
@@ -696,10 +697,12 @@ void TestRenderCli::lookOptionsActLikeTheProject()
     const QString fromOptions = dir.filePath(QStringLiteral("options.") + suffix);
     const QString fromProject = dir.filePath(QStringLiteral("project.") + suffix);
     const QString unchanged = dir.filePath(QStringLiteral("plain.") + suffix);
-    const QStringList lookOptions {
-        "--look", "Oak with acorns", "--wreath-color", "Red", "--paper-color", "#000000", "--finish", "BRONZE"};
+    const QString flatText = dir.filePath(QStringLiteral("flat-text.") + suffix);
+    const QStringList lookOptions {"--look", "Oak with acorns", "--wreath-color", "Red", "--paper-color", "#000000",
+        "--finish", "BRONZE", "--text-finish", "gold"};
     for (const auto &[arguments, output] : {std::pair(QStringList {plainProject} + lookOptions, fromOptions),
-             std::pair(QStringList {dressedProject}, fromProject), std::pair(QStringList {plainProject}, unchanged)}) {
+             std::pair(QStringList {dressedProject}, fromProject), std::pair(QStringList {plainProject}, unchanged),
+             std::pair(QStringList {dressedProject, "--text-finish", "Flat"}, flatText)}) {
         const RunResult run = render(arguments + QStringList {QStringLiteral("-o"), output} + formatOptions);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
@@ -707,14 +710,18 @@ void TestRenderCli::lookOptionsActLikeTheProject()
     QByteArray a = contents(fromOptions);
     QByteArray b = contents(fromProject);
     QByteArray c = contents(unchanged);
+    QByteArray d = contents(flatText);
     if (suffix == QLatin1String("pdf")) {
         a = withoutDate(a);
         b = withoutDate(b);
         c = withoutDate(c);
+        d = withoutDate(d);
     }
     QVERIFY(!a.isEmpty());
     QCOMPARE(a, b);
     QVERIFY(a != c);
+    QVERIFY(!d.isEmpty());
+    QVERIFY(d != b);
     if (suffix == QLatin1String("svg"))
         QVERIFY(a.contains("Gradient"));
 }

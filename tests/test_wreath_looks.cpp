@@ -210,21 +210,31 @@ private Q_SLOTS:
         }
     }
 
-    // The wreath colours and finish are saved only when set (or already in the file) and read back as saved.
+    // The wreath colours and the wreath's and text's finishes are saved only when set (or already in the file) and
+    // read back as saved; a text finish no metal has draws flat.
     void projectRoundTrip_data()
     {
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("wreathColor");
         QTest::addColumn<int>("paperColor");
         QTest::addColumn<int>("finish");
+        QTest::addColumn<int>("textFinish");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("classic, own colours") << 1 << clNone << clNone << 0 << QByteArray("LaurelLeavesStyle=1\r\n[");
-        QTest::newRow("drawn look") << 12 << clNone << clNone << 0 << QByteArray("LaurelLeavesStyle=12\r\n[");
-        QTest::newRow("colours and gold") << 20 << 0x37afd4 << 0 << 1
+        QTest::newRow("classic, own colours")
+            << 1 << clNone << clNone << 0 << 0 << QByteArray("LaurelLeavesStyle=1\r\n[");
+        QTest::newRow("drawn look") << 12 << clNone << clNone << 0 << 0 << QByteArray("LaurelLeavesStyle=12\r\n[");
+        QTest::newRow("colours and gold") << 20 << 0x37afd4 << 0 << 1 << 0
                                           << QByteArray("LaurelLeavesStyle=20\r\nWreathColor=3649492\r\n"
                                                         "PaperColor=0\r\nWreathFinish=1\r\n[");
-        QTest::newRow("finish alone") << 2 << clNone << clNone << 4
+        QTest::newRow("finish alone") << 2 << clNone << clNone << 4 << 0
                                       << QByteArray("LaurelLeavesStyle=2\r\nWreathFinish=4\r\n[");
+        QTest::newRow("silver text alone")
+            << 0 << clNone << clNone << 0 << 2 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=2\r\n[");
+        QTest::newRow("gold wreath, rose gold text")
+            << 5 << clNone << clNone << 1 << 4
+            << QByteArray("LaurelLeavesStyle=5\r\nWreathFinish=1\r\nTextFinish=4\r\n[");
+        QTest::newRow("text finish out of range")
+            << 0 << clNone << clNone << 0 << 5 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=5\r\n[");
     }
 
     void projectRoundTrip()
@@ -233,6 +243,7 @@ private Q_SLOTS:
         QFETCH(int, wreathColor);
         QFETCH(int, paperColor);
         QFETCH(int, finish);
+        QFETCH(int, textFinish);
         QFETCH(QByteArray, written);
         TCorvantaImage image;
         image.NumberOfLines = 3;
@@ -241,6 +252,7 @@ private Q_SLOTS:
         image.WreathColor = wreathColor;
         image.PaperColor = paperColor;
         image.WreathFinish = finish;
+        image.TextFinish = textFinish;
         const QByteArray old = "[General]\r\nNumberOfLines=3\r\n[Line0]\r\nText=Best Picture\r\n";
         const QByteArray data = image.SaveToData(old);
         QVERIFY2(data.contains(written), data.constData());
@@ -252,6 +264,7 @@ private Q_SLOTS:
         QCOMPARE(read.WreathColor, wreathColor);
         QCOMPARE(read.PaperColor, paperColor);
         QCOMPARE(read.WreathFinish, finish);
+        QCOMPARE(read.TextFinish, textFinish);
         // Saved again unchanged, the file keeps its bytes.
         QCOMPARE(read.SaveToData(data), data);
 
@@ -259,17 +272,22 @@ private Q_SLOTS:
         read.WreathColor = clNone;
         read.PaperColor = clNone;
         read.WreathFinish = 0;
+        read.TextFinish = 0;
         TCorvantaImage again;
         again.ReadData(QStringLiteral("p.cva"), read.SaveToData(data));
         again.LoadFromFile(QStringLiteral("p.cva"), {});
         QCOMPARE(again.WreathColor, clNone);
         QCOMPARE(again.PaperColor, clNone);
         QCOMPARE(again.WreathFinish, 0);
+        QCOMPARE(again.TextFinish, 0);
 
         Composition composition;
         composition.setWreathColors(wreathColor, paperColor, finish);
         QCOMPARE(composition.finish, WreathFinish(finish));
         QCOMPARE(composition.wreathColor.isValid(), wreathColor != clNone);
+        composition.setTextFinish(textFinish);
+        QCOMPARE(
+            composition.textFinish, textFinish < WreathFinishCount ? WreathFinish(textFinish) : WreathFinish::Flat);
     }
 };
 
