@@ -193,12 +193,13 @@ private Q_SLOTS:
         QCOMPARE(f.line(3)->FontColor, TColor(0x00030201));
     }
 
-    // OK applies the look, both colours and the finish as one step, which one Undo takes back; Cancel changes
-    // nothing, however much was chosen.
+    // OK applies the look, both colours, the finish and the text's finish as one step, which one Undo takes back;
+    // Cancel changes nothing, however much was chosen.
     void wreathDialogAppliesLookColoursAndFinishAsOneEdit()
     {
         QUndoStack *undo = f.form->UndoStack();
         auto *styleBox = f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox"));
+        f.edit(1)->setText(QStringLiteral("BEST FILM"));
         const int steps = undo->count();
         const QImage original = f.form->CaptureComposition();
         const QColor gold(0xD4, 0xAF, 0x37);
@@ -216,6 +217,10 @@ private Q_SLOTS:
                 dialog->FinishComboBox->setCurrentIndex(int(WreathFinish::Bronze));
                 // The preview and the thumbnails follow the choice: black paper.
                 QVERIFY(dialog->PreviewLabel->pixmap().toImage() != preview);
+                const QImage flatText = dialog->PreviewLabel->pixmap().toImage();
+                QCOMPARE(dialog->TextFinishComboBox->currentIndex(), 0);
+                dialog->TextFinishComboBox->setCurrentIndex(int(WreathFinish::Silver));
+                QVERIFY(dialog->PreviewLabel->pixmap().toImage() != flatText);
                 const QImage thumb
                     = dialog->LookList->item(look)->icon().pixmap(TWreathDialog::ThumbnailSize).toImage();
                 QCOMPARE(thumb.pixelColor(1, 1), QColor(Qt::black));
@@ -239,14 +244,33 @@ private Q_SLOTS:
             QCOMPARE(shown.wreathColor, gold);
             QCOMPARE(shown.paperColor, QColor(Qt::black));
             QCOMPARE(shown.finish, WreathFinish::Bronze);
+            QCOMPARE(shown.textFinish, WreathFinish::Silver);
+            QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Silver);
+            QCOMPARE(f.label(1)->TextFinish().paper, QColor(Qt::black));
         }
 
         undo->undo();
         QCOMPARE(styleBox->ItemIndex(), 0);
         QVERIFY(f.form->ShownComposition().ownWreathColors());
+        QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Flat);
+        QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Flat);
         QCOMPARE(f.form->CaptureComposition(), original);
         undo->redo();
         QCOMPARE(f.form->ShownComposition().finish, WreathFinish::Bronze);
+        QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Silver);
+
+        // The project keeps the text's finish; a new composition is flat again, and opening the project brings it back.
+        const QString project = f.dir->filePath(QStringLiteral("silver.cva"));
+        f.form->SaveDocument(project);
+        QFile saved(project);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("WreathFinish=3\r\nTextFinish=2\r\n"));
+        f.form->NewActionExecute();
+        QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Flat);
+        QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Flat);
+        f.form->OpenDocument(project);
+        QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Silver);
+        QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Silver);
         QCOMPARE(styleBox->ItemIndex(), look);
     }
 };
