@@ -25,6 +25,38 @@ constexpr std::array<Metal, WreathFinishCount> kMetals = {{
     {"rose-gold", "Rose Gold", 0x8c4f45, 0xd99a8c, 0xffe1d6},
 }};
 
+// A metal's three tones on the given paper. Thin strokes on light paper need the darker half of the metal's scale: each
+// tone steps down towards the shadow (light to body, body halfway to shadow), which keeps gold golden where darkening
+// every tone alike turns it olive. The pale metals (silver, rose gold) then go down in lightness, and as much in
+// saturation so that they stay muted, until their highlights stand off the paper.
+struct Tones
+{
+    QColor light;
+    QColor body;
+    QColor shadow;
+};
+
+Tones metalTones(const Metal &metal, const QColor &paper)
+{
+    const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
+    if (!lightPaper)
+        return {QColor::fromRgb(metal.light), QColor::fromRgb(metal.body), QColor::fromRgb(metal.shadow)};
+    const auto mix = [](QRgb a, QRgb b) {
+        return qRgb((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2);
+    };
+    Tones tones {QColor::fromRgb(metal.body), QColor::fromRgb(mix(metal.body, metal.shadow)),
+        QColor::fromRgb(metal.shadow).darker(125)};
+    if (tones.light.lightness() > 140) {
+        const float scale = 140.0f / float(tones.light.lightness());
+        for (QColor *tone : {&tones.light, &tones.body, &tones.shadow}) {
+            const QColor hsl = tone->toHsl();
+            tone->setHslF(hsl.hslHueF(), hsl.hslSaturationF() * scale, hsl.lightnessF() * scale);
+            *tone = tone->toRgb();
+        }
+    }
+    return tones;
+}
+
 } // namespace
 
 QString WreathFinishName(WreathFinish finish)
@@ -52,23 +84,22 @@ QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &pap
 {
     if (finish == WreathFinish::Flat)
         return QBrush(flat);
-    const Metal &metal = kMetals[size_t(finish)];
+    const Tones tones = metalTones(kMetals[size_t(finish)], paper);
     // Diagonal across the left branch; the painter's mirror carries it to the right branch.
     QLinearGradient gradient(QPointF(40.0, 10.0), QPointF(230.0, 440.0));
-    const std::pair<double, QRgb> stops[] = {
-        {0.00, metal.body},
-        {0.10, metal.light},
-        {0.22, metal.body},
-        {0.36, metal.shadow},
-        {0.50, metal.body},
-        {0.60, metal.light},
-        {0.72, metal.body},
-        {0.86, metal.shadow},
-        {1.00, metal.body},
+    const std::pair<double, QColor> stops[] = {
+        {0.00, tones.body},
+        {0.10, tones.light},
+        {0.22, tones.body},
+        {0.36, tones.shadow},
+        {0.50, tones.body},
+        {0.60, tones.light},
+        {0.72, tones.body},
+        {0.86, tones.shadow},
+        {1.00, tones.body},
     };
-    const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
-    for (const auto &[at, rgb] : stops)
-        gradient.setColorAt(at, lightPaper ? QColor::fromRgb(rgb).darker(135) : QColor::fromRgb(rgb));
+    for (const auto &[at, color] : stops)
+        gradient.setColorAt(at, color);
     gradient.setSpread(QGradient::PadSpread);
     return QBrush(gradient);
 }
@@ -77,39 +108,21 @@ QBrush TextInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper
 {
     if (finish == WreathFinish::Flat || !(bottom > top))
         return QBrush(flat);
-    const Metal &metal = kMetals[size_t(finish)];
+    const Tones tones = metalTones(kMetals[size_t(finish)], paper);
     // Straight down the letters: a bright upper face, a dark horizon a little below the middle, light again near the
     // baseline, as polished metal reflects a sky above and ground below.
     QLinearGradient gradient(QPointF(0.0, top), QPointF(0.0, bottom));
-    // Thin strokes on light paper need the darker half of the metal's scale: each tone steps down towards the shadow
-    // (light to body, body halfway to shadow), which keeps gold golden where darkening every tone alike turns it olive.
-    // The pale metals (silver, rose gold) then go down in lightness, and as much in saturation so that they stay muted,
-    // until their highlights stand off the paper.
-    const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
-    const auto mix = [](QRgb a, QRgb b) {
-        return qRgb((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2);
-    };
-    QColor light = QColor::fromRgb(lightPaper ? metal.body : metal.light);
-    QColor body = QColor::fromRgb(lightPaper ? mix(metal.body, metal.shadow) : metal.body);
-    QColor shadow = lightPaper ? QColor::fromRgb(metal.shadow).darker(125) : QColor::fromRgb(metal.shadow);
-    if (lightPaper && light.lightness() > 140) {
-        const float scale = 140.0f / float(light.lightness());
-        for (QColor *tone : {&light, &body, &shadow}) {
-            const QColor hsl = tone->toHsl();
-            tone->setHslF(hsl.hslHueF(), hsl.hslSaturationF() * scale, hsl.lightnessF() * scale);
-        }
-    }
     const std::pair<double, QColor> stops[] = {
-        {0.00, body},
-        {0.18, light},
-        {0.45, body},
-        {0.52, shadow},
-        {0.70, body},
-        {0.92, light},
-        {1.00, body},
+        {0.00, tones.body},
+        {0.18, tones.light},
+        {0.45, tones.body},
+        {0.52, tones.shadow},
+        {0.70, tones.body},
+        {0.92, tones.light},
+        {1.00, tones.body},
     };
     for (const auto &[at, color] : stops)
-        gradient.setColorAt(at, color.toRgb());
+        gradient.setColorAt(at, color);
     gradient.setSpread(QGradient::PadSpread);
     return QBrush(gradient);
 }

@@ -20,7 +20,7 @@ bool WreathFinishFromName(const QString &name, WreathFinish *finish);
 
 // The brush the wreath is filled with in the 800 x 443 coordinates of the pictures: the flat colour, or the metal's
 // gradient running across each branch from its top outer corner, so that the mirrored branch shows the same light.
-// On light paper the metal is drawn a shade darker, so that its highlights still stand out from the paper.
+// On light paper the metal takes the darker half of its scale, so that its highlights still stand out from the paper.
 QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper);
 
 // The brush a line of text is filled with: the flat colour, or the metal's bands running down the glyphs from the top
