@@ -7,8 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${1:-build/release}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVANTA_SANITIZE=OFF -DCORVANTA_TESTS=OFF \
-      -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF -DCORVANTA_PACKAGING=ON -DCORVANTA_HEADER_CHECKS=OFF >/dev/null
+bash scripts/configure-release.sh "$build"
 cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
 rm -f "$build"/corvanta_*.deb
 # CPack talks on stderr even when all goes well: its output is shown only when it fails.

@@ -8,8 +8,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
 build=build/test
-# clang compiles the sanitized build in about half the time GCC takes, and lld links it in a third; the release build
-# that scripts/run.sh makes stays with the system's compiler.
+# clang compiles the sanitized build in about half the time GCC takes, and lld links it in a third.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
   rm -rf "$build"
 fi

@@ -19,6 +19,7 @@ if(CORVANTA_PACKAGING)
   add_test(NAME test_debian_package
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_deb.sh ${PROJECT_SOURCE_DIR}
                    ${PROJECT_SOURCE_DIR}/build/release ${PROJECT_VERSION})
-  # The package's release build takes both cores for a few minutes: alone, so that no timed test shares them.
-  set_tests_properties(test_debian_package PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800)
+  # The package's release build takes both cores for a few minutes: alone, so that no timed test shares them, and
+  # first (a high COST), before CTest has measured anything, so that the long tests after it share the cores evenly.
+  set_tests_properties(test_debian_package PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800 COST 1000)
 endif()
