@@ -146,11 +146,12 @@ TWreathDialog::TWreathDialog(const Composition &composition, const TWreathChoice
     layout->addLayout(body);
     layout->addWidget(Buttons);
 
-    m_choice.finish = qBound(0, m_choice.finish, WreathFinishCount - 1);
-    FinishComboBox->setCurrentIndex(m_choice.finish);
     // A value no finish has is flat, as the renderer reads it.
-    if (m_choice.textFinish < 0 || m_choice.textFinish >= WreathFinishCount)
-        m_choice.textFinish = 0;
+    for (int *finish : {&m_choice.finish, &m_choice.textFinish}) {
+        if (*finish < 0 || *finish >= WreathFinishCount)
+            *finish = 0;
+    }
+    FinishComboBox->setCurrentIndex(m_choice.finish);
     TextFinishComboBox->setCurrentIndex(m_choice.textFinish);
     if (m_choice.style >= 0 && m_choice.style < WreathLookCount)
         LookList->setCurrentRow(m_choice.style);

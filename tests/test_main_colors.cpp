@@ -273,6 +273,33 @@ private Q_SLOTS:
         QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Silver);
         QCOMPARE(styleBox->ItemIndex(), look);
     }
+
+    // A finish code no finish has is drawn flat, and the dialog shows it as flat too.
+    void wreathDialogShowsUnknownFinishesAsFlat()
+    {
+        const QString project = f.dir->filePath(QStringLiteral("odd-finish.cva"));
+        f.form->SaveDocument(project);
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("[General]\r\n", "[General]\r\nWreathFinish=9\r\nTextFinish=-3\r\n");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        f.form->OpenDocument(project);
+        QCOMPARE(f.form->ShownComposition().finish, WreathFinish::Flat);
+        QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Flat);
+        bool answered = false;
+        AnswerNextModal<TWreathDialog>([&](TWreathDialog *dialog) {
+            answered = true;
+            QCOMPARE(dialog->FinishComboBox->currentIndex(), int(WreathFinish::Flat));
+            QCOMPARE(dialog->TextFinishComboBox->currentIndex(), int(WreathFinish::Flat));
+            dialog->Buttons->button(QDialogButtonBox::Cancel)->click();
+        });
+        f.action("WreathAction")->trigger();
+        QVERIFY(answered);
+    }
 };
 
 QTEST_MAIN(MainColorsTest)
