@@ -2,6 +2,7 @@
 
 #include "composition/Polyline.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -19,6 +20,8 @@ constexpr double kArcWidth = 128.0;
 constexpr double kCentreY = 222.0;
 constexpr double kArcHeight = 194.0;
 constexpr double kStartDeg = -82.0;
+// Larger masks (a print at thousands of pixels) would cost more memory than the paths they stand for.
+constexpr double kMaxMaskPixels = 4.0e6;
 
 double norm(const QPointF &v)
 {
@@ -110,6 +113,23 @@ void profile(LeafShape shape, double u, double &upper, double &lower)
 int samplesFor(LeafShape shape)
 {
     return shape == LeafShape::Oak || shape == LeafShape::Feather || shape == LeafShape::Ivy ? 72 : 28;
+}
+
+// The ink laid down where the coverage mask is: the brush, given in picture coordinates, filled in one go.
+QImage inked(const QImage &coverage, const QBrush &ink, const QTransform &toMask)
+{
+    QImage result(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    if (coverage.isNull() || result.isNull())
+        return QImage();
+    QPainter painter(&result);
+    QBrush brush = ink;
+    brush.setTransform(ink.transform() * toMask);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(result.rect(), brush);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, coverage);
+    painter.end();
+    return result;
 }
 
 double smoothstep(double x)
@@ -539,6 +559,7 @@ void WreathPainter::outlineStrokes()
             stroker.setJoinStyle(Qt::RoundJoin);
             shape.veinOutline = stroker.createStroke(shape.vein);
         }
+        m_bounds |= shape.rim > 0.0 ? shape.rimOutline.controlPointRect() : shape.path.controlPointRect();
     }
 }
 
@@ -553,8 +574,94 @@ void WreathPainter::paintBranch(QPainter &painter, const QBrush &ink, const QCol
     }
 }
 
+QImage WreathPainter::branchMask(const QTransform &transform) const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_masksGuard);
+        for (const Mask &mask : m_masks) {
+            if (!mask.coverage.isNull() && qFuzzyCompare(mask.transform, transform))
+                return mask.coverage;
+        }
+    }
+    const QRect pixels = transform.mapRect(m_bounds).toAlignedRect();
+    QImage canvas(pixels.right() + 1, pixels.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return QImage();
+    canvas.fill(Qt::transparent);
+    {
+        // The paper's rims and veins clear the ink under them, as the paper colour covers it on a picture.
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setTransform(transform);
+        for (const Shape &shape : m_shapes) {
+            if (shape.rim > 0.0) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillPath(shape.rimOutline, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            painter.fillPath(shape.path, Qt::white);
+            if (shape.veinWidth > 0.0) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillPath(shape.veinOutline, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+        }
+    }
+    QImage coverage = canvas.convertToFormat(QImage::Format_Alpha8);
+    const std::lock_guard<std::mutex> lock(m_masksGuard);
+    m_masks[m_nextMask] = {transform, coverage};
+    m_nextMask = (m_nextMask + 1) % 2;
+    return coverage;
+}
+
+bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = painter.device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->depth() > 32
+        || device->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform toDevice = painter.combinedTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0.0 || toDevice.m22() <= 0.0)
+        return false;
+    const QRectF box = toDevice.mapRect(m_bounds);
+    if (box.isEmpty() || box.width() * box.height() > kMaxMaskPixels)
+        return false;
+
+    // Each branch in a picture of its own, at the same fraction of a pixel as on the device.
+    const QPoint origin(int(std::floor(box.left())), int(std::floor(box.top())));
+    const QTransform toMask = toDevice * QTransform::fromTranslate(-origin.x(), -origin.y());
+    const QImage coverage = branchMask(toMask);
+    if (coverage.isNull())
+        return false;
+    const QImage left = inked(coverage, ink, toMask);
+    if (left.isNull())
+        return false;
+
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(origin, left);
+    // The right branch is the left one's mirror image about the picture's middle; when that falls on a pixel edge or
+    // centre, so are its pixels.
+    const double twiceMiddle = 2.0 * (toDevice.dx() + toDevice.m11() * kAxis);
+    if (std::abs(twiceMiddle - std::round(twiceMiddle)) < 1e-6) {
+        painter.drawImage(
+            QPoint(int(std::round(twiceMiddle)) - origin.x() - left.width(), origin.y()), left.mirrored(true, false));
+    } else {
+        const QTransform mirrored = QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * kAxis, 0.0) * toDevice;
+        const QRectF rightBox = mirrored.mapRect(m_bounds);
+        const QPoint rightOrigin(int(std::floor(rightBox.left())), int(std::floor(rightBox.top())));
+        const QTransform toRightMask = mirrored * QTransform::fromTranslate(-rightOrigin.x(), -rightOrigin.y());
+        painter.drawImage(rightOrigin, inked(branchMask(toRightMask), ink, toRightMask));
+    }
+    painter.restore();
+    return true;
+}
+
 void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper) const
 {
+    if (paintOnPicture(painter, ink))
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     paintBranch(painter, ink, paper);

@@ -4,9 +4,14 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
+#include <QTransform>
 #include <QVector>
+
+#include <mutex>
 
 class QPainter;
 
@@ -14,6 +19,8 @@ class QPainter;
 // mirror image about the picture's middle. Everything is a vector path: the leaves, the stem, the fruit and the tie
 // are filled with the ink brush (a colour or a metallic gradient); thin rims and veins are drawn in the paper colour
 // so that overlapping leaves stay apart, as in an engraving.
+// On a picture, a branch is drawn once as a coverage mask (kept for the next drawing at the same scale), coloured with
+// the ink in one fill and set down twice, the second time mirrored; vector devices get every path as it is.
 class WreathPainter
 {
 public:
@@ -48,9 +55,22 @@ private:
     void addTie();
     void outlineStrokes();
     void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
+    bool paintOnPicture(QPainter &painter, const QBrush &ink) const;
+    QImage branchMask(const QTransform &transform) const;
 
     WreathDesign m_design;
     QVector<QPointF> m_points; // the sampled centre-line, foot first
     QVector<double> m_lengths; // arc length up to each sample
     QVector<Shape> m_shapes; // the left branch, back to front
+    QRectF m_bounds; // of the left branch, rims included
+
+    // The last masks drawn, by the transformation from the picture to the mask's pixels.
+    struct Mask
+    {
+        QTransform transform;
+        QImage coverage; // Format_Alpha8
+    };
+    mutable std::mutex m_masksGuard;
+    mutable Mask m_masks[2];
+    mutable int m_nextMask = 0;
 };
