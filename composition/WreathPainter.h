@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <mutex>
+#include <vector>
 
 class QPainter;
 
@@ -42,8 +43,12 @@ private:
         double rim = 0.0; // width of the paper rim stroked around it first, 0 for none
         QPainterPath vein; // stroked in paper over the filled shape
         double veinWidth = 0.0;
-        QPainterPath rimOutline; // the rim and the vein as areas, stroked once
-        QPainterPath veinOutline;
+    };
+    // A shape's rim and vein as areas, for devices that keep paths (stroked once, on the first such drawing).
+    struct Outlines
+    {
+        QPainterPath rim;
+        QPainterPath vein;
     };
 
     Station stationAt(double s) const;
@@ -53,7 +58,7 @@ private:
     void addStem();
     void addFruit(const Station &at, double scale);
     void addTie();
-    void outlineStrokes();
+    const std::vector<Outlines> &outlines() const;
     void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
     bool paintOnPicture(QPainter &painter, const QBrush &ink) const;
     QImage branchMask(const QTransform &transform) const;
@@ -63,6 +68,8 @@ private:
     QVector<double> m_lengths; // arc length up to each sample
     QVector<Shape> m_shapes; // the left branch, back to front
     QRectF m_bounds; // of the left branch, rims included
+    mutable std::once_flag m_outlined;
+    mutable std::vector<Outlines> m_outlines;
 
     // The last masks drawn, by the transformation from the picture to the mask's pixels.
     struct Mask
