@@ -737,7 +737,8 @@ QImage WreathPainter::branchMask(const QTransform &transform) const
             if (shape.veinWidth > 0.0) {
                 QPainterPath vein;
                 vein.setFillRule(Qt::WindingFill);
-                if (QPointF(shape.vein.elementAt(shape.vein.elementCount() - 1)) == QPointF(shape.vein.elementAt(0))) {
+                const int last = shape.vein.elementCount() - 1;
+                if (last > 0 && QPointF(shape.vein.elementAt(last)) == QPointF(shape.vein.elementAt(0))) {
                     // A fruit's highlight, a dot smaller than the line around it: its stroke keeps the size it has on
                     // every other device, and costs little.
                     QPainterPathStroker stroker;

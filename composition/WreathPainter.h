@@ -20,8 +20,9 @@ class QPainter;
 // mirror image about the picture's middle. Everything is a vector path: the leaves, the stem, the fruit and the tie
 // are filled with the ink brush (a colour or a metallic gradient); thin rims and veins are drawn in the paper colour
 // so that overlapping leaves stay apart, as in an engraving.
-// On a picture, a branch is drawn once as a coverage mask (kept for the next drawing at the same scale), coloured with
-// the ink in one fill and set down twice, the second time mirrored; vector devices get every path as it is.
+// On a picture (8 bits a channel), a branch is drawn once as a coverage mask, kept for the next drawing at the same
+// scale and offset, inked in one fill and set down twice, the second time mirrored; there the rims and veins leave
+// bare what lies under the wreath, which is the paper wherever a wreath is drawn. Other devices get every path.
 class WreathPainter
 {
 public:
