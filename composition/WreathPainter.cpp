@@ -20,8 +20,8 @@ constexpr double kArcWidth = 128.0;
 constexpr double kCentreY = 222.0;
 constexpr double kArcHeight = 194.0;
 constexpr double kStartDeg = -82.0;
-// Larger masks (a print at thousands of pixels) would cost more memory than the paths they stand for.
-constexpr double kMaxMaskPixels = 4.0e6;
+// Larger masks (a print at thousands of pixels, drawn in strips) would cost more memory than the paths they stand for.
+constexpr double kMaxMaskPixels = 1.0e6;
 
 double norm(const QPointF &v)
 {
@@ -775,6 +775,12 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
         return false;
     const QRectF box = toDevice.mapRect(m_bounds);
     if (box.isEmpty() || box.width() * box.height() > kMaxMaskPixels)
+        return false;
+    // Where only a part of the branch shows (a strip of a larger picture), its paths cost less than a mask of all.
+    QRectF shown = box & QRectF(0.0, 0.0, device->width(), device->height());
+    if (painter.hasClipping())
+        shown &= toDevice.mapRect(painter.clipBoundingRect());
+    if (shown.width() * shown.height() < 0.9 * box.width() * box.height())
         return false;
 
     // Each branch in a picture of its own, at the same fraction of a pixel as on the device.
