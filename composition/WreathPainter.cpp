@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -146,15 +147,20 @@ double signedArea(const QPolygonF &polygon)
 // up. Arcs are smooth on a device at the scale given.
 void addStroke(QPainterPath &area, const QPolygonF &line, double half, double sx, double sy)
 {
+    // Squared lengths: this runs for every point of every outline.
+    auto apart = [](const QPointF &a, const QPointF &b, double by) {
+        const QPointF d = a - b;
+        return d.x() * d.x() + d.y() * d.y() > by * by;
+    };
     QPolygonF points;
-    points.reserve(line.size());
+    points.reserve(2 * line.size());
     for (const QPointF &p : line) {
-        if (points.isEmpty() || norm(p - points.constLast()) > 1e-9)
+        if (points.isEmpty() || apart(p, points.constLast(), 1e-9))
             points.append(p);
     }
     if (points.isEmpty())
         return;
-    const bool closed = points.size() > 2 && norm(points.constFirst() - points.constLast()) < 1e-6;
+    const bool closed = points.size() > 2 && !apart(points.constFirst(), points.constLast(), 1e-6);
     if (closed) {
         points.removeLast();
         if (signedArea(points) > 0.0)
@@ -172,11 +178,15 @@ void addStroke(QPainterPath &area, const QPolygonF &line, double half, double sx
     const double sharp = 0.14;
 
     QPolygonF edge;
+    edge.reserve(3 * n + 16);
     QVector<QPointF> discs;
     if (n == 1) {
         discs.append(points[0]);
     } else {
-        auto offsetOf = [&](int i) { return perpendicular(UnitVector(points[(i + 1) % n] - points[i])) * half; };
+        auto offsetOf = [&](int i) {
+            const QPointF d = points[(i + 1) % n] - points[i];
+            return perpendicular(d) * (half / std::sqrt(d.x() * d.x() + d.y() * d.y()));
+        };
         QPointF offset = offsetOf(n - 1);
         for (int i = 0; i < n; ++i) {
             const QPointF corner = points[i];
@@ -226,10 +236,23 @@ void addStroke(QPainterPath &area, const QPolygonF &line, double half, double sx
     }
 }
 
+// A picture in memory the thread keeps for its next one (valid until then). Masks and their ink come at much the same
+// sizes again and again, and fresh memory of that size costs more than the drawing on some machines.
+QImage scratch(std::vector<uchar> &memory, const QSize &size)
+{
+    const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
+    if (size.isEmpty())
+        return QImage();
+    if (memory.size() < bytes)
+        memory.resize(bytes);
+    return QImage(memory.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
 // The ink laid down where the coverage mask is: the brush, given in picture coordinates, filled in one go.
 QImage inked(const QImage &coverage, const QBrush &ink, const QTransform &toMask)
 {
-    QImage result(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    thread_local std::vector<uchar> memory;
+    QImage result = scratch(memory, coverage.size());
     if (coverage.isNull() || result.isNull())
         return QImage();
     QPainter painter(&result);
@@ -705,7 +728,8 @@ QImage WreathPainter::branchMask(const QTransform &transform) const
         }
     }
     const QRect pixels = transform.mapRect(m_bounds).toAlignedRect();
-    QImage canvas(pixels.right() + 1, pixels.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    thread_local std::vector<uchar> memory;
+    QImage canvas = scratch(memory, QSize(pixels.right() + 1, pixels.bottom() + 1));
     if (canvas.isNull())
         return QImage();
     canvas.fill(Qt::transparent);
@@ -800,8 +824,8 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
     // centre, so are its pixels.
     const double twiceMiddle = 2.0 * (toDevice.dx() + toDevice.m11() * kAxis);
     if (std::abs(twiceMiddle - std::round(twiceMiddle)) < 1e-6) {
-        painter.drawImage(
-            QPoint(int(std::round(twiceMiddle)) - origin.x() - left.width(), origin.y()), left.mirrored(true, false));
+        painter.setTransform(QTransform(-1.0, 0.0, 0.0, 1.0, std::round(twiceMiddle), 0.0));
+        painter.drawImage(origin, left);
     } else {
         const QTransform mirrored = QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * kAxis, 0.0) * toDevice;
         const QRectF rightBox = mirrored.mapRect(m_bounds);
