@@ -1,10 +1,14 @@
 // Times drawing each wreath look at 800 x 443, as the window does when the style list changes: the first drawing
-// (paths built) and the best of several later ones (paths kept), flat and in gold.
-//   looks_bench [REPEAT]
+// with a new painter (paths built, nothing kept) and later drawings with the same painter, flat and in gold; each
+// the best of REPEAT. --save DIR writes each look's first drawings to DIR as NN-flat.png and NN-gold.png; --against
+// DIR compares them with such pictures of another build (largest and mean difference of a channel, and the pixels
+// that differ by more than 64).
+//   looks_bench [REPEAT] [--save DIR] [--against DIR]
 #include "composition/WreathFinish.h"
 #include "composition/WreathLooks.h"
 #include "composition/WreathPainter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,31 +31,107 @@ double drawMs(const WreathPainter &painter, const QBrush &ink, QImage &image)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// A first drawing: the painter built, then drawing once.
+double firstMs(const WreathDesign &design, const QBrush &ink, QImage &image, double *build)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const WreathPainter painter(design);
+    *build = std::min(*build, clock.nsecsElapsed() / 1e6);
+    drawMs(painter, ink, image);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QString compare(const QImage &image, const QString &path)
+{
+    const QImage other = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (other.size() != image.size())
+        return QStringLiteral("(no %1)").arg(path);
+    int largest = 0;
+    long long sum = 0;
+    int far = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(other.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            largest = std::max(largest, d);
+            sum += d;
+            far += d > 64;
+        }
+    }
+    return QStringLiteral("%1 %2 %3")
+        .arg(largest, 4)
+        .arg(double(sum) / (image.width() * image.height()), 6, 'f', 3)
+        .arg(far, 5);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const int repeat = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    int repeat = 10;
+    QString saveTo;
+    QString against;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--save") && i + 1 < args.size())
+            saveTo = args[++i];
+        else if (args[i] == QLatin1String("--against") && i + 1 < args.size())
+            against = args[++i];
+        else
+            repeat = std::max(1, args[i].toInt());
+    }
+    if (!saveTo.isEmpty())
+        QDir().mkpath(saveTo);
     QImage image(800, 443, QImage::Format_RGB32);
     double worst = 0.0;
-    std::printf("%-28s %10s %10s %10s\n", "look", "build ms", "flat ms", "gold ms");
+    double worstLater = 0.0;
+    std::printf("%-26s %8s %11s %11s %8s %8s", "look", "build ms", "first flat", "first gold", "flat ms", "gold ms");
+    if (!against.isEmpty())
+        std::printf("   flat: max  mean  >64   gold: max  mean  >64");
+    std::printf("\n");
+    const QBrush flatInk(Qt::white);
+    const QBrush goldInk = WreathInkBrush(WreathFinish::Gold, Qt::white, Qt::black);
     for (int i = 0; i < WreathLookCount; ++i) {
         if (!WreathLooks[i].drawn())
             continue;
-        QElapsedTimer clock;
-        clock.start();
-        const WreathPainter painter(WreathLooks[i].design);
-        const double build = clock.nsecsElapsed() / 1e6;
+        const WreathDesign &design = WreathLooks[i].design;
+        double build = 1e9;
+        double firstFlat = 1e9;
+        double firstGold = 1e9;
+        QString flatDiff;
+        QString goldDiff;
+        const QString name = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (int r = 0; r < repeat; ++r) {
+            firstFlat = std::min(firstFlat, firstMs(design, flatInk, image, &build));
+            if (r == 0 && !saveTo.isEmpty())
+                image.save(QStringLiteral("%1/%2-flat.png").arg(saveTo, name));
+            if (r == 0 && !against.isEmpty())
+                flatDiff = compare(image, QStringLiteral("%1/%2-flat.png").arg(against, name));
+            firstGold = std::min(firstGold, firstMs(design, goldInk, image, &build));
+            if (r == 0 && !saveTo.isEmpty())
+                image.save(QStringLiteral("%1/%2-gold.png").arg(saveTo, name));
+            if (r == 0 && !against.isEmpty())
+                goldDiff = compare(image, QStringLiteral("%1/%2-gold.png").arg(against, name));
+        }
+        const WreathPainter painter(design);
         double flat = 1e9;
         double gold = 1e9;
         for (int r = 0; r < repeat; ++r) {
-            flat = std::min(flat, drawMs(painter, QBrush(Qt::white), image));
-            gold = std::min(gold, drawMs(painter, WreathInkBrush(WreathFinish::Gold, Qt::white, Qt::black), image));
+            flat = std::min(flat, drawMs(painter, flatInk, image));
+            gold = std::min(gold, drawMs(painter, goldInk, image));
         }
-        worst = std::max({worst, build + flat, build + gold});
-        std::printf("%-28s %10.2f %10.2f %10.2f\n", WreathLooks[i].name, build, flat, gold);
+        worst = std::max({worst, firstFlat, firstGold});
+        worstLater = std::max({worstLater, flat, gold});
+        std::printf(
+            "%-26s %8.2f %11.2f %11.2f %8.2f %8.2f", WreathLooks[i].name, build, firstFlat, firstGold, flat, gold);
+        if (!against.isEmpty())
+            std::printf("   %s   %s", qPrintable(flatDiff), qPrintable(goldDiff));
+        std::printf("\n");
     }
-    std::printf("slowest first drawing: %.2f ms (target: 5 ms)\n", worst);
+    std::printf("slowest first drawing: %.2f ms, slowest later drawing: %.2f ms (target: 5 ms)\n", worst, worstLater);
     return 0;
 }

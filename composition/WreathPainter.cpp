@@ -2,11 +2,13 @@
 
 #include "composition/Polyline.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,8 @@ constexpr double kArcWidth = 128.0;
 constexpr double kCentreY = 222.0;
 constexpr double kArcHeight = 194.0;
 constexpr double kStartDeg = -82.0;
+// Larger masks (a print at thousands of pixels, drawn in strips) would cost more memory than the paths they stand for.
+constexpr double kMaxMaskPixels = 1.0e6;
 
 double norm(const QPointF &v)
 {
@@ -110,6 +114,156 @@ void profile(LeafShape shape, double u, double &upper, double &lower)
 int samplesFor(LeafShape shape)
 {
     return shape == LeafShape::Oak || shape == LeafShape::Feather || shape == LeafShape::Ivy ? 72 : 28;
+}
+
+// The subpaths of a path as polygons, in its own coordinates, flattened finely enough for a device at the scale
+// given.
+QList<QPolygonF> flattened(const QPainterPath &path, double sx, double sy)
+{
+    // Curves are flattened to a quarter of a device pixel.
+    QList<QPolygonF> polygons = path.toSubpathPolygons(QTransform::fromScale(2.0 * sx, 2.0 * sy));
+    const QTransform back = QTransform::fromScale(0.5 / sx, 0.5 / sy);
+    for (QPolygonF &polygon : polygons)
+        polygon = back.map(polygon);
+    return polygons;
+}
+
+double signedArea(const QPolygonF &polygon)
+{
+    double twice = 0.0;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF &a = polygon[i];
+        const QPointF &b = polygon[(i + 1) % polygon.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return twice / 2.0;
+}
+
+// Adds to area (winding fill) the region a round-jointed, round-capped line of the given half-width along the polygon
+// covers, as QPainterPathStroker's outline does; of a closed polygon only its outer edge, the polygon filled with it.
+// The edge runs along the line's left side (a closed polygon is turned so that its outside lies there), round where
+// the line turns away from that side and through the corner where it turns towards it; such a corner, when sharp, also
+// gets a disc of the half-width, so that no gap opens there. Every piece has the same orientation, so that they add
+// up. Arcs are smooth on a device at the scale given.
+void addStroke(QPainterPath &area, const QPolygonF &line, double half, double sx, double sy)
+{
+    // Squared lengths: this runs for every point of every outline.
+    auto apart = [](const QPointF &a, const QPointF &b, double by) {
+        const QPointF d = a - b;
+        return d.x() * d.x() + d.y() * d.y() > by * by;
+    };
+    QPolygonF points;
+    points.reserve(2 * line.size());
+    for (const QPointF &p : line) {
+        if (points.isEmpty() || apart(p, points.constLast(), 1e-9))
+            points.append(p);
+    }
+    if (points.isEmpty())
+        return;
+    const bool closed = points.size() > 2 && !apart(points.constFirst(), points.constLast(), 1e-6);
+    if (closed) {
+        points.removeLast();
+        if (signedArea(points) > 0.0)
+            std::reverse(points.begin(), points.end());
+    } else {
+        // Along one side and back along the other: the ends become half-turns, drawn as round caps.
+        for (int i = int(points.size()) - 2; i > 0; --i)
+            points.append(points[i]);
+    }
+    const int n = int(points.size());
+    const double radius = half * std::max(sx, sy);
+    const double step = radius > 0.1 ? std::acos(1.0 - 0.1 / radius) : kPi / 4.0;
+    // Where the line turns by less than this (the tangent of 8 degrees), a rounded corner would differ by a
+    // hundredth of a pixel or less.
+    const double sharp = 0.14;
+
+    QPolygonF edge;
+    edge.reserve(3 * n + 16);
+    QVector<QPointF> discs;
+    if (n == 1) {
+        discs.append(points[0]);
+    } else {
+        auto offsetOf = [&](int i) {
+            const QPointF d = points[(i + 1) % n] - points[i];
+            return perpendicular(d) * (half / std::sqrt(d.x() * d.x() + d.y() * d.y()));
+        };
+        QPointF offset = offsetOf(n - 1);
+        for (int i = 0; i < n; ++i) {
+            const QPointF corner = points[i];
+            const QPointF next = offsetOf(i);
+            const double cross = offset.x() * next.y() - offset.y() * next.x();
+            const double dot = QPointF::dotProduct(offset, next);
+            if (dot > 0.0 && std::abs(cross) < sharp * dot) {
+                edge.append(corner + next);
+                edge.append(points[(i + 1) % n] + next);
+                offset = next;
+                continue;
+            }
+            // A half-turn (a cap) goes round the outside.
+            const double turn = std::abs(cross) < 1e-12 * half * half && dot < 0.0 ? -kPi : std::atan2(cross, dot);
+            if (turn < 0.0) {
+                edge.append(corner + offset);
+                const int steps = std::max(1, int(std::ceil(-turn / (2.0 * step))));
+                for (int k = 1; k <= steps; ++k) {
+                    const double a = turn * k / steps;
+                    const double c = std::cos(a);
+                    const double si = std::sin(a);
+                    edge.append(corner + QPointF(offset.x() * c - offset.y() * si, offset.x() * si + offset.y() * c));
+                }
+            } else {
+                edge.append(corner + offset);
+                edge.append(corner);
+                edge.append(corner + next);
+                discs.append(corner);
+            }
+            edge.append(points[(i + 1) % n] + next);
+            offset = next;
+        }
+        if (signedArea(edge) < 0.0)
+            std::reverse(edge.begin(), edge.end());
+        edge.append(edge.constFirst());
+        area.addPolygon(edge);
+    }
+    const int sides = std::clamp(int(std::ceil(kPi / step)), 8, 64);
+    for (const QPointF &centre : discs) {
+        QPolygonF disc;
+        disc.reserve(sides + 1);
+        for (int k = 0; k <= sides; ++k) {
+            const double a = 2.0 * kPi * k / sides;
+            disc.append(centre + QPointF(std::cos(a), std::sin(a)) * half);
+        }
+        area.addPolygon(disc);
+    }
+}
+
+// A picture in memory the thread keeps for its next one (valid until then). Masks and their ink come at much the same
+// sizes again and again, and fresh memory of that size costs more than the drawing on some machines.
+QImage scratch(std::vector<uchar> &memory, const QSize &size)
+{
+    const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
+    if (size.isEmpty())
+        return QImage();
+    if (memory.size() < bytes)
+        memory.resize(bytes);
+    return QImage(memory.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+// The ink laid down where the coverage mask is: the brush, given in picture coordinates, filled in one go.
+QImage inked(const QImage &coverage, const QBrush &ink, const QTransform &toMask)
+{
+    thread_local std::vector<uchar> memory;
+    QImage result = scratch(memory, coverage.size());
+    if (coverage.isNull() || result.isNull())
+        return QImage();
+    QPainter painter(&result);
+    QBrush brush = ink;
+    brush.setTransform(ink.transform() * toMask);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(result.rect(), brush);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, coverage);
+    painter.end();
+    return result;
 }
 
 double smoothstep(double x)
@@ -518,43 +672,175 @@ void WreathPainter::buildBranch()
         }
     }
     addTie();
-    outlineStrokes();
+    for (const Shape &shape : m_shapes) {
+        const double rim = shape.rim + 1.0;
+        m_bounds |= shape.path.controlPointRect().adjusted(-rim, -rim, rim, rim);
+    }
 }
 
-void WreathPainter::outlineStrokes()
+const std::vector<WreathPainter::Outlines> &WreathPainter::outlines() const
 {
-    // The rims and veins are stroked once here; painting then only fills.
-    for (Shape &shape : m_shapes) {
-        if (shape.rim > 0.0) {
-            QPainterPathStroker stroker;
-            stroker.setWidth(shape.rim * 2.0);
-            stroker.setCapStyle(Qt::RoundCap);
-            stroker.setJoinStyle(Qt::RoundJoin);
-            shape.rimOutline = stroker.createStroke(shape.path);
+    // The rims and veins are stroked once; painting then only fills.
+    std::call_once(m_outlined, [this] {
+        m_outlines.resize(size_t(m_shapes.size()));
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            const Shape &shape = m_shapes[i];
+            Outlines &outline = m_outlines[size_t(i)];
+            if (shape.rim > 0.0) {
+                QPainterPathStroker stroker;
+                stroker.setWidth(shape.rim * 2.0);
+                stroker.setCapStyle(Qt::RoundCap);
+                stroker.setJoinStyle(Qt::RoundJoin);
+                outline.rim = stroker.createStroke(shape.path);
+            }
+            if (shape.veinWidth > 0.0) {
+                QPainterPathStroker stroker;
+                stroker.setWidth(shape.veinWidth);
+                stroker.setCapStyle(Qt::RoundCap);
+                stroker.setJoinStyle(Qt::RoundJoin);
+                outline.vein = stroker.createStroke(shape.vein);
+            }
         }
-        if (shape.veinWidth > 0.0) {
-            QPainterPathStroker stroker;
-            stroker.setWidth(shape.veinWidth);
-            stroker.setCapStyle(Qt::RoundCap);
-            stroker.setJoinStyle(Qt::RoundJoin);
-            shape.veinOutline = stroker.createStroke(shape.vein);
-        }
-    }
+    });
+    return m_outlines;
 }
 
 void WreathPainter::paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const
 {
-    for (const Shape &shape : m_shapes) {
+    const std::vector<Outlines> &outline = outlines();
+    for (int i = 0; i < m_shapes.size(); ++i) {
+        const Shape &shape = m_shapes[i];
         if (shape.rim > 0.0)
-            painter.fillPath(shape.rimOutline, paper);
+            painter.fillPath(outline[size_t(i)].rim, paper);
         painter.fillPath(shape.path, ink);
         if (shape.veinWidth > 0.0)
-            painter.fillPath(shape.veinOutline, paper);
+            painter.fillPath(outline[size_t(i)].vein, paper);
     }
+}
+
+QImage WreathPainter::branchMask(const QTransform &transform) const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_masksGuard);
+        for (const Mask &mask : m_masks) {
+            if (!mask.coverage.isNull() && qFuzzyCompare(mask.transform, transform))
+                return mask.coverage;
+        }
+    }
+    const QRect pixels = transform.mapRect(m_bounds).toAlignedRect();
+    thread_local std::vector<uchar> memory;
+    QImage canvas = scratch(memory, QSize(pixels.right() + 1, pixels.bottom() + 1));
+    if (canvas.isNull())
+        return QImage();
+    canvas.fill(Qt::transparent);
+    {
+        // The paper's rims and veins clear the ink under them, as the paper colour covers it on a picture.
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setTransform(transform);
+        // Everything goes to the mask as polygons, flattened for its scale, and the rims and veins as pieces of
+        // line: stroking the curves would take longer than the whole drawing.
+        const double sx = transform.m11();
+        const double sy = transform.m22();
+        for (const Shape &shape : m_shapes) {
+            const QList<QPolygonF> outline = flattened(shape.path, sx, sy);
+            if (shape.rim > 0.0) {
+                QPainterPath rim;
+                rim.setFillRule(Qt::WindingFill);
+                for (const QPolygonF &polygon : outline)
+                    addStroke(rim, polygon, shape.rim, sx, sy);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillPath(rim, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            QPainterPath area;
+            area.setFillRule(shape.path.fillRule());
+            for (const QPolygonF &polygon : outline)
+                area.addPolygon(polygon);
+            painter.fillPath(area, Qt::white);
+            if (shape.veinWidth > 0.0) {
+                QPainterPath vein;
+                vein.setFillRule(Qt::WindingFill);
+                const int last = shape.vein.elementCount() - 1;
+                if (last > 0 && QPointF(shape.vein.elementAt(last)) == QPointF(shape.vein.elementAt(0))) {
+                    // A fruit's highlight, a dot smaller than the line around it: its stroke keeps the size it has on
+                    // every other device, and costs little.
+                    QPainterPathStroker stroker;
+                    stroker.setWidth(shape.veinWidth);
+                    stroker.setCapStyle(Qt::RoundCap);
+                    stroker.setJoinStyle(Qt::RoundJoin);
+                    vein = stroker.createStroke(shape.vein);
+                } else {
+                    for (const QPolygonF &polygon : flattened(shape.vein, sx, sy))
+                        addStroke(vein, polygon, shape.veinWidth / 2.0, sx, sy);
+                }
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillPath(vein, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+        }
+    }
+    QImage coverage = canvas.convertToFormat(QImage::Format_Alpha8);
+    const std::lock_guard<std::mutex> lock(m_masksGuard);
+    m_masks[m_nextMask] = {transform, coverage};
+    m_nextMask = (m_nextMask + 1) % 2;
+    return coverage;
+}
+
+bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = painter.device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->depth() > 32
+        || device->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform toDevice = painter.combinedTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0.0 || toDevice.m22() <= 0.0)
+        return false;
+    const QRectF box = toDevice.mapRect(m_bounds);
+    if (box.isEmpty() || box.width() * box.height() > kMaxMaskPixels)
+        return false;
+    // Where only a part of the branch shows (a strip of a larger picture), its paths cost less than a mask of all.
+    QRectF shown = box & QRectF(0.0, 0.0, device->width(), device->height());
+    if (painter.hasClipping())
+        shown &= toDevice.mapRect(painter.clipBoundingRect());
+    if (shown.width() * shown.height() < 0.9 * box.width() * box.height())
+        return false;
+
+    // Each branch in a picture of its own, at the same fraction of a pixel as on the device.
+    const QPoint origin(int(std::floor(box.left())), int(std::floor(box.top())));
+    const QTransform toMask = toDevice * QTransform::fromTranslate(-origin.x(), -origin.y());
+    const QImage coverage = branchMask(toMask);
+    if (coverage.isNull())
+        return false;
+    const QImage left = inked(coverage, ink, toMask);
+    if (left.isNull())
+        return false;
+
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(origin, left);
+    // The right branch is the left one's mirror image about the picture's middle; when that falls on a pixel edge or
+    // centre, so are its pixels.
+    const double twiceMiddle = 2.0 * (toDevice.dx() + toDevice.m11() * kAxis);
+    if (std::abs(twiceMiddle - std::round(twiceMiddle)) < 1e-6) {
+        painter.setTransform(QTransform(-1.0, 0.0, 0.0, 1.0, std::round(twiceMiddle), 0.0));
+        painter.drawImage(origin, left);
+    } else {
+        const QTransform mirrored = QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * kAxis, 0.0) * toDevice;
+        const QRectF rightBox = mirrored.mapRect(m_bounds);
+        const QPoint rightOrigin(int(std::floor(rightBox.left())), int(std::floor(rightBox.top())));
+        const QTransform toRightMask = mirrored * QTransform::fromTranslate(-rightOrigin.x(), -rightOrigin.y());
+        painter.drawImage(rightOrigin, inked(branchMask(toRightMask), ink, toRightMask));
+    }
+    painter.restore();
+    return true;
 }
 
 void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper) const
 {
+    if (paintOnPicture(painter, ink))
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     paintBranch(painter, ink, paper);

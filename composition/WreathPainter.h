@@ -4,9 +4,15 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
+#include <QTransform>
 #include <QVector>
+
+#include <mutex>
+#include <vector>
 
 class QPainter;
 
@@ -14,6 +20,9 @@ class QPainter;
 // mirror image about the picture's middle. Everything is a vector path: the leaves, the stem, the fruit and the tie
 // are filled with the ink brush (a colour or a metallic gradient); thin rims and veins are drawn in the paper colour
 // so that overlapping leaves stay apart, as in an engraving.
+// On a picture (8 bits a channel), a branch is drawn once as a coverage mask, kept for the next drawing at the same
+// scale and offset, inked in one fill and set down twice, the second time mirrored; there the rims and veins leave
+// bare what lies under the wreath, which is the paper wherever a wreath is drawn. Other devices get every path.
 class WreathPainter
 {
 public:
@@ -35,8 +44,12 @@ private:
         double rim = 0.0; // width of the paper rim stroked around it first, 0 for none
         QPainterPath vein; // stroked in paper over the filled shape
         double veinWidth = 0.0;
-        QPainterPath rimOutline; // the rim and the vein as areas, stroked once
-        QPainterPath veinOutline;
+    };
+    // A shape's rim and vein as areas, for devices that keep paths (stroked once, on the first such drawing).
+    struct Outlines
+    {
+        QPainterPath rim;
+        QPainterPath vein;
     };
 
     Station stationAt(double s) const;
@@ -46,11 +59,26 @@ private:
     void addStem();
     void addFruit(const Station &at, double scale);
     void addTie();
-    void outlineStrokes();
+    const std::vector<Outlines> &outlines() const;
     void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
+    bool paintOnPicture(QPainter &painter, const QBrush &ink) const;
+    QImage branchMask(const QTransform &transform) const;
 
     WreathDesign m_design;
     QVector<QPointF> m_points; // the sampled centre-line, foot first
     QVector<double> m_lengths; // arc length up to each sample
     QVector<Shape> m_shapes; // the left branch, back to front
+    QRectF m_bounds; // of the left branch, rims included
+    mutable std::once_flag m_outlined;
+    mutable std::vector<Outlines> m_outlines;
+
+    // The last masks drawn, by the transformation from the picture to the mask's pixels.
+    struct Mask
+    {
+        QTransform transform;
+        QImage coverage; // Format_Alpha8
+    };
+    mutable std::mutex m_masksGuard;
+    mutable Mask m_masks[2];
+    mutable int m_nextMask = 0;
 };

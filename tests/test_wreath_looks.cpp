@@ -2,10 +2,14 @@
 // from every other look; the classic looks keep their pictures; the wreath colours and finish round-trip through
 // the project file, which keeps its bytes when they are not set.
 #include "composition/CompositionRenderer.h"
+#include "composition/WreathFinish.h"
 #include "composition/WreathLooks.h"
+#include "composition/WreathPainter.h"
 #include "model/CorvantaImageUnit.h"
 
+#include <QPainter>
 #include <QTest>
+#include <QTransform>
 
 #include <vector>
 
@@ -288,6 +292,65 @@ private Q_SLOTS:
         composition.setTextFinish(textFinish);
         QCOMPARE(
             composition.textFinish, textFinish < WreathFinishCount ? WreathFinish(textFinish) : WreathFinish::Flat);
+    }
+
+    // On a picture a look is drawn from a mask of one branch, mirrored; its paths, as a 16-bit picture or a vector file
+    // gets them, give the same drawing. At the window's size the mirror falls on a pixel edge; scaled and shifted by
+    // fractions of a pixel it does not, and the right branch gets a mask of its own.
+    void maskMatchesPaths_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("finish");
+        QTest::addColumn<QTransform>("transform");
+        const QTransform shifted = QTransform::fromTranslate(10.3, 20.6).scale(1.07, 1.21);
+        for (int style = 0; style < WreathLookCount; ++style) {
+            if (!WreathLooks[style].drawn())
+                continue;
+            const QByteArray name(WreathLooks[style].name);
+            QTest::newRow(name + ", flat") << style << int(WreathFinish::Flat) << QTransform();
+            QTest::newRow(name + ", gold") << style << int(WreathFinish::Gold) << QTransform();
+            QTest::newRow(name + ", gold, shifted") << style << int(WreathFinish::Gold) << shifted;
+        }
+    }
+
+    void maskMatchesPaths()
+    {
+        QFETCH(int, style);
+        QFETCH(int, finish);
+        QFETCH(QTransform, transform);
+        const WreathPainter painter(WreathLooks[style].design);
+        const QBrush ink = WreathInkBrush(WreathFinish(finish), Qt::white, Qt::black);
+        const auto drawn = [&](QImage::Format format) {
+            QImage image(900, 560, format);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            p.setTransform(transform);
+            painter.paint(p, ink, Qt::black);
+            p.end();
+            return image.convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage fromMask = drawn(QImage::Format_RGB32);
+        const QImage fromPaths = drawn(QImage::Format_RGBA64);
+        int inkPixels = 0;
+        int far = 0;
+        double total = 0.0;
+        for (int y = 0; y < fromMask.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(fromMask.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(fromPaths.constScanLine(y));
+            for (int x = 0; x < fromMask.width(); ++x) {
+                const int d = qMax(qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qBlue(a[x]) - qBlue(b[x])));
+                inkPixels += qGray(b[x]) > 40;
+                total += d;
+                far += d > 64;
+            }
+        }
+        // Anti-aliased edges may differ a little; a shape or a whole branch out of place differs by far more.
+        const QString figures = QStringLiteral("%1 pixels far off, mean %2, of %3 inked")
+                                    .arg(far)
+                                    .arg(total / (fromMask.width() * fromMask.height()))
+                                    .arg(inkPixels);
+        QVERIFY2(inkPixels > 5000, qPrintable(figures));
+        QVERIFY2(far < inkPixels / 200 && total / (fromMask.width() * fromMask.height()) < 0.1, qPrintable(figures));
     }
 };
 
