@@ -265,7 +265,9 @@ QList<int> FitLines(Composition &composition)
         const int original = line.fontSize;
         if (original <= 1 || LineOvershoot(composition, k) == 0)
             continue;
-        // The largest size below the original that fits: ink narrows as the size falls.
+        // Ink narrows as the size falls, so halving finds a size that fits. But a larger caption also sits lower in
+        // its band, where the laurel may be wider, so a size a little above the one found can fit too: those are
+        // tried from the top (a quarter more is far beyond what the move can make up for in width).
         int fits = 1, tooWide = original;
         while (tooWide - fits > 1) {
             const int size = fits + (tooWide - fits) / 2;
@@ -274,6 +276,13 @@ QList<int> FitLines(Composition &composition)
                 fits = size;
             else
                 tooWide = size;
+        }
+        for (int size = qMin(original - 1, fits + fits / 4 + 2); size > fits; --size) {
+            line.fontSize = size;
+            if (LineOvershoot(composition, k) == 0) {
+                fits = size;
+                break;
+            }
         }
         line.fontSize = fits;
         changed.append(k);
