@@ -127,5 +127,6 @@ void PaintCaption(
 
 QPainterPath CaptionOutline(const QRectF &band, const QFont &font, const QString &text)
 {
+    clearFaceOffsets(font, text);
     return captionPath(band, font, text);
 }

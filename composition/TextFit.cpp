@@ -185,12 +185,30 @@ QList<FreeRow> WreathFreeRows(int style)
 FreeArea WreathFreeArea(int style)
 {
     const QList<FreeRow> rows = WreathFreeRows(style);
+    const auto open = [&](int y) { return rows.at(y).width() > 0; };
     const auto inside = [&](int y) {
         const FreeRow &row = rows.at(y);
-        return row.width() > 0 && row.left > 0 && row.right < CompositionWidth - 1;
+        return open(y) && row.left > 0 && row.right < CompositionWidth - 1;
     };
+    // From the middle row up and down through the rows whose centre is free, to the last rows with the wreath's ink
+    // on both sides: the tips and the foot. A row the leaves leave open on both sides between them (the gap below a
+    // grain's awn) does not end the area.
+    const int middle = CompositionHeight / 2;
+    if (open(middle)) {
+        FreeArea area {middle, middle - 1};
+        for (int y = middle; y >= 0 && open(y); --y) {
+            if (inside(y))
+                area.top = y;
+        }
+        for (int y = middle; y < CompositionHeight && open(y); ++y) {
+            if (inside(y))
+                area.bottom = y;
+        }
+        if (area.top <= area.bottom)
+            return area;
+    }
+    // A wreath that closes over the middle: its longest run of enclosed rows.
     FreeArea best;
-    FreeArea middle;
     for (int y = 0; y < CompositionHeight;) {
         if (!inside(y)) {
             ++y;
@@ -199,14 +217,9 @@ FreeArea WreathFreeArea(int style)
         const int top = y;
         while (y < CompositionHeight && inside(y))
             ++y;
-        const FreeArea run {top, y - 1};
-        if (run.bottom - run.top > best.bottom - best.top)
-            best = run;
-        if (run.top <= CompositionHeight / 2 && CompositionHeight / 2 <= run.bottom)
-            middle = run;
+        if (y - 1 - top > best.bottom - best.top)
+            best = {top, y - 1};
     }
-    if (middle.top <= middle.bottom)
-        return middle;
     if (best.top <= best.bottom)
         return best;
     return {0, CompositionHeight - 1};

@@ -23,8 +23,9 @@ struct FreeRow
 // and kept; any other style (no wreath) leaves every row free from edge to edge. Safe from any thread.
 QList<FreeRow> WreathFreeRows(int style);
 
-// The rows the branches enclose: the run of rows around the middle whose centre is free and that have the wreath's
-// ink on both sides, top..bottom inclusive. The whole height for a style without a wreath.
+// The rows the branches enclose, top..bottom inclusive: through the rows around the middle whose centre is free, from
+// the highest to the lowest row with the wreath's ink on both sides (from its tips to its foot). The whole height for
+// a style without a wreath.
 struct FreeArea
 {
     int top = 0;

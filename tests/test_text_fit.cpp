@@ -229,9 +229,7 @@ void TextFitTest::balance_data()
 {
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("count");
-    // The classic looks. The first line's band starts at the top of the picture, so a block cannot move below it to
-    // centre in a drawn look whose free area starts lower.
-    for (int style = 0; style < 4; ++style) {
+    for (int style = 0; style < WreathLookCount; ++style) {
         for (int count : {3, 5, 10})
             QTest::addRow("look %d, %d lines", style, count) << style << count;
     }
