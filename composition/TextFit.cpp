@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -346,6 +347,31 @@ QList<int> BalancedBandHeights(const Composition &composition)
     const int canvasBottom = Composition::Canvas.top() + Composition::Canvas.height();
     heights[n - 1] = qBound(0, canvasBottom - bandTops.at(n - 1), Composition::MaxBandHeight);
     return heights;
+}
+
+QList<int> FitAndBalanceLines(Composition &composition)
+{
+    QList<int> changed;
+    const auto balance = [&] {
+        const QList<int> heights = BalancedBandHeights(composition);
+        for (int k = 0; k < composition.lineCount(); ++k)
+            composition.lines[k].bandHeight = heights.at(k);
+    };
+    // Sizes only fall, so the rounds end; each moves the lines by no more than the last shrink changed the block.
+    constexpr int Rounds = 8;
+    balance();
+    for (int round = 0; round < Rounds; ++round) {
+        const QList<int> shrunk = FitLines(composition);
+        if (shrunk.isEmpty())
+            break;
+        for (int k : shrunk) {
+            if (!changed.contains(k))
+                changed.append(k);
+        }
+        balance();
+    }
+    std::sort(changed.begin(), changed.end());
+    return changed;
 }
 
 InkRows LineInkRows(const Composition &composition, int k)

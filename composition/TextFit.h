@@ -57,6 +57,11 @@ QList<int> FitLines(Composition &composition);
 // centred. The fill line's entry is its current height.
 QList<int> BalancedBandHeights(const Composition &composition);
 
+// Both commands together, as a batch asks for them: the bands balanced, then the lines too wide for the rows they
+// have come to lie in shrunk, and balanced again (a smaller line moves the others) until no line needs shrinking.
+// Returns the lines shrunk (0-based, in order).
+QList<int> FitAndBalanceLines(Composition &composition);
+
 // The rows of line k's ink in the composition, as drawn (top..bottom inclusive), or an empty pair (top > bottom).
 struct InkRows
 {

@@ -151,6 +151,8 @@ private slots:
     void fit();
     void balance_data();
     void balance();
+    void fitBalanced_data();
+    void fitBalanced();
     void shortLinesFit();
 };
 
@@ -278,6 +280,53 @@ void TextFitTest::balance()
                        .arg(ink.constLast().bottom())
                        .arg(area.top)
                        .arg(area.bottom)));
+}
+
+void TextFitTest::fitBalanced_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("count");
+    QTest::newRow("classic, 3 lines") << 0 << 3;
+    QTest::newRow("ribbon, 3 lines") << 10 << 3;
+    QTest::newRow("fern, 3 lines") << 25 << 3;
+}
+
+// Balancing moves the last line down beside the laurel's foot, where it is narrower: a line that fitted where it was
+// is shrunk where it ends up, and the block is balanced for the shrunk line.
+void TextFitTest::fitBalanced()
+{
+    QFETCH(int, style);
+    QFETCH(int, count);
+    Composition composition = freshLaurel(style, count);
+    const int last = count - 1;
+    // The longest start of LongLine that fits the last line's place before balancing.
+    QString fits;
+    for (qsizetype n = 1; n <= LongLine.size(); ++n) {
+        composition.lines[last].text = LongLine.left(n).trimmed() + QLatin1Char('M');
+        if (LineOvershoot(composition, last) > 0)
+            break;
+        fits = composition.lines[last].text;
+    }
+    composition.lines[last].text = fits;
+    QCOMPARE(LineOvershoots(composition), QList<int>(count, 0));
+    Composition balancedOnly = composition;
+    const QList<int> heights = BalancedBandHeights(balancedOnly);
+    for (int k = 0; k < count; ++k)
+        balancedOnly.lines[k].bandHeight = heights.at(k);
+    QVERIFY2(LineOvershoot(balancedOnly, last) > 0, "balancing alone leaves the last line fitting");
+
+    Composition both = composition;
+    QCOMPARE(FitAndBalanceLines(both), QList<int> {last});
+    QCOMPARE(LineOvershoots(both), QList<int>(count, 0));
+    QVERIFY(both.lines.at(last).fontSize < composition.lines.at(last).fontSize);
+    for (int k = 0; k < last; ++k)
+        QCOMPARE(both.lines.at(k).fontSize, composition.lines.at(k).fontSize);
+    // Balanced as it stands: balancing again moves nothing.
+    const QList<int> again = BalancedBandHeights(both);
+    for (int k = 0; k < count; ++k) {
+        if (k != count - 2)
+            QCOMPARE(again.at(k), both.lines.at(k).bandHeight);
+    }
 }
 
 // The fresh laurel's lines fit every look, and a laurel without a wreath measures against the composition's edges.
