@@ -357,7 +357,8 @@ QList<int> FitAndBalanceLines(Composition &composition)
         for (int k = 0; k < composition.lineCount(); ++k)
             composition.lines[k].bandHeight = heights.at(k);
     };
-    // Sizes only fall, so the rounds end; each moves the lines by no more than the last shrink changed the block.
+    // Sizes only fall, so the rounds settle, mostly after the first; a line still too wide after the last is reported
+    // by the caller as any other.
     constexpr int Rounds = 8;
     balance();
     for (int round = 0; round < Rounds; ++round) {
