@@ -137,5 +137,6 @@ void PaintCaption(QPainter &painter, const QRect &band, const CompositionLine &l
 
 QPainterPath CaptionOutline(const QRectF &band, const QFont &font, const QString &text)
 {
+    clearFaceOffsets(font, text);
     return captionPath(band, font, text);
 }

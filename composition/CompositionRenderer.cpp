@@ -51,7 +51,15 @@ const WreathPainter &drawnLook(int style)
 void drawLook(QPainter &painter, int style, const QBrush &ink, const QColor &paper)
 {
     const WreathLook &look = WreathLooks[style];
-    if (look.drawn())
+    if (look.drawn() && look.design.lift != 0) {
+        // The drawing moves up; a gradient in the brush stays where the picture has it.
+        QBrush lifted = ink;
+        lifted.setTransform(ink.transform() * QTransform::fromTranslate(0, look.design.lift));
+        painter.save();
+        painter.translate(0, -look.design.lift);
+        drawnLook(style).paint(painter, lifted, paper);
+        painter.restore();
+    } else if (look.drawn())
         drawnLook(style).paint(painter, ink, paper);
     else
         WreathArtwork::paintWreath(painter, look.drawing, ink, paper);

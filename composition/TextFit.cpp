@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -185,12 +186,30 @@ QList<FreeRow> WreathFreeRows(int style)
 FreeArea WreathFreeArea(int style)
 {
     const QList<FreeRow> rows = WreathFreeRows(style);
+    const auto open = [&](int y) { return rows.at(y).width() > 0; };
     const auto inside = [&](int y) {
         const FreeRow &row = rows.at(y);
-        return row.width() > 0 && row.left > 0 && row.right < CompositionWidth - 1;
+        return open(y) && row.left > 0 && row.right < CompositionWidth - 1;
     };
+    // From the middle row up and down through the rows whose centre is free, to the last rows with the wreath's ink
+    // on both sides: the tips and the foot. A row the leaves leave open on both sides between them (the gap below a
+    // grain's awn) does not end the area.
+    const int middle = CompositionHeight / 2;
+    if (open(middle)) {
+        FreeArea area {middle, middle - 1};
+        for (int y = middle; y >= 0 && open(y); --y) {
+            if (inside(y))
+                area.top = y;
+        }
+        for (int y = middle; y < CompositionHeight && open(y); ++y) {
+            if (inside(y))
+                area.bottom = y;
+        }
+        if (area.top <= area.bottom)
+            return area;
+    }
+    // A wreath that closes over the middle: its longest run of enclosed rows.
     FreeArea best;
-    FreeArea middle;
     for (int y = 0; y < CompositionHeight;) {
         if (!inside(y)) {
             ++y;
@@ -199,14 +218,9 @@ FreeArea WreathFreeArea(int style)
         const int top = y;
         while (y < CompositionHeight && inside(y))
             ++y;
-        const FreeArea run {top, y - 1};
-        if (run.bottom - run.top > best.bottom - best.top)
-            best = run;
-        if (run.top <= CompositionHeight / 2 && CompositionHeight / 2 <= run.bottom)
-            middle = run;
+        if (y - 1 - top > best.bottom - best.top)
+            best = {top, y - 1};
     }
-    if (middle.top <= middle.bottom)
-        return middle;
     if (best.top <= best.bottom)
         return best;
     return {0, CompositionHeight - 1};
@@ -265,7 +279,9 @@ QList<int> FitLines(Composition &composition)
         const int original = line.fontSize;
         if (original <= 1 || LineOvershoot(composition, k) == 0)
             continue;
-        // The largest size below the original that fits: ink narrows as the size falls.
+        // Ink narrows as the size falls, so halving finds a size that fits. But a larger caption also sits lower in
+        // its band, where the laurel may be wider, so a size a little above the one found can fit too: those are
+        // tried from the top (a quarter more is far beyond what the move can make up for in width).
         int fits = 1, tooWide = original;
         while (tooWide - fits > 1) {
             const int size = fits + (tooWide - fits) / 2;
@@ -274,6 +290,13 @@ QList<int> FitLines(Composition &composition)
                 fits = size;
             else
                 tooWide = size;
+        }
+        for (int size = qMin(original - 1, fits + fits / 4 + 2); size > fits; --size) {
+            line.fontSize = size;
+            if (LineOvershoot(composition, k) == 0) {
+                fits = size;
+                break;
+            }
         }
         line.fontSize = fits;
         changed.append(k);
@@ -324,6 +347,32 @@ QList<int> BalancedBandHeights(const Composition &composition)
     const int canvasBottom = Composition::Canvas.top() + Composition::Canvas.height();
     heights[n - 1] = qBound(0, canvasBottom - bandTops.at(n - 1), Composition::MaxBandHeight);
     return heights;
+}
+
+QList<int> FitAndBalanceLines(Composition &composition)
+{
+    QList<int> changed;
+    const auto balance = [&] {
+        const QList<int> heights = BalancedBandHeights(composition);
+        for (int k = 0; k < composition.lineCount(); ++k)
+            composition.lines[k].bandHeight = heights.at(k);
+    };
+    // Sizes only fall, so the rounds settle, mostly after the first; a line still too wide after the last is reported
+    // by the caller as any other.
+    constexpr int Rounds = 8;
+    balance();
+    for (int round = 0; round < Rounds; ++round) {
+        const QList<int> shrunk = FitLines(composition);
+        if (shrunk.isEmpty())
+            break;
+        for (int k : shrunk) {
+            if (!changed.contains(k))
+                changed.append(k);
+        }
+        balance();
+    }
+    std::sort(changed.begin(), changed.end());
+    return changed;
 }
 
 InkRows LineInkRows(const Composition &composition, int k)

@@ -23,8 +23,9 @@ struct FreeRow
 // and kept; any other style (no wreath) leaves every row free from edge to edge. Safe from any thread.
 QList<FreeRow> WreathFreeRows(int style);
 
-// The rows the branches enclose: the run of rows around the middle whose centre is free and that have the wreath's
-// ink on both sides, top..bottom inclusive. The whole height for a style without a wreath.
+// The rows the branches enclose, top..bottom inclusive: through the rows around the middle whose centre is free, from
+// the highest to the lowest row with the wreath's ink on both sides (from its tips to its foot). The whole height for
+// a style without a wreath.
 struct FreeArea
 {
     int top = 0;
@@ -55,6 +56,11 @@ QList<int> FitLines(Composition &composition);
 // and the block never reaches below the composition; where the two cannot both hold with the block centred it is not
 // centred. The fill line's entry is its current height.
 QList<int> BalancedBandHeights(const Composition &composition);
+
+// Both commands together, as a batch asks for them: the bands balanced, then the lines too wide for the rows they
+// have come to lie in shrunk, and balanced again (a smaller line moves the others) until no line needs shrinking.
+// Returns the lines shrunk (0-based, in order).
+QList<int> FitAndBalanceLines(Composition &composition);
 
 // The rows of line k's ink in the composition, as drawn (top..bottom inclusive), or an empty pair (top > bottom).
 struct InkRows

@@ -50,6 +50,10 @@ struct WreathDesign
     WreathTie tieKind = WreathTie::None;
     bool doubleRow = false; // a second, steeper rank of leaves behind the first
     bool veins = true;
+    // How many pixels the whole drawing is lifted in the picture (down when negative): a look whose tips end low or
+    // whose tie hangs below the foot is lifted until its ink is as centred in the picture as the classic pictures'
+    // (test_wreath_looks).
+    int lift = 0;
 
     constexpr WreathDesign() = default;
     constexpr explicit WreathDesign(LeafShape s)
@@ -126,6 +130,12 @@ struct WreathDesign
     {
         WreathDesign d = *this;
         d.doubleRow = true;
+        return d;
+    }
+    constexpr WreathDesign lifted(int pixels) const
+    {
+        WreathDesign d = *this;
+        d.lift = pixels;
         return d;
     }
     constexpr WreathDesign plain() const

@@ -36,50 +36,80 @@ inline constexpr WreathLook WreathLooks[] = {
         WreathDesign(LeafShape::Laurel).arranged(LeafArrangement::Alternating).fruit(WreathFruit::Berries, 2)},
     {"Double Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).twoRows()},
     {"Slender Laurel", 0, false, nullptr,
-        WreathDesign(LeafShape::Laurel).leaves(17).size(50, 0.24, 0.45).lean(32).arranged(LeafArrangement::Single)},
+        WreathDesign(LeafShape::Laurel)
+            .leaves(17)
+            .size(50, 0.24, 0.45)
+            .lean(32)
+            .arranged(LeafArrangement::Single)
+            .lifted(1)},
     {"Staggered Laurel", 0, false, nullptr,
-        WreathDesign(LeafShape::Laurel).leaves(18).size(54, 0.30, 0.42).arranged(LeafArrangement::Staggered)},
-    {"Curled Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(15).arc(0.85, 140).curl(0.6)},
-    {"Laurel with Ribbon", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon)},
+        WreathDesign(LeafShape::Laurel).leaves(18).size(54, 0.30, 0.42).arranged(LeafArrangement::Staggered).lifted(1)},
+    {"Curled Laurel", 0, false, nullptr,
+        WreathDesign(LeafShape::Laurel).leaves(15).arc(0.85, 140).curl(0.6).lifted(19)},
+    {"Laurel with Ribbon", 0, false, nullptr,
+        WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon).lifted(10)},
     {"Olive", 0, false, nullptr,
         WreathDesign(LeafShape::Olive).leaves(16).size(56, 0.2, 0.5).lean(30).arranged(LeafArrangement::Alternating)},
     {"Olive with Berries", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive).leaves(12).size(62, 0.22, 0.5).lean(40).fruit(WreathFruit::Berries, 2)},
+        WreathDesign(LeafShape::Olive)
+            .leaves(12)
+            .size(62, 0.22, 0.5)
+            .lean(40)
+            .fruit(WreathFruit::Berries, 2)
+            .lifted(-1)},
     {"Olive Branch with Olives", 0, false, nullptr,
         WreathDesign(LeafShape::Olive).leaves(15).size(58, 0.21, 0.5).lean(34).fruit(WreathFruit::Olives, 3)},
     {"Fine Olive", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive).leaves(24).size(40, 0.2, 0.5).lean(28).arranged(LeafArrangement::Single)},
+        WreathDesign(LeafShape::Olive)
+            .leaves(24)
+            .size(40, 0.2, 0.5)
+            .lean(28)
+            .arranged(LeafArrangement::Single)
+            .lifted(2)},
     {"Tied Olive", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive).leaves(15).size(54, 0.22, 0.5).lean(32).tie(WreathTie::Band)},
+        WreathDesign(LeafShape::Olive).leaves(15).size(54, 0.22, 0.5).lean(32).tie(WreathTie::Band).lifted(1)},
     {"Oak", 0, false, nullptr,
-        WreathDesign(LeafShape::Oak).leaves(10).size(52, 0.46, 0.5).lean(40).arranged(LeafArrangement::Alternating)},
+        WreathDesign(LeafShape::Oak)
+            .leaves(10)
+            .size(52, 0.46, 0.5)
+            .lean(40)
+            .arranged(LeafArrangement::Alternating)
+            .lifted(1)},
     {"Oak with Acorns", 0, false, nullptr,
         WreathDesign(LeafShape::Oak)
             .leaves(9)
             .size(56, 0.44, 0.5)
             .lean(48)
             .stem(4.2, 1.4)
-            .fruit(WreathFruit::Acorns, 2)},
-    {"Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38)},
+            .fruit(WreathFruit::Acorns, 2)
+            .lifted(2)},
+    {"Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38).lifted(1)},
     {"Double Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows()},
     {"Bay with Ribbon", 0, false, nullptr,
         WreathDesign(LeafShape::Bay)
             .leaves(12)
             .size(48, 0.40, 0.45)
             .tie(WreathTie::Ribbon)
-            .fruit(WreathFruit::Berries, 3)},
-    {"Myrtle", 0, false, nullptr, WreathDesign(LeafShape::Myrtle).leaves(21).size(30, 0.5, 0.55).lean(42)},
+            .fruit(WreathFruit::Berries, 3)
+            .lifted(9)},
+    {"Myrtle", 0, false, nullptr, WreathDesign(LeafShape::Myrtle).leaves(21).size(30, 0.5, 0.55).lean(42).lifted(5)},
     {"Myrtle with Berries", 0, false, nullptr,
         WreathDesign(LeafShape::Myrtle)
             .leaves(16)
             .size(36, 0.5, 0.55)
             .lean(50)
             .arranged(LeafArrangement::Alternating)
-            .fruit(WreathFruit::Berries, 2)},
+            .fruit(WreathFruit::Berries, 2)
+            .lifted(6)},
     {"Ivy", 0, false, nullptr,
-        WreathDesign(LeafShape::Ivy).leaves(10).size(40, 0.9, 0.5).lean(52).arranged(LeafArrangement::Alternating)},
+        WreathDesign(LeafShape::Ivy)
+            .leaves(10)
+            .size(40, 0.9, 0.5)
+            .lean(52)
+            .arranged(LeafArrangement::Alternating)
+            .lifted(7)},
     {"Palm Frond", 0, false, nullptr,
-        WreathDesign(LeafShape::Frond).leaves(30).size(64, 0.09, 0.4).lean(30).stem(3.6, 1.0).plain()},
+        WreathDesign(LeafShape::Frond).leaves(30).size(64, 0.09, 0.4).lean(30).stem(3.6, 1.0).plain().lifted(1)},
     {"Fern", 0, false, nullptr,
         WreathDesign(LeafShape::Frond)
             .leaves(26)
@@ -89,9 +119,10 @@ inline constexpr WreathLook WreathLooks[] = {
             .arc(0.95, 146)
             .curl(0.55)
             .bend(0.05)
-            .plain()},
+            .plain()
+            .lifted(23)},
     {"Wheat", 0, false, nullptr,
-        WreathDesign(LeafShape::Grain).leaves(18).size(22, 0.46, 0.65).lean(24).stem(2.4, 1.0).bend(0.0)},
+        WreathDesign(LeafShape::Grain).leaves(18).size(22, 0.46, 0.65).lean(24).stem(2.4, 1.0).bend(0.0).lifted(1)},
     {"Wheat with Ribbon", 0, false, nullptr,
         WreathDesign(LeafShape::Grain)
             .leaves(18)
@@ -99,7 +130,8 @@ inline constexpr WreathLook WreathLooks[] = {
             .lean(24)
             .stem(2.4, 1.0)
             .bend(0.0)
-            .tie(WreathTie::Ribbon)},
+            .tie(WreathTie::Ribbon)
+            .lifted(3)},
     {"Feather", 0, false, nullptr,
         WreathDesign(LeafShape::Feather).leaves(15).size(68, 0.3, 0.45).lean(30).arranged(LeafArrangement::Single)},
     {"Double Feather", 0, false, nullptr,
@@ -109,14 +141,15 @@ inline constexpr WreathLook WreathLooks[] = {
             .lean(30)
             .arranged(LeafArrangement::Single)
             .twoRows()},
-    {"Open Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).arc(0.8, 140)},
+    {"Open Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).arc(0.8, 140).lifted(6)},
     {"Victory Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel)
             .leaves(14)
             .size(58, 0.32, 0.42)
             .twoRows()
             .fruit(WreathFruit::Berries, 3)
-            .tie(WreathTie::Ribbon)},
+            .tie(WreathTie::Ribbon)
+            .lifted(11)},
 };
 inline constexpr int WreathLookCount = int(sizeof(WreathLooks) / sizeof(WreathLooks[0]));
 

@@ -49,9 +49,12 @@ QStringList writePicture(
 {
     Composition composition = renderer.composition(texts);
     commandLine.applyLook(&composition);
-    if (commandLine.fit)
+    if (commandLine.fit && commandLine.balance) {
+        // Balanced lines may come to lie beside a narrower part of the laurel: they are fitted where they end up.
+        FitAndBalanceLines(composition);
+    } else if (commandLine.fit) {
         FitLines(composition);
-    if (commandLine.balance) {
+    } else if (commandLine.balance) {
         const QList<int> heights = BalancedBandHeights(composition);
         for (int k = 0; k < composition.lineCount(); ++k)
             composition.lines[k].bandHeight = heights.at(k);

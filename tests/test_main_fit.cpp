@@ -73,7 +73,9 @@ void TestMainFit::marksFollowTheText()
     MainWindowFixture::pick(f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox")), style);
     f.setLineCount(count);
     const QString plainTip = f.edit(line)->toolTip();
-    setLineText(f, line, count == 10 ? LongText + QStringLiteral(" FOR THE BEST DEBUT FEATURE") : LongText);
+    // The tenth line lies below the foot of some laurels: there it is too wide only for the picture.
+    setLineText(
+        f, line, count == 10 ? LongText + QStringLiteral(" FOR THE BEST DEBUT FEATURE IN CANNES 2026") : LongText);
     const int overshoot = exportedOvershoot(f, line);
     QVERIFY(overshoot > 0);
     QCOMPARE(f.form->LineOvershoots().value(line - 1), overshoot);

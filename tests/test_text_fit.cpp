@@ -9,6 +9,7 @@
 #include "composition/WreathLooks.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QtTest>
 
 namespace {
@@ -49,29 +50,35 @@ QImage lineAlone(const Composition &composition, int k)
     return RenderComposition(alone, 1.0, options);
 }
 
-// The wreath's ink alone, as the renderer draws it.
-QImage wreathAlone(int style)
+// The free run of each row of the wreath's picture, as the renderer draws it: from the centre out to the first pixel
+// of ink on each side (left > right where the centre itself is ink). Measured once per look.
+const QList<std::pair<int, int>> &freeRuns(int style)
 {
+    static QHash<int, QList<std::pair<int, int>>> measured;
+    auto found = measured.find(style);
+    if (found != measured.end())
+        return *found;
     Composition composition;
     composition.wreathStyle = style;
     CompositionRenderOptions options;
     options.background = CompositionRenderOptions::Background::Transparent;
-    return RenderComposition(composition, 1.0, options).convertToFormat(QImage::Format_ARGB32);
-}
-
-// The free width of the picture's row y from the centre out to the first pixel of ink on each side.
-int freeWidthAt(const QImage &wreath, int y)
-{
-    const auto ink = [&](int x) { return qAlpha(wreath.pixel(x, y)) >= 128; };
+    const QImage wreath = RenderComposition(composition, 1.0, options).convertToFormat(QImage::Format_ARGB32);
+    QList<std::pair<int, int>> runs;
     const int centre = CompositionWidth / 2;
-    if (ink(centre))
-        return 0;
-    int left = centre, right = centre;
-    while (left > 0 && !ink(left - 1))
-        --left;
-    while (right < CompositionWidth - 1 && !ink(right + 1))
-        ++right;
-    return right - left + 1;
+    for (int y = 0; y < CompositionHeight; ++y) {
+        const auto ink = [&](int x) { return qAlpha(wreath.pixel(x, y)) >= 128; };
+        int left = centre, right = centre;
+        if (ink(centre)) {
+            runs.append({centre, centre - 1});
+            continue;
+        }
+        while (left > 0 && !ink(left - 1))
+            --left;
+        while (right < CompositionWidth - 1 && !ink(right + 1))
+            ++right;
+        runs.append({left, right});
+    }
+    return *measured.insert(style, runs);
 }
 
 // The ink width of a line's text at its size.
@@ -84,25 +91,49 @@ qreal inkWidth(const Composition &composition, int k)
     return QFontMetricsF(font).tightBoundingRect(line.text).width();
 }
 
-// How much wider than the narrowest free row it covers line k's ink is, measured from pictures and metrics.
-qreal measuredOvershoot(const Composition &composition, int k)
+// By how much line k's ink is too wide for the laurel, from the pictures: in each row the line's ink covers, the ink
+// beyond the wreath's free run on the left and on the right, which the caption, centred, must lose to fit there; the
+// most over those rows. The laurel narrows towards its tips and its foot, so the row that binds is not always the
+// widest row of the ink. The line's ink must lie inside the picture (checked), or the picture would not show it all.
+int measuredOvershoot(const Composition &composition, int k)
 {
-    const QRect rows = inkBox(lineAlone(composition, k));
-    const QImage wreath = wreathAlone(composition.wreathStyle);
-    int narrowest = CompositionWidth;
-    for (int y = rows.top(); y <= rows.bottom(); ++y)
-        narrowest = qMin(narrowest, freeWidthAt(wreath, y));
-    return qMax<qreal>(0, inkWidth(composition, k) - narrowest);
+    const QImage ink = lineAlone(composition, k).convertToFormat(QImage::Format_ARGB32);
+    const QRect box = inkBox(ink);
+    if (box.left() <= 0 || box.right() >= CompositionWidth - 1)
+        return -1;
+    const QList<std::pair<int, int>> &runs = freeRuns(composition.wreathStyle);
+    int worst = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int left = -1, right = -1;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (qAlpha(ink.pixel(x, y)) >= 128) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        if (left < 0)
+            continue;
+        const auto [freeLeft, freeRight] = runs.at(y);
+        worst = qMax(worst, qMax(0, freeLeft - left) + qMax(0, right - freeRight));
+    }
+    return worst;
 }
 
-// Gives line k the shortest start of LongLine (cut after a word, "M" added) that is too wide for its laurel by a few
-// dozen pixels, by the fonts' metrics.
+// Gives line k the shortest start of LongLine (an "M" added, so that both ends are stems) that is too wide for its
+// laurel by at least 30 px by the fonts' metrics against the narrowest free row of the line's ink; it stays narrower
+// than the picture.
 void setLongText(Composition &composition, int k)
 {
-    const QStringList words = LongLine.split(QLatin1Char(' '));
-    for (qsizetype n = 1; n <= words.size(); ++n) {
-        composition.lines[k].text = QStringList(words.mid(0, n)).join(QLatin1Char(' ')) + QStringLiteral(" M");
-        if (measuredOvershoot(composition, k) > 30)
+    composition.lines[k].text = QStringLiteral("M");
+    const QRect rows = inkBox(lineAlone(composition, k));
+    const QList<std::pair<int, int>> &runs = freeRuns(composition.wreathStyle);
+    int narrowest = CompositionWidth;
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        narrowest = qMin(narrowest, runs.at(y).second - runs.at(y).first + 1);
+    for (qsizetype n = 1; n <= LongLine.size(); ++n) {
+        composition.lines[k].text = LongLine.left(n).trimmed() + QLatin1Char('M');
+        if (inkWidth(composition, k) > narrowest + 30)
             return;
     }
 }
@@ -120,6 +151,8 @@ private slots:
     void fit();
     void balance_data();
     void balance();
+    void fitBalanced_data();
+    void fitBalanced();
     void shortLinesFit();
 };
 
@@ -128,12 +161,16 @@ void TextFitTest::overshoot_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("line");
-    // The classic looks. On some drawn looks the widest row of a long line's ink is not the row where the laurel is
-    // narrowest, and the measure here (ink width less the narrowest row) differs from the row-by-row one by 3 px.
-    for (int style = 0; style < 4; ++style) {
-        for (const auto &[count, line] : {std::pair(3, 0), std::pair(3, 1), std::pair(6, 4), std::pair(10, 9)}) {
+    // The classic looks at the top, middle and foot of the laurel; every drawn look with its middle line and one more
+    // count and line, so that the table goes through every count and the laurel's tips and foot.
+    const std::pair<int, int> classic[] = {{3, 0}, {3, 1}, {6, 4}, {10, 9}};
+    const std::pair<int, int> more[] = {{3, 0}, {4, 3}, {5, 2}, {6, 4}, {7, 6}, {8, 1}, {9, 5}, {10, 9}};
+    for (int style = 0; style < WreathLookCount; ++style) {
+        QList<std::pair<int, int>> rows(std::begin(classic), std::end(classic));
+        if (WreathLooks[style].drawn())
+            rows = {{3, 1}, more[style % std::size(more)]};
+        for (const auto &[count, line] : rows)
             QTest::addRow("look %d, %d lines, line %d", style, count, line + 1) << style << count << line;
-        }
     }
 }
 
@@ -145,8 +182,8 @@ void TextFitTest::overshoot()
     Composition composition = freshLaurel(style, count);
     setLongText(composition, line);
     const QList<int> overshoots = LineOvershoots(composition);
-    const qreal expected = measuredOvershoot(composition, line);
-    QVERIFY2(expected > 10, qPrintable(QString::number(expected)));
+    const int expected = measuredOvershoot(composition, line);
+    QVERIFY2(expected > 10, qPrintable(QStringLiteral("%1: %2").arg(composition.lines.at(line).text).arg(expected)));
     QVERIFY2(qAbs(overshoots.at(line) - expected) <= 2,
         qPrintable(QStringLiteral("%1 against %2").arg(overshoots.at(line)).arg(expected)));
     for (int k = 0; k < count; ++k) {
@@ -171,7 +208,8 @@ void TextFitTest::fit()
     QVERIFY(size < composition.lines.at(line).fontSize);
     QCOMPARE(LineOvershoot(fitted, line), 0);
     // Inside the free width by the pictures' measure, and the next size up is not.
-    QVERIFY2(measuredOvershoot(fitted, line) <= 2, qPrintable(QString::number(measuredOvershoot(fitted, line))));
+    const int left = measuredOvershoot(fitted, line);
+    QVERIFY2(left >= 0 && left <= 2, qPrintable(QString::number(left)));
     Composition larger = fitted;
     larger.lines[line].fontSize = size + 1;
     QVERIFY(LineOvershoot(larger, line) > 0);
@@ -193,9 +231,7 @@ void TextFitTest::balance_data()
 {
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("count");
-    // The classic looks. The first line's band starts at the top of the picture, so a block cannot move below it to
-    // centre in a drawn look whose free area starts lower.
-    for (int style = 0; style < 4; ++style) {
+    for (int style = 0; style < WreathLookCount; ++style) {
         for (int count : {3, 5, 10})
             QTest::addRow("look %d, %d lines", style, count) << style << count;
     }
@@ -244,6 +280,53 @@ void TextFitTest::balance()
                        .arg(ink.constLast().bottom())
                        .arg(area.top)
                        .arg(area.bottom)));
+}
+
+void TextFitTest::fitBalanced_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("count");
+    QTest::newRow("classic, 3 lines") << 0 << 3;
+    QTest::newRow("ribbon, 3 lines") << 10 << 3;
+    QTest::newRow("fern, 3 lines") << 25 << 3;
+}
+
+// Balancing moves the last line down beside the laurel's foot, where it is narrower: a line that fitted where it was
+// is shrunk where it ends up, and the block is balanced for the shrunk line.
+void TextFitTest::fitBalanced()
+{
+    QFETCH(int, style);
+    QFETCH(int, count);
+    Composition composition = freshLaurel(style, count);
+    const int last = count - 1;
+    // The longest start of LongLine that fits the last line's place before balancing.
+    QString fits;
+    for (qsizetype n = 1; n <= LongLine.size(); ++n) {
+        composition.lines[last].text = LongLine.left(n).trimmed() + QLatin1Char('M');
+        if (LineOvershoot(composition, last) > 0)
+            break;
+        fits = composition.lines[last].text;
+    }
+    composition.lines[last].text = fits;
+    QCOMPARE(LineOvershoots(composition), QList<int>(count, 0));
+    Composition balancedOnly = composition;
+    const QList<int> heights = BalancedBandHeights(balancedOnly);
+    for (int k = 0; k < count; ++k)
+        balancedOnly.lines[k].bandHeight = heights.at(k);
+    QVERIFY2(LineOvershoot(balancedOnly, last) > 0, "balancing alone leaves the last line fitting");
+
+    Composition both = composition;
+    QCOMPARE(FitAndBalanceLines(both), QList<int> {last});
+    QCOMPARE(LineOvershoots(both), QList<int>(count, 0));
+    QVERIFY(both.lines.at(last).fontSize < composition.lines.at(last).fontSize);
+    for (int k = 0; k < last; ++k)
+        QCOMPARE(both.lines.at(k).fontSize, composition.lines.at(k).fontSize);
+    // Balanced as it stands: balancing again moves nothing.
+    const QList<int> again = BalancedBandHeights(both);
+    for (int k = 0; k < count; ++k) {
+        if (k != count - 2)
+            QCOMPARE(again.at(k), both.lines.at(k).bandHeight);
+    }
 }
 
 // The fresh laurel's lines fit every look, and a laurel without a wreath measures against the composition's edges.

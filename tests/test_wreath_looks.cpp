@@ -1,6 +1,6 @@
-// The wreath looks: every look leaves the middle free as the classic pictures do, is mirror-symmetric and differs
-// from every other look; the classic looks keep their pictures; the wreath colours and finish round-trip through
-// the project file, which keeps its bytes when they are not set.
+// The wreath looks: every look leaves the middle free as the classic pictures do, is centred from top to bottom and
+// mirror-symmetric, and differs from every other look; the classic looks keep their pictures; the wreath colours and
+// finish round-trip through the project file, which keeps its bytes when they are not set.
 #include "composition/CompositionRenderer.h"
 #include "composition/WreathFinish.h"
 #include "composition/WreathLooks.h"
@@ -97,6 +97,21 @@ private Q_SLOTS:
         QVERIFY2(inkedPixels > 5000, qPrintable(QString::number(inkedPixels)));
         for (int x = 0; x < CompositionWidth; ++x)
             QVERIFY(!inked(mask, x, 0) && !inked(mask, x, CompositionHeight - 1));
+        // Centred from top to bottom as the classic pictures are (their middle row lies half a pixel either side of
+        // the picture's), so that lines centred in the wreath can start at the picture's top.
+        int top = -1, bottom = -1;
+        for (int y = 0; y < CompositionHeight; ++y) {
+            for (int x = 0; x < CompositionWidth; ++x) {
+                if (inked(mask, x, y)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        const double middle = (top + bottom + 1) / 2.0;
+        QVERIFY2(qAbs(middle - CompositionHeight / 2.0) <= 1,
+            qPrintable(QStringLiteral("rows %1 to %2, middle %3").arg(top).arg(bottom).arg(middle)));
         // Anti-aliased edges may round to either side of the threshold; the branches themselves mirror.
         QVERIFY2(
             asymmetric < inkedPixels / 100, qPrintable(QStringLiteral("%1 of %2").arg(asymmetric).arg(inkedPixels)));
