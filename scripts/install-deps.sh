@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   libjpeg-dev libgif-dev libpng-dev
   liblcms2-dev libgs-common qpdf ghostscript libjpeg-turbo-progs
