@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kSamples = 600;
-constexpr double kAxis = 400.0; // the picture's middle, 800 / 2
+constexpr double kMiddle = 400.0; // the picture's middle, 800 / 2
 // The arc of the classic pictures: its leftmost point and its height.
 constexpr double kLeftmost = 47.0;
 constexpr double kArcWidth = 128.0;
@@ -822,12 +822,12 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
     painter.drawImage(origin, left);
     // The right branch is the left one's mirror image about the picture's middle; when that falls on a pixel edge or
     // centre, so are its pixels.
-    const double twiceMiddle = 2.0 * (toDevice.dx() + toDevice.m11() * kAxis);
+    const double twiceMiddle = 2.0 * (toDevice.dx() + toDevice.m11() * kMiddle);
     if (std::abs(twiceMiddle - std::round(twiceMiddle)) < 1e-6) {
         painter.setTransform(QTransform(-1.0, 0.0, 0.0, 1.0, std::round(twiceMiddle), 0.0));
         painter.drawImage(origin, left);
     } else {
-        const QTransform mirrored = QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * kAxis, 0.0) * toDevice;
+        const QTransform mirrored = QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0) * toDevice;
         const QRectF rightBox = mirrored.mapRect(m_bounds);
         const QPoint rightOrigin(int(std::floor(rightBox.left())), int(std::floor(rightBox.top())));
         const QTransform toRightMask = mirrored * QTransform::fromTranslate(-rightOrigin.x(), -rightOrigin.y());
@@ -844,7 +844,7 @@ void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &pa
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     paintBranch(painter, ink, paper);
-    painter.translate(2.0 * kAxis, 0.0);
+    painter.translate(2.0 * kMiddle, 0.0);
     painter.scale(-1.0, 1.0);
     paintBranch(painter, ink, paper);
     painter.restore();

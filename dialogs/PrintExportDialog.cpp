@@ -91,7 +91,7 @@ template <typename T, size_t N> int indexOf(const T (&items)[N], T value)
     return 0;
 }
 
-QIcon swatch(const QColor &color)
+QIcon listSwatch(const QColor &color)
 {
     QPixmap pixmap(16, 12);
     pixmap.fill(color);
@@ -165,7 +165,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
     WreathColorComboBox->setMaxVisibleItems(16);
     WreathColorComboBox->addItem(QStringLiteral("The wreath's own colour"));
     for (const TColorTableRow &row : ColorTable)
-        WreathColorComboBox->addItem(swatch(ColorToQColor(row.Value, palette())), QLatin1String(row.Name));
+        WreathColorComboBox->addItem(listSwatch(ColorToQColor(row.Value, palette())), QLatin1String(row.Name));
     WreathColorComboBox->addItem(QStringLiteral("Custom colour..."));
     QualitySpinBox = new QSpinBox(this);
     QualitySpinBox->setObjectName(QStringLiteral("QualitySpinBox"));
@@ -514,7 +514,7 @@ void TPrintExportDialog::setCustomColor(const QColor &color)
     m_customColor = color;
     const int custom = ColorTableCount + 1;
     WreathColorComboBox->setItemText(custom, QStringLiteral("Custom colour %1...").arg(color.name().toUpper()));
-    WreathColorComboBox->setItemIcon(custom, swatch(color));
+    WreathColorComboBox->setItemIcon(custom, listSwatch(color));
 }
 
 Composition TPrintExportDialog::drawnComposition() const

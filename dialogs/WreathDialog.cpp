@@ -44,7 +44,7 @@ QImage thumbnail(const Composition &base, int style, const TWreathChoice &choice
     return image;
 }
 
-QIcon swatch(const QColor &color)
+QIcon buttonSwatch(const QColor &color)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -214,7 +214,7 @@ void TWreathDialog::refreshColorButtons()
             button->setIcon(QIcon());
             button->setText(QStringLiteral("The look's own..."));
         } else {
-            button->setIcon(swatch(ColorToQColor(value, m_composition.palette)));
+            button->setIcon(buttonSwatch(ColorToQColor(value, m_composition.palette)));
             button->setText(TColorComboBox::NameOfColor(value) + QStringLiteral("..."));
         }
     };

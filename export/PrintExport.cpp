@@ -29,7 +29,6 @@
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-constexpr double kMillimetresPerInch = 25.4;
 // The thinnest line or gap print holds.
 constexpr double kFoilMinimumMillimetres = 0.2;
 constexpr double kInkMinimumMillimetres = 0.1;
@@ -294,7 +293,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
         foil.fills = foilFills(composition, options);
     if (progress)
         progress(50);
-    const double pointsPerMillimetre = kPointsPerInch / kMillimetresPerInch;
+    const double pointsPerMillimetre = kPointsPerInch / MillimetresPerInch;
     TPdfXPage page;
     page.pixels = PrintPixelSize(options);
     page.trimPoints
@@ -327,7 +326,7 @@ TWriteResult WritePdfDocument(const Composition &composition, const TPrintExport
 
     const QSizeF millimetres(
         options.size.widthIn(TSizeUnit::Millimetres), options.size.heightIn(TSizeUnit::Millimetres));
-    const QSizeF points = millimetres * (kPointsPerInch / kMillimetresPerInch);
+    const QSizeF points = millimetres * (kPointsPerInch / MillimetresPerInch);
     const QPageSize pageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     const QSize roundedPoints = pageSize.sizePoints();
     QByteArray data;
@@ -377,7 +376,7 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
         return QString();
     if (!PrintSizeError(options.size).isEmpty())
         return QString();
-    const double millimetresPerPixel = kMillimetresPerInch / options.size.dpi;
+    const double millimetresPerPixel = MillimetresPerInch / options.size.dpi;
     const auto thinnest = [&](const Composition &part) {
         TPrintExportOptions alone = options;
         alone.background = TPrintBackground::Transparent;

@@ -12,13 +12,11 @@
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
-
 double toInches(double length, TSizeUnit unit, int dpi)
 {
     switch (unit) {
     case TSizeUnit::Millimetres:
-        return length / kMillimetresPerInch;
+        return length / MillimetresPerInch;
     case TSizeUnit::Inches:
         return length;
     case TSizeUnit::Pixels:
@@ -31,7 +29,7 @@ double fromInches(double inches, TSizeUnit unit, int dpi)
 {
     switch (unit) {
     case TSizeUnit::Millimetres:
-        return inches * kMillimetresPerInch;
+        return inches * MillimetresPerInch;
     case TSizeUnit::Inches:
         return inches;
     case TSizeUnit::Pixels:

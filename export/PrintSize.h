@@ -9,6 +9,9 @@
 
 enum class TSizeUnit { Pixels, Millimetres, Inches };
 
+// Millimetres to the inch.
+constexpr double MillimetresPerInch = 25.4;
+
 constexpr int PrintMinDpi = 72;
 constexpr int PrintMaxDpi = 1200;
 // The dpi a size is taken at when none is given.

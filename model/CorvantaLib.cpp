@@ -3,7 +3,7 @@
 #include "model/IniFiles.h"
 
 namespace {
-const QString kGeneral = QStringLiteral("General");
+const QString kSettingsGeneral = QStringLiteral("General");
 const QString kOpenLastImage = QStringLiteral("OpenLastImage");
 const QString kLastImage = QStringLiteral("LastImage");
 const QString kDefaultPath = QStringLiteral("DefaultPath");
@@ -13,9 +13,9 @@ void LoadEnvOptions()
 {
     if (!EnvIniFile)
         return;
-    EnvOptions.OpenLastImage = EnvIniFile->ReadBool(kGeneral, kOpenLastImage, false);
-    EnvOptions.LastImage = EnvIniFile->ReadString(kGeneral, kLastImage, QString());
-    EnvOptions.DefaultPath = EnvIniFile->ReadString(kGeneral, kDefaultPath, QString());
+    EnvOptions.OpenLastImage = EnvIniFile->ReadBool(kSettingsGeneral, kOpenLastImage, false);
+    EnvOptions.LastImage = EnvIniFile->ReadString(kSettingsGeneral, kLastImage, QString());
+    EnvOptions.DefaultPath = EnvIniFile->ReadString(kSettingsGeneral, kDefaultPath, QString());
 }
 
 void SaveEnvOptions()
@@ -24,11 +24,11 @@ void SaveEnvOptions()
         return;
     // Only what differs from what the document gives is written: another window's value of a setting this run
     // left alone stays in the file.
-    if (EnvOptions.OpenLastImage != EnvIniFile->ReadBool(kGeneral, kOpenLastImage, false))
-        EnvIniFile->WriteBool(kGeneral, kOpenLastImage, EnvOptions.OpenLastImage);
-    if (EnvOptions.LastImage != EnvIniFile->ReadString(kGeneral, kLastImage, QString()))
-        EnvIniFile->WriteString(kGeneral, kLastImage, EnvOptions.LastImage);
-    if (EnvOptions.DefaultPath != EnvIniFile->ReadString(kGeneral, kDefaultPath, QString()))
-        EnvIniFile->WriteString(kGeneral, kDefaultPath, EnvOptions.DefaultPath);
+    if (EnvOptions.OpenLastImage != EnvIniFile->ReadBool(kSettingsGeneral, kOpenLastImage, false))
+        EnvIniFile->WriteBool(kSettingsGeneral, kOpenLastImage, EnvOptions.OpenLastImage);
+    if (EnvOptions.LastImage != EnvIniFile->ReadString(kSettingsGeneral, kLastImage, QString()))
+        EnvIniFile->WriteString(kSettingsGeneral, kLastImage, EnvOptions.LastImage);
+    if (EnvOptions.DefaultPath != EnvIniFile->ReadString(kSettingsGeneral, kDefaultPath, QString()))
+        EnvIniFile->WriteString(kSettingsGeneral, kDefaultPath, EnvOptions.DefaultPath);
     EnvIniFile->UpdateFile();
 }
