@@ -8,7 +8,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${1:-build/release}
 bash scripts/configure-release.sh "$build"
-cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
+# Ninja shows a failing command's output on stdout with its progress lines: the output is kept for a failure.
+if ! log=$(cmake --build "$build" -j"$(nproc)" 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
 rm -f "$build"/corvanta_*.deb
 # CPack talks on stderr even when all goes well: its output is shown only when it fails.
 if ! log=$(cd "$build" && cpack -G DEB 2>&1); then

@@ -19,7 +19,7 @@ if(CORVANTA_PACKAGING)
   add_test(NAME test_debian_package
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_deb.sh ${PROJECT_SOURCE_DIR}
                    ${PROJECT_SOURCE_DIR}/build/release ${PROJECT_VERSION})
-  # The package's release build takes both cores for a few minutes: alone, so that no timed test shares them, and
-  # first (a high COST), before CTest has measured anything, so that the long tests after it share the cores evenly.
-  set_tests_properties(test_debian_package PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800 COST 1000)
+  # The package's release build is the longest test: it starts first (a high COST), before CTest has measured
+  # anything, and the other tests fill what its build and packing leave of the cores. No test is timed.
+  set_tests_properties(test_debian_package PROPERTIES TIMEOUT 1800 COST 1000)
 endif()
