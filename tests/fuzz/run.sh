@@ -14,8 +14,12 @@ targets=(${CORVANTA_FUZZ_TARGETS:-project settings csv name_pattern command_line
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-if ! { cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-       cmake --build "$build" -j2 -- --no-print-directory; } >"$work/build.log" 2>&1; then
+# Built with Ninja; a folder configured with another generator is configured afresh (the crash inputs in it stay).
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+if ! { cmake -G Ninja -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" -j2; } >"$work/build.log" 2>&1; then
     cat "$work/build.log"
     echo "fuzz targets failed to build" >&2
     exit 1
