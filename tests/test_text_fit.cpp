@@ -104,9 +104,10 @@ int measuredOvershoot(const Composition &composition, int k)
     const QList<std::pair<int, int>> &runs = freeRuns(composition.wreathStyle);
     int worst = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(ink.constScanLine(y));
         int left = -1, right = -1;
         for (int x = box.left(); x <= box.right(); ++x) {
-            if (qAlpha(ink.pixel(x, y)) >= 128) {
+            if (qAlpha(row[x]) >= 128) {
                 if (left < 0)
                     left = x;
                 right = x;

@@ -32,6 +32,17 @@ std::vector<quint8> inkMask(int style)
     return mask;
 }
 
+// A mask packed 64 pixels to a word, for comparing many pairs of looks.
+std::vector<quint64> packed(const std::vector<quint8> &mask)
+{
+    std::vector<quint64> words((mask.size() + 63) / 64);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i])
+            words[i / 64] |= quint64(1) << (i % 64);
+    }
+    return words;
+}
+
 bool inked(const std::vector<quint8> &mask, int x, int y)
 {
     return mask[size_t(y) * CompositionWidth + size_t(x)];
@@ -121,9 +132,9 @@ private Q_SLOTS:
     void looksDiffer()
     {
         QStringList alike;
-        std::vector<std::vector<quint8>> masks;
+        std::vector<std::vector<quint64>> masks;
         for (int style = 0; style < WreathLookCount; ++style)
-            masks.push_back(inkMask(style));
+            masks.push_back(packed(inkMask(style)));
         for (int a = 0; a < WreathLookCount; ++a) {
             for (int b = a + 1; b < WreathLookCount; ++b) {
                 // The negatives are the same drawing in other colours.
@@ -133,8 +144,8 @@ private Q_SLOTS:
                 int either = 0;
                 int one = 0;
                 for (size_t i = 0; i < masks[size_t(a)].size(); ++i) {
-                    either += masks[size_t(a)][i] || masks[size_t(b)][i];
-                    one += masks[size_t(a)][i] != masks[size_t(b)][i];
+                    either += qPopulationCount(masks[size_t(a)][i] | masks[size_t(b)][i]);
+                    one += qPopulationCount(masks[size_t(a)][i] ^ masks[size_t(b)][i]);
                 }
                 if (one <= either / 4) {
                     alike.append(QStringLiteral("%1 and %2: %3 of %4 pixels differ")
