@@ -2,6 +2,7 @@
 # the test Qt's own options and the scaling variables, which must change nothing.
 add_executable(test_desktop_open ${CMAKE_CURRENT_LIST_DIR}/test_desktop_open.cpp)
 target_link_libraries(test_desktop_open PRIVATE corvanta_app Qt6::Test)
+corvanta_test_precompile(test_desktop_open corvanta_app)
 target_compile_definitions(test_desktop_open PRIVATE CORVANTA_EXE="$<TARGET_FILE:corvanta>")
 add_dependencies(test_desktop_open corvanta)
 add_test(NAME test_desktop_open
