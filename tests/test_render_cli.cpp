@@ -844,9 +844,7 @@ QList<int> overshootsOf(const QString &project, const QStringList &texts = {})
 } // namespace
 
 // A line too wide for its laurel is a warning with its overshoot (the row's number in a table), the picture is still
-// written and the run succeeds; --strict makes it a failure that writes nothing. Every look reports its own
-// overshoot; the message's forms and the files left behind, which no look changes, are checked on a classic and a
-// drawn look in two formats.
+// written and the run succeeds; --strict makes it a failure that writes nothing.
 void TestRenderCli::linesWiderThanTheLaurel()
 {
     QTemporaryDir dir;
@@ -856,7 +854,6 @@ void TestRenderCli::linesWiderThanTheLaurel()
         const int overshoot = overshootsOf(project).at(1);
         QVERIFY(overshoot > 0);
         const QString warning = QStringLiteral("line 2 is wider than the laurel by %1 px").arg(overshoot);
-        const bool everyForm = style == 0 || style == WreathLookCount - 1;
         for (const char *name : {"a.png", "a.jpg"}) {
             const QString out = dir.filePath(QLatin1String(name));
             const RunResult run = render({project, QStringLiteral("-o"), out});
@@ -865,8 +862,6 @@ void TestRenderCli::linesWiderThanTheLaurel()
             QVERIFY2(
                 run.summary.startsWith(QStringLiteral("1 written, 0 failed, 1 warning in ")), qPrintable(run.summary));
             QVERIFY(QFile::remove(out));
-            if (!everyForm)
-                break;
             const RunResult strict = render({project, QStringLiteral("-o"), out, QStringLiteral("--strict")});
             QCOMPARE(strict.exitCode, 1);
             QCOMPARE(strict.err, QStringLiteral("error: ") + warning + QLatin1Char('\n'));
