@@ -10,6 +10,7 @@ corvanta_add_gtest(test_gif_lzw SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_lzw.c
 add_executable(test_export_memory ${CMAKE_CURRENT_LIST_DIR}/test_export_memory.cpp)
 target_link_libraries(test_export_memory PRIVATE corvanta_export GTest::gtest)
 corvanta_test_precompile(test_export_memory corvanta_export)
+set_target_properties(test_export_memory PROPERTIES AUTOMOC OFF)
 add_test(NAME test_export_memory COMMAND test_export_memory)
 set_tests_properties(test_export_memory PROPERTIES ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16")
