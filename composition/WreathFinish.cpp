@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -57,6 +58,15 @@ Tones metalTones(const Metal &metal, const QColor &paper)
     return tones;
 }
 
+// The gradient through the given stops, padded with its end colours beyond them.
+QBrush gradientBrush(QLinearGradient gradient, std::initializer_list<std::pair<double, QColor>> stops)
+{
+    for (const auto &[at, color] : stops)
+        gradient.setColorAt(at, color);
+    gradient.setSpread(QGradient::PadSpread);
+    return QBrush(gradient);
+}
+
 } // namespace
 
 QString WreathFinishName(WreathFinish finish)
@@ -86,22 +96,18 @@ QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &pap
         return QBrush(flat);
     const Tones tones = metalTones(kMetals[size_t(finish)], paper);
     // Diagonal across the left branch; the painter's mirror carries it to the right branch.
-    QLinearGradient gradient(QPointF(40.0, 10.0), QPointF(230.0, 440.0));
-    const std::pair<double, QColor> stops[] = {
-        {0.00, tones.body},
-        {0.10, tones.light},
-        {0.22, tones.body},
-        {0.36, tones.shadow},
-        {0.50, tones.body},
-        {0.60, tones.light},
-        {0.72, tones.body},
-        {0.86, tones.shadow},
-        {1.00, tones.body},
-    };
-    for (const auto &[at, color] : stops)
-        gradient.setColorAt(at, color);
-    gradient.setSpread(QGradient::PadSpread);
-    return QBrush(gradient);
+    return gradientBrush(QLinearGradient(QPointF(40.0, 10.0), QPointF(230.0, 440.0)),
+        {
+            {0.00, tones.body},
+            {0.10, tones.light},
+            {0.22, tones.body},
+            {0.36, tones.shadow},
+            {0.50, tones.body},
+            {0.60, tones.light},
+            {0.72, tones.body},
+            {0.86, tones.shadow},
+            {1.00, tones.body},
+        });
 }
 
 QBrush TextInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper, qreal top, qreal bottom)
@@ -111,18 +117,14 @@ QBrush TextInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper
     const Tones tones = metalTones(kMetals[size_t(finish)], paper);
     // Straight down the letters: a bright upper face, a dark horizon a little below the middle, light again near the
     // baseline, as polished metal reflects a sky above and ground below.
-    QLinearGradient gradient(QPointF(0.0, top), QPointF(0.0, bottom));
-    const std::pair<double, QColor> stops[] = {
-        {0.00, tones.body},
-        {0.18, tones.light},
-        {0.45, tones.body},
-        {0.52, tones.shadow},
-        {0.70, tones.body},
-        {0.92, tones.light},
-        {1.00, tones.body},
-    };
-    for (const auto &[at, color] : stops)
-        gradient.setColorAt(at, color);
-    gradient.setSpread(QGradient::PadSpread);
-    return QBrush(gradient);
+    return gradientBrush(QLinearGradient(QPointF(0.0, top), QPointF(0.0, bottom)),
+        {
+            {0.00, tones.body},
+            {0.18, tones.light},
+            {0.45, tones.body},
+            {0.52, tones.shadow},
+            {0.70, tones.body},
+            {0.92, tones.light},
+            {1.00, tones.body},
+        });
 }
