@@ -47,8 +47,8 @@ const WreathPainter &drawnLook(int style)
     return *painters[style];
 }
 
-// The look's branches as paths in the ink brush over whatever the painter's surface holds.
-void drawLook(QPainter &painter, int style, const QBrush &ink, const QColor &paper)
+// The look's branches as paths in the ink brush over whatever the painter's surface holds, grown as far as asked.
+void drawLook(QPainter &painter, int style, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {})
 {
     const WreathLook &look = WreathLooks[style];
     if (look.drawn() && look.design.lift != 0) {
@@ -57,12 +57,12 @@ void drawLook(QPainter &painter, int style, const QBrush &ink, const QColor &pap
         lifted.setTransform(ink.transform() * QTransform::fromTranslate(0, look.design.lift));
         painter.save();
         painter.translate(0, -look.design.lift);
-        drawnLook(style).paint(painter, lifted, paper);
+        drawnLook(style).paint(painter, lifted, paper, growth);
         painter.restore();
     } else if (look.drawn())
-        drawnLook(style).paint(painter, ink, paper);
+        drawnLook(style).paint(painter, ink, paper, growth);
     else
-        WreathArtwork::paintWreath(painter, look.drawing, ink, paper);
+        WreathArtwork::paintWreath(painter, look.drawing, ink, paper, growth);
 }
 
 // The picture's ink alone, in the given colour: each pixel's distance from the paper becomes its coverage. The
@@ -95,8 +95,9 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
     const bool onPicture = options.background == Options::Background::Picture;
     if (onPicture)
         painter.fillRect(area, paperOf(composition));
-    if (!look)
+    if (!look || options.reveal.opacity <= 0.0)
         return;
+    painter.setOpacity(painter.opacity() * options.reveal.opacity);
 
     const bool ownPicture = !look->drawn() && composition.ownWreathColors();
     if (options.wreath == Options::Wreath::Bitmap && (ownPicture || onPicture)) {
@@ -128,7 +129,8 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
     // A metal takes its shade from the paper it will lie on, also when the file leaves the paper out.
     const QColor under
         = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
-    drawLook(painter, style, WreathInkBrush(composition.finish, inkOf(composition, options), under), paper);
+    drawLook(painter, style, WreathInkBrush(composition.finish, inkOf(composition, options), under), paper,
+        options.reveal.wreath);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -140,6 +142,27 @@ CaptionFinish textFinishOf(const Composition &composition, const Options &option
     const QColor under
         = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
     return {composition.textFinish, under};
+}
+
+// Line k's caption, as far as the reveal shows it.
+void paintLine(QPainter &painter, const QRect &band, const Composition &composition, int k, const Options &options,
+    const CaptionFinish &metal)
+{
+    const CompositionReveal &reveal = options.reveal;
+    const CompositionReveal::Line line = k < reveal.lines.size() ? reveal.lines.at(k) : CompositionReveal::Line();
+    const qreal opacity = reveal.opacity * line.opacity;
+    if (opacity <= 0.0)
+        return;
+    const bool whole = opacity >= 1.0 && line.drop == 0.0;
+    if (!whole) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        painter.translate(0.0, line.drop);
+    }
+    PaintCaption(
+        painter, band, composition.lines.at(k), composition.dpi, composition.palette, options.textAsPaths, metal);
+    if (!whole)
+        painter.restore();
 }
 
 // What lies under the text: the background and the wreath, clipped to the composition.
@@ -206,8 +229,7 @@ QImage renderCanvas(const Composition &composition, const Options &options)
                 visible.height(), image.bytesPerLine(), image.format());
             QPainter painter(&view);
             painter.translate(-visible.topLeft());
-            PaintCaption(painter, band, composition.lines.at(k), composition.dpi, composition.palette,
-                options.textAsPaths, metal);
+            paintLine(painter, band, composition, k, options, metal);
         }
         if (!places.bars.at(k).isEmpty()) {
             QPainter painter(&image);
@@ -231,8 +253,7 @@ void PaintComposition(QPainter &painter, const Composition &composition, qreal s
     const QColor barColor = composition.palette.color(QPalette::Button);
     const CaptionFinish metal = textFinishOf(composition, options);
     for (int k = 0; k < composition.lineCount(); ++k) {
-        PaintCaption(painter, places.bands.at(k), composition.lines.at(k), composition.dpi, composition.palette,
-            options.textAsPaths, metal);
+        paintLine(painter, places.bands.at(k), composition, k, options, metal);
         if (!places.bars.at(k).isEmpty())
             painter.fillRect(places.bars.at(k), barColor);
     }

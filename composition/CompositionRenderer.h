@@ -1,11 +1,28 @@
 #pragma once
 
 #include "composition/Composition.h"
+#include "composition/WreathGrowth.h"
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 
 class QPainter;
+
+// How much of the composition is drawn, for the frames of an animation: the wreath's growth, and each line's
+// opacity and its offset below its place. The default draws everything in place, as a still.
+struct CompositionReveal
+{
+    struct Line
+    {
+        qreal opacity = 1.0; // 0 hides the line
+        qreal drop = 0.0; // composition pixels below its place
+    };
+    WreathGrowth wreath;
+    QList<Line> lines; // top line first; lines past the end are drawn in full
+    // A factor on everything drawn over the background: the wreath and every line.
+    qreal opacity = 1.0;
+};
 
 // How PaintComposition draws what lies under the text.
 struct CompositionRenderOptions
@@ -28,6 +45,8 @@ struct CompositionRenderOptions
     QColor wreathColor;
     // Captions as filled outlines rather than text, for vector files that should not depend on fonts.
     bool textAsPaths = false;
+    // What part of the composition is drawn (animation frames); by default all of it.
+    CompositionReveal reveal;
 };
 
 // Paints the composition into the rectangle 0, 0, 800 * scale, 443 * scale of the painter's current coordinates:

@@ -79,20 +79,23 @@ double LaurelPainter::stemWidthAt(double s) const
     return m_style.stemFoot + (m_style.stemTip - m_style.stemFoot) * f;
 }
 
-void LaurelPainter::paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper) const
+void LaurelPainter::paint(
+    QPainter &painter, double axisX, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintBranch(painter, ink, paper);
+    paintBranch(painter, ink, paper, growth);
     painter.translate(2.0 * axisX, 0.0);
     painter.scale(-1.0, 1.0);
-    paintBranch(painter, ink, paper);
+    paintBranch(painter, ink, paper, growth);
     painter.restore();
 }
 
-void LaurelPainter::paintStem(QPainter &painter, const QBrush &ink) const
+void LaurelPainter::paintStem(QPainter &painter, const QBrush &ink, double reach) const
 {
-    const double total = m_lengths.constLast();
+    const double total = m_lengths.constLast() * reach;
+    if (total <= 0.0)
+        return;
     const int steps = std::max(16, int(total / 2.0));
     QVector<QPointF> left;
     QVector<QPointF> right;
@@ -151,9 +154,9 @@ void LaurelPainter::paintLeaf(QPainter &painter, const QPointF &base, const QPoi
 }
 
 void LaurelPainter::paintBerry(
-    QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper) const
+    QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper, double grown) const
 {
-    const double r = m_style.berryRadius * (0.65 + 0.35 * scale);
+    const double r = m_style.berryRadius * (0.65 + 0.35 * scale) * grown;
     const double angle = 64.0 * kPi / 180.0;
     const QPointF dir = at.tangent * std::cos(angle) - at.outward * std::sin(angle);
     const QPointF centre = at.point + dir * (r * 3.9);
@@ -170,7 +173,8 @@ void LaurelPainter::paintBerry(
     painter.setBrush(Qt::NoBrush);
 }
 
-void LaurelPainter::paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const
+void LaurelPainter::paintBranch(
+    QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
 {
     const double total = m_lengths.constLast();
     const LaurelStyle &st = m_style;
@@ -206,12 +210,17 @@ void LaurelPainter::paintBranch(QPainter &painter, const QBrush &ink, const QCol
 
     const double tipLen = st.leafLength * st.tipScale * 1.05;
     const Station end = stationAt(total);
-    paintLeaf(painter, end.point - end.tangent * (tipLen * 0.12), end.tangent, tipLen,
-        st.leafWidth * st.tipScale * 0.95, st.leafBend * 0.5, ink, paper);
+    if (const double grown = growth.scaleAt(1.0); grown > 0.0) {
+        paintLeaf(painter, end.point - end.tangent * (tipLen * 0.12), end.tangent, tipLen * grown,
+            st.leafWidth * st.tipScale * 0.95 * grown, st.leafBend * 0.5, ink, paper);
+    }
 
     for (const Leaf &leaf : leaves) {
+        const double grown = growth.scaleAt(leaf.s / total);
+        if (grown <= 0.0)
+            continue;
         const Station at = stationAt(leaf.s);
-        const double sc = scaleAt(leaf.s);
+        const double sc = scaleAt(leaf.s) * grown;
         const double angle = leaf.inner ? innerAngle : outerAngle;
         const QPointF normal = leaf.inner ? -at.outward : at.outward;
         const QPointF dir = at.tangent * std::cos(angle) + normal * std::sin(angle);
@@ -222,9 +231,11 @@ void LaurelPainter::paintBranch(QPainter &painter, const QBrush &ink, const QCol
     }
 
     // The stem goes on last so that it runs unbroken through the leaves' paper rims.
-    paintStem(painter, ink);
+    paintStem(painter, ink, growth.stemReach());
 
     // Berries hang between the inner leaves, in front of them.
-    for (double s : berries)
-        paintBerry(painter, stationAt(s), scaleAt(s), ink, paper);
+    for (double s : berries) {
+        if (const double grown = growth.scaleAt(s / total); grown > 0.0)
+            paintBerry(painter, stationAt(s), scaleAt(s), ink, paper, grown);
+    }
 }

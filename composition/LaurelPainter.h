@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/WreathGrowth.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPointF>
@@ -52,7 +54,9 @@ public:
     static BranchShape scaledShape(
         const BranchShape &shape, double oldAxisX, double factor, double newAxisX, double dy = 0.0);
 
-    void paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper) const;
+    // A growth short of complete draws the part of each branch grown so far.
+    void paint(
+        QPainter &painter, double axisX, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {}) const;
 
 private:
     struct Station
@@ -66,11 +70,12 @@ private:
     double scaleAt(double s) const;
     double stemWidthAt(double s) const;
 
-    void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
-    void paintStem(QPainter &painter, const QBrush &ink) const;
+    void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
+    void paintStem(QPainter &painter, const QBrush &ink, double reach) const;
     void paintLeaf(QPainter &painter, const QPointF &base, const QPointF &direction, double length, double width,
         double bend, const QBrush &ink, const QColor &paper) const;
-    void paintBerry(QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper) const;
+    void paintBerry(
+        QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper, double grown) const;
 
     BranchShape m_shape;
     LaurelStyle m_style;

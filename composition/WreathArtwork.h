@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/WreathGrowth.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QImage>
@@ -18,8 +20,10 @@ public:
     static QImage renderWreath(int drawing);
 
     // The branches of a drawing in the ink colour over whatever the painter's surface holds, in the 800 x 443
-    // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour.
-    static void paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper);
+    // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour. A
+    // growth short of complete draws the part grown so far.
+    static void paintWreath(
+        QPainter &painter, int drawing, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {});
 
     // The same picture pixel for pixel inverted: white on black.
     static QImage negative(const QImage &image);

@@ -412,6 +412,7 @@ void WreathPainter::addStem()
     stem.path.quadTo(end.point + end.tangent * (stemWidthAt(total) * 0.8), right.constFirst());
     smoothTo(stem.path, right, false);
     stem.path.closeSubpath();
+    m_stem = int(m_shapes.size());
     m_shapes.append(stem);
 }
 
@@ -837,15 +838,90 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
     return true;
 }
 
-void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper) const
+void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
 {
-    if (paintOnPicture(painter, ink))
+    if (growth.complete() && paintOnPicture(painter, ink))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintBranch(painter, ink, paper);
-    painter.translate(2.0 * kMiddle, 0.0);
-    painter.scale(-1.0, 1.0);
-    paintBranch(painter, ink, paper);
+    for (int side = 0; side < 2; ++side) {
+        if (side == 1) {
+            painter.translate(2.0 * kMiddle, 0.0);
+            painter.scale(-1.0, 1.0);
+        }
+        if (growth.complete())
+            paintBranch(painter, ink, paper);
+        else
+            paintGrowing(painter, ink, paper, growth);
+    }
     painter.restore();
+}
+
+const std::vector<double> &WreathPainter::places() const
+{
+    // A shape sits where the centre-line comes nearest its first point: a leaf's or a stalk's base, a berry's edge.
+    std::call_once(m_placed, [this] {
+        const double total = m_lengths.constLast();
+        m_places.reserve(size_t(m_shapes.size()));
+        for (const Shape &shape : m_shapes) {
+            const QPointF first = shape.path.elementCount() > 0 ? QPointF(shape.path.elementAt(0)) : QPointF();
+            int nearest = 0;
+            double best = -1.0;
+            for (int i = 0; i < m_points.size(); ++i) {
+                const QPointF d = m_points[i] - first;
+                const double distance = d.x() * d.x() + d.y() * d.y();
+                if (best < 0.0 || distance < best) {
+                    best = distance;
+                    nearest = i;
+                }
+            }
+            m_places.push_back(total > 0.0 ? m_lengths[nearest] / total : 0.0);
+        }
+    });
+    return m_places;
+}
+
+void WreathPainter::paintGrowing(
+    QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
+{
+    const std::vector<Outlines> &outline = outlines();
+    const std::vector<double> &place = places();
+    // The stem reaches as far as the growth: cut off across a band along the centre-line.
+    QPainterPath reach;
+    {
+        const double end = m_lengths.constLast() * growth.stemReach();
+        const double width = m_design.stemFoot * 4.0 + 8.0;
+        QPolygonF band;
+        QPolygonF back;
+        for (int i = 0; i < m_points.size() && m_lengths[i] <= end; ++i) {
+            const Station at = stationAt(m_lengths[i]);
+            band.append(at.point + at.outward * width);
+            back.prepend(at.point - at.outward * width);
+        }
+        if (band.size() > 1) {
+            band += back;
+            reach.addPolygon(band);
+            reach.closeSubpath();
+        }
+    }
+    for (int i = 0; i < m_shapes.size(); ++i) {
+        const Shape &shape = m_shapes[i];
+        if (i == m_stem) {
+            if (!reach.isEmpty())
+                painter.fillPath(shape.path.intersected(reach), ink);
+            continue;
+        }
+        const double scale = growth.scaleAt(place[size_t(i)]);
+        if (scale <= 0.0)
+            continue;
+        // Each shape grows from its base.
+        const QPointF base = shape.path.elementCount() > 0 ? QPointF(shape.path.elementAt(0)) : QPointF();
+        const QTransform grow = QTransform::fromTranslate(-base.x(), -base.y()) * QTransform::fromScale(scale, scale)
+            * QTransform::fromTranslate(base.x(), base.y());
+        if (shape.rim > 0.0)
+            painter.fillPath(grow.map(outline[size_t(i)].rim), paper);
+        painter.fillPath(grow.map(shape.path), ink);
+        if (shape.veinWidth > 0.0)
+            painter.fillPath(grow.map(outline[size_t(i)].vein), paper);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/WreathDesign.h"
+#include "composition/WreathGrowth.h"
 
 #include <QBrush>
 #include <QColor>
@@ -28,7 +29,8 @@ class WreathPainter
 public:
     explicit WreathPainter(const WreathDesign &design);
 
-    void paint(QPainter &painter, const QBrush &ink, const QColor &paper) const;
+    // Draws both branches; a growth short of complete draws the part grown so far (as paths, every frame afresh).
+    void paint(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {}) const;
 
 private:
     struct Station
@@ -63,6 +65,9 @@ private:
     void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
     bool paintOnPicture(QPainter &painter, const QBrush &ink) const;
     QImage branchMask(const QTransform &transform) const;
+    // The part of the left branch grown so far; where each shape sits along the branch (0 foot, 1 tip), found once.
+    void paintGrowing(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
+    const std::vector<double> &places() const;
 
     WreathDesign m_design;
     QVector<QPointF> m_points; // the sampled centre-line, foot first
@@ -71,6 +76,9 @@ private:
     QRectF m_bounds; // of the left branch, rims included
     mutable std::once_flag m_outlined;
     mutable std::vector<Outlines> m_outlines;
+    int m_stem = -1; // the stem's index in m_shapes
+    mutable std::once_flag m_placed;
+    mutable std::vector<double> m_places;
 
     // The last masks drawn, by the transformation from the picture to the mask's pixels.
     struct Mask

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/Animation.h"
 #include "composition/Composition.h"
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
@@ -56,6 +57,9 @@ public:
     // --text-finish: replaces the project's text finish in every format.
     bool hasTextFinish = false;
     WreathFinish textFinish = WreathFinish::Flat;
+    // --animate: the output is a clip (AnimationExport.h) drawn afresh with printOptions, its frames as PNG.
+    bool animate = false;
+    AnimationOptions animation;
     QString errorString;
 
     // The project's composition as the command line changes it: look, paper, finish, text finish, and for the enlarged
@@ -66,6 +70,7 @@ private:
     bool fail(const QString &message);
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
     bool parseTextFinish(const QString &name);
+    bool parseAnimation(const QString &kind, const QString &duration, const QString &fps, const QString &easing);
     // --color, --foil and --bleed, once the print options are read.
     bool parseProductionOptions(const QString &color, const QString &foil, const QString &bleed);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,

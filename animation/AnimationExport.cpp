@@ -1,0 +1,421 @@
+#include "animation/AnimationExport.h"
+
+#include "animation/VideoEncoder.h"
+#include "export/AtomicFile.h"
+#include "model/CorvantaError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct OutputRow
+{
+    AnimationOutput output;
+    const char *suffix;
+    const char *filter;
+    bool alpha;
+};
+constexpr OutputRow kOutputs[] = {
+    {AnimationOutput::ProRes, "mov", "ProRes 4444 with Alpha (*.mov)", true},
+    {AnimationOutput::Vp9, "webm", "VP9 with Alpha (*.webm)", true},
+    {AnimationOutput::H264, "mp4", "H.264 (*.mp4)", false},
+    {AnimationOutput::PngSequence, "png", "PNG Sequence, {frame} in the Name (*.png)", true},
+};
+
+// {frame} or {frame:N}; N is checked by AnimationNameError.
+const QRegularExpression &framePlaceholder()
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{frame(?::([^}]*))?\\}"));
+    return placeholder;
+}
+
+constexpr int kMaxFrameWidth = 9;
+
+} // namespace
+
+bool AnimationOutputForName(const QString &fileName, AnimationOutput *output)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const bool sequence = fileName.contains(framePlaceholder());
+    for (const OutputRow &row : kOutputs) {
+        if (suffix == QLatin1String(row.suffix) && sequence == (row.output == AnimationOutput::PngSequence)) {
+            *output = row.output;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString AnimationSuffixList()
+{
+    return QStringLiteral(".mov, .webm, .mp4, or .png with {frame} for a PNG sequence");
+}
+
+QString AnimationNameError(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const bool sequence = fileName.contains(framePlaceholder());
+    if (sequence && info.path().contains(framePlaceholder()))
+        return QStringLiteral("{frame} belongs in the file name of %1, not in its folder").arg(fileName);
+    QRegularExpressionMatchIterator it = framePlaceholder().globalMatch(fileName);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.hasCaptured(1))
+            continue;
+        bool ok = false;
+        const int width = match.captured(1).toInt(&ok);
+        if (!ok || width < 1 || width > kMaxFrameWidth || !match.captured(1).at(0).isDigit())
+            return QStringLiteral("bad placeholder %1 in %2 (use {frame:N} with N from 1 to %3)")
+                .arg(match.captured(0), fileName)
+                .arg(kMaxFrameWidth);
+    }
+    AnimationOutput output;
+    if (!AnimationOutputForName(fileName, &output)) {
+        if (sequence)
+            return QStringLiteral("a frame sequence is written as PNG: %1 must end in .png").arg(fileName);
+        if (info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("an animation as PNG is one file a frame: put {frame} or {frame:N} in %1")
+                .arg(fileName);
+        return QStringLiteral("cannot tell the animation format of %1: the name must end in %2")
+            .arg(fileName, AnimationSuffixList());
+    }
+    return QString();
+}
+
+bool AnimationOutputHasAlpha(AnimationOutput output)
+{
+    return kOutputs[int(output)].alpha;
+}
+
+QStringList AnimationOutputFilters()
+{
+    QStringList filters;
+    for (const OutputRow &row : kOutputs)
+        filters.append(QLatin1String(row.filter));
+    return filters;
+}
+
+AnimationOutput AnimationOutputOfFilter(int index)
+{
+    return kOutputs[std::clamp(index, 0, int(std::size(kOutputs)) - 1)].output;
+}
+
+QString FrameFileName(const QString &pattern, int frame)
+{
+    QString name;
+    int from = 0;
+    QRegularExpressionMatchIterator it = framePlaceholder().globalMatch(pattern);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        name += pattern.mid(from, match.capturedStart() - from);
+        const int width = match.hasCaptured(1) ? std::clamp(match.captured(1).toInt(), 1, kMaxFrameWidth) : 1;
+        name += QStringLiteral("%1").arg(frame, width, 10, QLatin1Char('0'));
+        from = int(match.capturedEnd());
+    }
+    return name + pattern.mid(from);
+}
+
+TPrintBackground AnimationBackground(const TPrintExportOptions &options, AnimationOutput output)
+{
+    if (options.background == TPrintBackground::Transparent && !AnimationOutputHasAlpha(output))
+        return TPrintBackground::Picture;
+    return options.background;
+}
+
+TStripPainter AnimationFramePainter(
+    const Composition &composition, const TPrintExportOptions &options, const AnimationFrame &frame)
+{
+    TStripPainter base = PrintStripPainter(composition, options, frame.reveal);
+    if (std::isnan(frame.shine))
+        return base;
+    // The light falls on the metal alone: the parts of the composition in a metal finish, drawn on nothing, give
+    // the coverage it is laid through.
+    Composition metal = composition;
+    if (metal.finish == WreathFinish::Flat)
+        metal.wreathStyle = -1;
+    if (metal.textFinish == WreathFinish::Flat) {
+        for (CompositionLine &line : metal.lines)
+            line.text.clear();
+    }
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    TStripPainter coverage = PrintStripPainter(metal, alone, frame.reveal);
+    const QSize pixels = PrintPicturePixels(options);
+    const double shine = frame.shine;
+    return [base, coverage, pixels, shine](QImage &strip, int top) {
+        base(strip, top);
+        QImage light(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        if (light.isNull())
+            throw std::bad_alloc();
+        light.fill(Qt::transparent);
+        coverage(light, top);
+        // A slanted band of warm white, brightest in its middle, running across the picture from left to right.
+        const double width = pixels.width();
+        const double half = AnimationFrame::ShineHalfWidth * width;
+        const QPointF middle(shine * width, pixels.height() / 2.0);
+        const QPointF across(std::cos(0.35), std::sin(0.35));
+        QLinearGradient band(middle - across * half, middle + across * half);
+        band.setColorAt(0.0, QColor(255, 250, 236, 0));
+        band.setColorAt(0.5, QColor(255, 250, 236, 215));
+        band.setColorAt(1.0, QColor(255, 250, 236, 0));
+        {
+            QPainter painter(&light);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.translate(0, -top);
+            painter.fillRect(QRectF(0, top, light.width(), light.height()), band);
+        }
+        QPainter painter(&strip);
+        painter.drawImage(0, 0, light);
+    };
+}
+
+QImage AnimationPreview(const Composition &composition, const TPrintExportOptions &options, AnimationKind kind,
+    double progress, const QSize &maxSize)
+{
+    if (maxSize.isEmpty())
+        return QImage();
+    QSize target = PrintPixelSize(options);
+    if (target.width() < 1 || target.height() < 1)
+        target = QSize(CompositionWidth, CompositionHeight);
+    const QSize fitted = (target.width() <= maxSize.width() && target.height() <= maxSize.height()
+            ? target
+            : target.scaled(maxSize, Qt::KeepAspectRatio))
+                             .expandedTo(QSize(1, 1));
+    TPrintExportOptions small = options;
+    small.size.unit = TSizeUnit::Pixels;
+    small.size.width = fitted.width();
+    small.size.height = fitted.height();
+    small.bleedMillimetres = 0;
+    QImage image(fitted, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    AnimationFramePainter(composition, small, AnimationFrameAt(composition, kind, progress))(image, 0);
+    if (small.background != TPrintBackground::Transparent)
+        return image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+namespace {
+
+// Renders the frames of a clip in order on a worker thread, at most two ahead of the encoder, into buffers that go
+// round between the two threads: the encoder's thread converts and encodes one frame while the next is drawn.
+class FrameRenderer
+{
+public:
+    using Render = std::function<void(int frame, std::vector<uchar> &pixels)>;
+
+    FrameRenderer(int count, Render render)
+        : m_count(count)
+        , m_render(std::move(render))
+        , m_worker([this] { work(); })
+    {
+    }
+    ~FrameRenderer()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+    FrameRenderer(const FrameRenderer &) = delete;
+    FrameRenderer &operator=(const FrameRenderer &) = delete;
+
+    // The next frame's pixels, valid until the next call; rethrows what the worker threw.
+    const std::vector<uchar> &next()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_current) {
+            m_free.push_back(std::move(*m_current));
+            m_current.reset();
+            m_changed.notify_all();
+        }
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_error; });
+        if (m_ready.empty())
+            std::rethrow_exception(m_error);
+        m_current = std::make_unique<std::vector<uchar>>(std::move(m_ready.front()));
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return *m_current;
+    }
+
+private:
+    static constexpr size_t Ahead = 2;
+
+    void work()
+    {
+        for (int frame = 0; frame < m_count; ++frame) {
+            std::vector<uchar> pixels;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < Ahead; });
+                if (m_stopping)
+                    return;
+                if (!m_free.empty()) {
+                    pixels = std::move(m_free.back());
+                    m_free.pop_back();
+                }
+            }
+            try {
+                m_render(frame, pixels);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = std::current_exception();
+                m_changed.notify_all();
+                return;
+            }
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ready.push_back(std::move(pixels));
+            m_changed.notify_all();
+        }
+    }
+
+    const int m_count;
+    const Render m_render;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<uchar>> m_ready;
+    std::vector<std::vector<uchar>> m_free;
+    std::unique_ptr<std::vector<uchar>> m_current;
+    std::exception_ptr m_error;
+    bool m_stopping = false;
+    std::thread m_worker; // last: it starts once the rest is in place
+};
+
+const QString &cancelledText()
+{
+    static const QString text = QStringLiteral("Cancelled.");
+    return text;
+}
+
+TWriteResult writeSequence(const Composition &composition, const TPrintExportOptions &options,
+    const AnimationOptions &animation, const QString &fileName, const TProgressCallback &progress,
+    const TCancelCheck &cancelled)
+{
+    const int count = animation.frameCount();
+    QStringList written;
+    TWriteResult result = TWriteResult::success();
+    for (int i = 0; i < count && result.ok(); ++i) {
+        if (cancelled && cancelled()) {
+            result = TWriteResult::failure(cancelledText());
+            break;
+        }
+        const QString name = FrameFileName(fileName, i + 1);
+        const AnimationFrame frame = AnimationFrameAt(composition, animation.kind, animation.progressAt(i));
+        result = WriteFileAtomically(name, [&](QIODevice &device) {
+            return WritePaintedPicture(AnimationFramePainter(composition, options, frame), options, device, {});
+        });
+        if (result.ok())
+            written.append(name);
+        if (progress)
+            progress(100 * (i + 1) / count);
+    }
+    if (!result.ok()) {
+        for (const QString &name : std::as_const(written))
+            QFile::remove(name);
+    }
+    return result;
+}
+
+TWriteResult writeVideo(const Composition &composition, const TPrintExportOptions &options,
+    const AnimationOptions &animation, AnimationOutput output, const QString &fileName,
+    const TProgressCallback &progress, const TCancelCheck &cancelled)
+{
+    const QSize pixels = PrintPicturePixels(options);
+    const bool alpha = options.background == TPrintBackground::Transparent;
+    const int channels = alpha ? 4 : 3;
+    const int count = animation.frameCount();
+    return WriteFileAtomically(fileName, [&](QIODevice &device) {
+        VideoEncoder encoder;
+        TWriteResult result = encoder.open(device, output, pixels, animation.fps, alpha);
+        if (!result.ok())
+            return result;
+        // Each frame in the strips and rows a PNG of it would have, so that the last one is the still's pixels.
+        FrameRenderer frames(count, [&](int i, std::vector<uchar> &buffer) {
+            const AnimationFrame frame = AnimationFrameAt(composition, animation.kind, animation.progressAt(i));
+            TStripRows rows(pixels.width(), pixels.height(), alpha ? TStripRows::Rgba : TStripRows::Rgb,
+                AnimationFramePainter(composition, options, frame), 0, false,
+                alpha ? TStripRows::Depth16 : TStripRows::Depth8);
+            const size_t row = size_t(pixels.width()) * channels;
+            buffer.resize(row * size_t(pixels.height()));
+            for (int y = 0; y < pixels.height(); ++y)
+                std::memcpy(buffer.data() + y * row, rows.row(y), row);
+        });
+        for (int i = 0; i < count; ++i) {
+            if (cancelled && cancelled())
+                return TWriteResult::failure(cancelledText());
+            const std::vector<uchar> &frame = frames.next();
+            result = encoder.addFrame(frame.data(), qsizetype(pixels.width()) * channels);
+            if (!result.ok())
+                return result;
+            if (progress)
+                progress(99 * (i + 1) / count);
+        }
+        return encoder.finish();
+    });
+}
+
+} // namespace
+
+TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOptions &options,
+    const AnimationOptions &animation, const QString &fileName, const TProgressCallback &progress,
+    const TCancelCheck &cancelled)
+{
+    AnimationOutput output;
+    QString error = AnimationNameError(fileName);
+    if (error.isEmpty() && !AnimationOutputForName(fileName, &output))
+        error = QStringLiteral("cannot tell the animation format of %1").arg(fileName);
+    TPrintExportOptions frames = options;
+    frames.format = TPrintFormat::Png;
+    if (error.isEmpty()) {
+        frames.background = AnimationBackground(options, output);
+        error = PrintExportError(frames);
+    }
+    if (error.isEmpty())
+        error = AnimationOptionsError(animation);
+    if (error.isEmpty())
+        error = AnimationCompositionError(composition, animation);
+    if (!error.isEmpty())
+        return TWriteResult::failure(error);
+    if (progress)
+        progress(0);
+    TWriteResult result = TWriteResult::success();
+    try {
+        result = output == AnimationOutput::PngSequence
+            ? writeSequence(composition, frames, animation, fileName, progress, cancelled)
+            : writeVideo(composition, frames, animation, output, fileName, progress, cancelled);
+    } catch (const ECorvantaError &failure) {
+        result = TWriteResult::failure(failure.message());
+    } catch (const std::bad_alloc &) {
+        result = TWriteResult::failure(QStringLiteral("Out of memory."));
+    }
+    if (!result.ok()) {
+        // Every message names the file (a frame's own failures name the frame).
+        const QString shown = QDir::toNativeSeparators(fileName);
+        if (result.message() != cancelledText() && output != AnimationOutput::PngSequence
+            && !result.message().contains(shown))
+            return TWriteResult::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
+        return result;
+    }
+    if (progress)
+        progress(100);
+    return result;
+}
