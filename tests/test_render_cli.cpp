@@ -168,6 +168,7 @@ private Q_SLOTS:
     void printFormatsMatchTheExport_data();
     void printFormatsMatchTheExport();
     void printBatchWritesOneFilePerRow();
+    void clipsPerRow();
     void batchWritesOneFilePerRow();
     void headerRowIsSkipped();
     void jobsChangeNothingButTheTime();
@@ -395,6 +396,29 @@ void TestRenderCli::printBatchWritesOneFilePerRow()
         0);
     QCOMPARE(contents(dir.filePath(QStringLiteral("1.png"))), gold);
     QVERIFY(contents(dir.filePath(QStringLiteral("out/3-Bronze.png"))) != gold);
+}
+
+void TestRenderCli::clipsPerRow()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    writeFile(table, "Gold\nSilver\n");
+    const QStringList clip {"--animate", "grow", "--duration", "0.4", "--fps", "5", "--size", "64x36"};
+    RunResult run = render(
+        QStringList {dataFile("award.cva"), "--rows", table, "-o", "out/{row}-{1}-{frame:2}.png", "--mkdir"} + clip,
+        dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
+        (QStringList {"1-Gold-01.png", "1-Gold-02.png", "2-Silver-01.png", "2-Silver-02.png"}));
+    // The last frame is the row's still.
+    writeFile(dir.filePath(QStringLiteral("one.csv")), "Gold\n");
+    run = render(
+        QStringList {dataFile("award.cva"), "--rows", "one.csv", "-o", "{1}.png", "--size", "64x36"}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(contents(dir.filePath(QStringLiteral("out/1-Gold-02.png"))), contents(dir.filePath("Gold.png")));
+    run = render(QStringList {dataFile("award.cva"), "-o", "clip.mp4", "--finish", "gold"} + clip, dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("clip.mp4"))).size() > 0);
 }
 
 void TestRenderCli::batchWritesOneFilePerRow()
