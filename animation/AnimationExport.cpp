@@ -160,7 +160,10 @@ TStripPainter AnimationFramePainter(
     const double shine = frame.shine;
     return [base, coverage, pixels, shine](QImage &strip, int top) {
         base(strip, top);
-        QImage light(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        // Kept for the thread's next frame: a fresh picture each time costs more than the drawing.
+        thread_local QImage light;
+        if (light.size() != strip.size())
+            light = QImage(strip.size(), QImage::Format_ARGB32_Premultiplied);
         if (light.isNull())
             throw std::bad_alloc();
         light.fill(Qt::transparent);
@@ -214,12 +217,12 @@ QImage AnimationPreview(const Composition &composition, const TPrintExportOption
 
 namespace {
 
-// Renders the frames of a clip in order on a worker thread, at most two ahead of the encoder, into buffers that go
+// Renders the frames of a clip in order on a worker thread, at most two ahead of the encoder, into pictures that go
 // round between the two threads: the encoder's thread converts and encodes one frame while the next is drawn.
 class FrameRenderer
 {
 public:
-    using Render = std::function<void(int frame, std::vector<uchar> &pixels)>;
+    using Render = std::function<void(int frame, QImage &picture)>;
 
     FrameRenderer(int count, Render render)
         : m_count(count)
@@ -240,7 +243,7 @@ public:
     FrameRenderer &operator=(const FrameRenderer &) = delete;
 
     // The next frame's pixels, valid until the next call; rethrows what the worker threw.
-    const std::vector<uchar> &next()
+    const QImage &next()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_current) {
@@ -251,7 +254,7 @@ public:
         m_changed.wait(lock, [this] { return !m_ready.empty() || m_error; });
         if (m_ready.empty())
             std::rethrow_exception(m_error);
-        m_current = std::make_unique<std::vector<uchar>>(std::move(m_ready.front()));
+        m_current = std::make_unique<QImage>(std::move(m_ready.front()));
         m_ready.pop_front();
         m_changed.notify_all();
         return *m_current;
@@ -263,7 +266,7 @@ private:
     void work()
     {
         for (int frame = 0; frame < m_count; ++frame) {
-            std::vector<uchar> pixels;
+            QImage pixels;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < Ahead; });
@@ -292,9 +295,9 @@ private:
     const Render m_render;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::vector<uchar>> m_ready;
-    std::vector<std::vector<uchar>> m_free;
-    std::unique_ptr<std::vector<uchar>> m_current;
+    std::deque<QImage> m_ready;
+    std::vector<QImage> m_free;
+    std::unique_ptr<QImage> m_current;
     std::exception_ptr m_error;
     bool m_stopping = false;
     std::thread m_worker; // last: it starts once the rest is in place
@@ -341,29 +344,34 @@ TWriteResult writeVideo(const Composition &composition, const TPrintExportOption
 {
     const QSize pixels = PrintPicturePixels(options);
     const bool alpha = options.background == TPrintBackground::Transparent;
-    const int channels = alpha ? 4 : 3;
     const int count = animation.frameCount();
     return WriteFileAtomically(fileName, [&](QIODevice &device) {
         VideoEncoder encoder;
         TWriteResult result = encoder.open(device, output, pixels, animation.fps, alpha);
         if (!result.ok())
             return result;
-        // Each frame in the strips and rows a PNG of it would have, so that the last one is the still's pixels.
-        FrameRenderer frames(count, [&](int i, std::vector<uchar> &buffer) {
+        // Each frame painted whole as a PNG's strip is, at the depth the PNG is painted at (16 bits a channel with
+        // transparency, so that edges keep their colour), so that the last one is the still's picture.
+        const QImage::Format painted
+            = alpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
+        FrameRenderer frames(count, [&](int i, QImage &picture) {
             const AnimationFrame frame = AnimationFrameAt(composition, animation.kind, animation.progressAt(i));
-            TStripRows rows(pixels.width(), pixels.height(), alpha ? TStripRows::Rgba : TStripRows::Rgb,
-                AnimationFramePainter(composition, options, frame), 0, false,
-                alpha ? TStripRows::Depth16 : TStripRows::Depth8);
-            const size_t row = size_t(pixels.width()) * channels;
-            buffer.resize(row * size_t(pixels.height()));
-            for (int y = 0; y < pixels.height(); ++y)
-                std::memcpy(buffer.data() + y * row, rows.row(y), row);
+            // The encoder takes straight colour, as the PNG holds it; opaque frames are read as laid over black.
+            thread_local QImage canvas;
+            QImage &target = alpha ? canvas : picture;
+            if (target.size() != pixels || target.format() != painted)
+                target = QImage(pixels, painted);
+            if (target.isNull())
+                throw std::bad_alloc();
+            target.fill(Qt::transparent);
+            AnimationFramePainter(composition, options, frame)(target, 0);
+            if (alpha)
+                picture = canvas.convertToFormat(QImage::Format_RGBA8888);
         });
         for (int i = 0; i < count; ++i) {
             if (cancelled && cancelled())
                 return TWriteResult::failure(cancelledText());
-            const std::vector<uchar> &frame = frames.next();
-            result = encoder.addFrame(frame.data(), qsizetype(pixels.width()) * channels);
+            result = encoder.addFrame(frames.next());
             if (!result.ok())
                 return result;
             if (progress)

@@ -77,7 +77,10 @@ struct VideoEncoder::State
     AVCodecContext *codec = nullptr;
     AVStream *stream = nullptr;
     SwsContext *scaler = nullptr;
-    AVFrame *frame = nullptr;
+    // The pictures handed to the encoder, reused once it has let go of them: a fresh picture each frame would cost
+    // more in the kernel's page faults than the encoding.
+    std::vector<AVFrame *> frames;
+    AVPixelFormat codecPixels = AV_PIX_FMT_NONE;
     AVPacket *packet = nullptr;
     QSize size; // of the frames that arrive
     QSize coded; // of the encoded pictures
@@ -90,7 +93,8 @@ struct VideoEncoder::State
     ~State()
     {
         sws_freeContext(scaler);
-        av_frame_free(&frame);
+        for (AVFrame *&frame : frames)
+            av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
         if (format)
@@ -199,9 +203,8 @@ TWriteResult VideoEncoder::open(QIODevice &device, AnimationOutput output, const
     s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     s.codec = avcodec_alloc_context3(encoder);
-    s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
-    if (!s.codec || !s.frame || !s.packet)
+    if (!s.codec || !s.packet)
         throw std::bad_alloc();
     s.codec->width = s.coded.width();
     s.codec->height = s.coded.height();
@@ -241,16 +244,14 @@ TWriteResult VideoEncoder::open(QIODevice &device, AnimationOutput output, const
         return s.fail(QStringLiteral("The video file could not be started (%1).").arg(errorText(code)));
     s.headerWritten = true;
 
-    s.frame->format = settings.pixels;
-    s.frame->width = s.coded.width();
-    s.frame->height = s.coded.height();
-    s.frame->color_range = s.codec->color_range;
-    s.frame->colorspace = s.codec->colorspace;
-    s.frame->color_primaries = s.codec->color_primaries;
-    s.frame->color_trc = s.codec->color_trc;
-    if (av_frame_get_buffer(s.frame, 0) < 0)
-        throw std::bad_alloc();
-    const AVPixelFormat source = alpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+    s.codecPixels = settings.pixels;
+    // QImage's RGB32 is one 32-bit word a pixel, 0xffRRGGBB.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const AVPixelFormat opaque = AV_PIX_FMT_BGR0;
+#else
+    const AVPixelFormat opaque = AV_PIX_FMT_0RGB;
+#endif
+    const AVPixelFormat source = alpha ? AV_PIX_FMT_RGBA : opaque;
     s.scaler = sws_getContext(s.coded.width(), s.coded.height(), source, s.coded.width(), s.coded.height(),
         settings.pixels, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!s.scaler)
@@ -261,37 +262,58 @@ TWriteResult VideoEncoder::open(QIODevice &device, AnimationOutput output, const
     return TWriteResult::success();
 }
 
-TWriteResult VideoEncoder::addFrame(const uchar *pixels, qsizetype bytesPerLine)
+TWriteResult VideoEncoder::addFrame(const QImage &picture)
 {
     State &s = *m;
     if (!s.failure.isEmpty())
         return TWriteResult::failure(s.failure);
     if (!s.headerWritten || s.finished)
         return s.fail(QStringLiteral("The video is not open."));
-    const int channels = s.alpha ? 4 : 3;
-    const uchar *source = pixels;
-    qsizetype stride = bytesPerLine;
+    const int pixelBytes = 4;
+    const uchar *source = picture.constBits();
+    qsizetype stride = picture.bytesPerLine();
     if (s.coded != s.size) {
         // Odd sides: the last column and row once more.
-        const qsizetype row = qsizetype(s.coded.width()) * channels;
+        const qsizetype row = qsizetype(s.coded.width()) * pixelBytes;
         s.padded.resize(size_t(row) * size_t(s.coded.height()));
         for (int y = 0; y < s.coded.height(); ++y) {
-            const uchar *from = pixels + std::min(y, s.size.height() - 1) * bytesPerLine;
+            const uchar *from = picture.constScanLine(std::min(y, s.size.height() - 1));
             uchar *to = s.padded.data() + y * row;
-            std::memcpy(to, from, size_t(s.size.width()) * channels);
+            std::memcpy(to, from, size_t(s.size.width()) * pixelBytes);
             if (s.coded.width() > s.size.width())
-                std::memcpy(to + s.size.width() * channels, to + (s.size.width() - 1) * channels, size_t(channels));
+                std::memcpy(
+                    to + s.size.width() * pixelBytes, to + (s.size.width() - 1) * pixelBytes, size_t(pixelBytes));
         }
         source = s.padded.data();
         stride = row;
     }
-    if (av_frame_make_writable(s.frame) < 0)
-        throw std::bad_alloc();
+    AVFrame *frame = nullptr;
+    for (AVFrame *candidate : s.frames) {
+        if (av_frame_is_writable(candidate)) {
+            frame = candidate;
+            break;
+        }
+    }
+    if (!frame) {
+        frame = av_frame_alloc();
+        if (!frame)
+            throw std::bad_alloc();
+        s.frames.push_back(frame);
+        frame->format = s.codecPixels;
+        frame->width = s.coded.width();
+        frame->height = s.coded.height();
+        frame->color_range = s.codec->color_range;
+        frame->colorspace = s.codec->colorspace;
+        frame->color_primaries = s.codec->color_primaries;
+        frame->color_trc = s.codec->color_trc;
+        if (av_frame_get_buffer(frame, 0) < 0)
+            throw std::bad_alloc();
+    }
     const uint8_t *planes[1] = {source};
     const int strides[1] = {int(stride)};
-    sws_scale(s.scaler, planes, strides, 0, s.coded.height(), s.frame->data, s.frame->linesize);
-    s.frame->pts = s.next++;
-    return s.send(s.frame);
+    sws_scale(s.scaler, planes, strides, 0, s.coded.height(), frame->data, frame->linesize);
+    frame->pts = s.next++;
+    return s.send(frame);
 }
 
 TWriteResult VideoEncoder::finish()

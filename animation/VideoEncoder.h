@@ -4,13 +4,14 @@
 #include "export/WriteResult.h"
 
 #include <QIODevice>
+#include <QImage>
 #include <QSize>
 
 #include <memory>
 
 // A video file written frame by frame through FFmpeg's libraries onto an open device (which must be able to seek:
-// the containers go back to fill in sizes at the end). Frames arrive as packed 8-bit rows, straight RGBA or RGB, and
-// are converted to the codec's pixels on arrival; nothing is kept between frames but the encoder's own state.
+// the containers go back to fill in sizes at the end). Frames arrive as pictures, straight RGBA or opaque RGB at 8
+// bits a channel, and are converted to the codec's pixels on arrival; the encoder's own pictures are reused.
 // Failures stick: once a call has failed, the later ones return the same failure.
 class VideoEncoder
 {
@@ -20,11 +21,12 @@ public:
     VideoEncoder(const VideoEncoder &) = delete;
     VideoEncoder &operator=(const VideoEncoder &) = delete;
 
-    // output is ProRes, Vp9 or H264; alpha says whether frames come as RGBA (else RGB). A 4:2:0 codec (H.264) gets
-    // even sides: an odd side is padded with a copy of the last column or row.
+    // output is ProRes, Vp9 or H264; alpha says whether frames come as QImage::Format_RGBA8888, else as 32-bit RGB
+    // (RGB32, or ARGB32_Premultiplied read as laid over black, as an opaque PNG reads a strip). A
+    // 4:2:0 codec (H.264) gets even sides: an odd side is padded with a copy of the last column or row.
     TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha);
-    // One frame: size.height() rows of bytesPerLine bytes, top first.
-    TWriteResult addFrame(const uchar *pixels, qsizetype bytesPerLine);
+    // One frame of the size and format given to open.
+    TWriteResult addFrame(const QImage &frame);
     // Drains the encoder and writes the container's end.
     TWriteResult finish();
 
