@@ -147,7 +147,6 @@ bool AnimationFrame::still() const
 AnimationFrame AnimationFrameAt(const Composition &composition, AnimationKind kind, double progress)
 {
     AnimationFrame frame;
-    frame.shine = std::numeric_limits<double>::quiet_NaN();
     if (progress >= 1.0)
         return frame;
     progress = std::max(0.0, progress);

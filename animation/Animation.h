@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 // How the laurel comes on screen: it grows (the leaves sprout pair by pair from the foot up, then the lines fade
 // and rise in, top first), fades in, or stands while a light sweeps across its metal.
 enum class AnimationKind { Grow, Fade, Shine };
@@ -57,7 +59,7 @@ struct AnimationFrame
     CompositionReveal reveal;
     // The middle of the light's band across the picture, 0 at its left edge and 1 at its right; the band lies wholly
     // outside the picture below -ShineHalfWidth and above 1 + ShineHalfWidth. NaN: no light.
-    double shine;
+    double shine = std::numeric_limits<double>::quiet_NaN();
     static constexpr double ShineHalfWidth = 0.12;
 
     bool still() const;

@@ -840,20 +840,18 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
 
 void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
 {
-    if (growth.complete() && paintOnPicture(painter, ink))
+    if (!growth.complete()) {
+        paintGrowing(painter, ink, paper, growth);
+        return;
+    }
+    if (paintOnPicture(painter, ink))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (int side = 0; side < 2; ++side) {
-        if (side == 1) {
-            painter.translate(2.0 * kMiddle, 0.0);
-            painter.scale(-1.0, 1.0);
-        }
-        if (growth.complete())
-            paintBranch(painter, ink, paper);
-        else
-            paintGrowing(painter, ink, paper, growth);
-    }
+    paintBranch(painter, ink, paper);
+    painter.translate(2.0 * kMiddle, 0.0);
+    painter.scale(-1.0, 1.0);
+    paintBranch(painter, ink, paper);
     painter.restore();
 }
 
@@ -882,6 +880,18 @@ const std::vector<double> &WreathPainter::places() const
 }
 
 void WreathPainter::paintGrowing(
+    QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintGrowingBranch(painter, ink, paper, growth);
+    painter.translate(2.0 * kMiddle, 0.0);
+    painter.scale(-1.0, 1.0);
+    paintGrowingBranch(painter, ink, paper, growth);
+    painter.restore();
+}
+
+void WreathPainter::paintGrowingBranch(
     QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
 {
     const std::vector<Outlines> &outline = outlines();

@@ -65,8 +65,10 @@ private:
     void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
     bool paintOnPicture(QPainter &painter, const QBrush &ink) const;
     QImage branchMask(const QTransform &transform) const;
-    // The part of the left branch grown so far; where each shape sits along the branch (0 foot, 1 tip), found once.
+    // Both branches as far as grown, as paths; where each shape sits along the branch (0 foot, 1 tip), found once.
     void paintGrowing(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
+    void paintGrowingBranch(
+        QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
     const std::vector<double> &places() const;
 
     WreathDesign m_design;

@@ -611,6 +611,7 @@ QString RenderCommandLine::helpText()
                          "      --wreath-color '#D4AF37'\n"
                          "  corvanta-render award.cva -o award.pdf --size 5x2.77in --background white\n"
                          "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row:3}-{1}.jpg'\n"
+                         "  corvanta-render award.cva -o award.mov --animate grow --size 1920x1063\n"
                          "\n"
                          "Exit status: 0 when every picture was written, 1 when something failed, 2 for bad usage.\n");
 }
