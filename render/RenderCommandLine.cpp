@@ -355,6 +355,8 @@ bool RenderCommandLine::parseAnimation(
             if (!option.isEmpty())
                 return fail(QStringLiteral("--duration, --fps and --easing go with --animate"));
         }
+        if (output.contains(QLatin1String("{frame")))
+            return fail(QStringLiteral("{frame} in the output name goes with --animate"));
         return true;
     }
     animate = true;

@@ -366,6 +366,7 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::newRow("frames in a video") << QStringList {"p.cva", "-o", "x{frame}.mp4", "--animate", "fade"};
     QTest::newRow("video without --animate") << QStringList {"p.cva", "-o", "x.mov"};
     QTest::newRow("fps without --animate") << QStringList {"p.cva", "-o", "x.png", "--fps", "25"};
+    QTest::newRow("frames without --animate") << QStringList {"p.cva", "-o", "x{frame}.png"};
     QTest::newRow("fps 0") << QStringList {"p.cva", "-o", "x.webm", "--animate", "grow", "--fps", "0"};
     QTest::newRow("duration 0") << QStringList {"p.cva", "-o", "x.webm", "--animate", "grow", "--duration", "0"};
     QTest::newRow("duration a word") << QStringList {"p.cva", "-o", "x.mov", "--animate", "grow", "--duration", "long"};
