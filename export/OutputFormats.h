@@ -3,7 +3,7 @@
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "export/RowSource.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QIODevice>
 #include <QList>
