@@ -75,8 +75,8 @@ void TMainForm::OptionsActionExecute(QObject *)
 void TMainForm::WreathActionExecute(QObject *)
 {
     EditorDocument after = readDocument();
-    TWreathChoice choice {after.wreathStyle, after.wreathColor, after.paperColor, after.wreathFinish, after.textFinish};
-    const TWreathChoice before = choice;
+    WreathChoice choice {after.wreathStyle, after.wreathColor, after.paperColor, after.wreathFinish, after.textFinish};
+    const WreathChoice before = choice;
     bool chosen = false;
     RunGuarded([&] { chosen = ShowWreathDialog(this, ShownComposition(), choice); });
     if (!chosen || choice == before)
