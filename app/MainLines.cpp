@@ -98,8 +98,8 @@ void TMainForm::EnableLineEdits()
     const int count = static_cast<int>(FLines.size());
     for (int k = 1; k <= 10; ++k) {
         const bool enabled = k <= count;
-        findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(k))->setEnabled(enabled);
-        findChild<TRadioButton *>(QStringLiteral("LineRadioButton%1").arg(k))->setEnabled(enabled);
+        LineEdit[k - 1]->setEnabled(enabled);
+        LineRadioButton[k - 1]->setEnabled(enabled);
     }
 }
 
