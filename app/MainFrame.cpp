@@ -377,14 +377,13 @@ void TMainForm::ShowLeavesStyle(int Style)
     for (int i = 0; i < WreathLookCount; ++i)
         LeavesImage[i]->setVisible(i == Style);
     refreshWreathPicture(Style);
-    refreshTextFinish();
+    refreshTextFinish(Style);
 }
 
-void TMainForm::refreshTextFinish()
+void TMainForm::refreshTextFinish(int style)
 {
-    // The style as the picker shows it: a change of the picker is shown before it becomes the document's.
     Composition shown = m_document.composition(Composition::Layout::Editing, 0, ImagePanel->palette());
-    shown.wreathStyle = LeaveStyleComboBox->ItemIndex();
+    shown.wreathStyle = style;
     const QColor paper = WreathPaper(shown);
     for (const auto &record : FLines)
         record->TextLabel->SetTextFinish(shown.textFinish, paper);

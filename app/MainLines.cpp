@@ -89,7 +89,7 @@ void TMainForm::BuildLines()
         if (k == n && fillLabel)
             added->SetLabelHeight(line.bandHeight);
     }
-    refreshTextFinish();
+    refreshTextFinish(m_document.wreathStyle);
     describeCanvas();
 }
 

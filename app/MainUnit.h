@@ -198,7 +198,7 @@ private:
     // Draws the shown wreath look in the wreath colours onto its picture.
     void refreshWreathPicture(int style);
     // Gives every line's label the text finish and the paper it lies on.
-    void refreshTextFinish();
+    void refreshTextFinish(int style);
     void setMasterFontChecked(bool checked);
     void setMasterColorChecked(bool checked);
 
