@@ -1,7 +1,7 @@
 #include "animation/AnimationExport.h"
 
 #include "animation/VideoEncoder.h"
-#include "export/AtomicFile.h"
+#include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "export/StripRowSource.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QImage>
 #include <QSize>

@@ -7,7 +7,7 @@
 #include "export/PrintProduction.h"
 #include "export/PrintSize.h"
 #include "export/StripRowSource.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QColor>
 #include <QIODevice>
