@@ -4,6 +4,7 @@
 #include "composition/Composition.h"
 #include "composition/WreathLooks.h"
 #include "model/CorvantaType.h"
+#include "model/FileIdentity.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -32,6 +33,9 @@ class TImagePanel;
 class TRadioButton;
 class TSpinEdit;
 class TTextLabel;
+
+// A name shortened in its middle to at most length characters, for messages that would grow wider than the screen.
+QString ElidedName(const QString &name, int length = 60);
 
 // The program's one window: the composition canvas with its line bands, the line edits and the formatting controls.
 // Its handlers live in files by concern: MainFrame.cpp (frame, caption), MainLines.cpp (line building and layout),
@@ -193,6 +197,10 @@ private:
     void splitterMoved(TDataObject *record, int delta);
     void relayoutBands();
     QString runProjectDialog(bool save, const QString &title);
+    // Saves into fileName, unless someone else has written the document's file since this window read or wrote it
+    // and the user then chooses another name or cancels; false when nothing was saved.
+    bool saveProject(const QString &fileName);
+    static bool sameFile(const QString &a, const QString &b);
     bool projectDropEvent(QEvent *event);
     bool loadProject(const QString &fileName);
     void fillProject(TCorvantaImage &image) const;
@@ -263,6 +271,8 @@ private:
     TDataObject *FCurrentLine = nullptr;
     TTextLabel *FHoverLabel = nullptr;
     QString FDocumentName; // the file's path, without any marker
+    // What the document's file held when this window last read or wrote it (Unknown while untitled).
+    FileIdentity m_fileIdentity;
     bool m_modified = false;
     bool FStarting = false;
     bool FUpdatingControls = false;

@@ -107,13 +107,14 @@ void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineReco
     }
 }
 
-void TCorvantaImage::SaveToFile(const QString &fileName)
+bool TCorvantaImage::SaveToFile(const QString &fileName)
 {
     m_source.reset();
     TIniFile iniFile(fileName);
     write(iniFile);
     // The whole file reaches the disk in one step, so a failed save leaves the old file whole.
     iniFile.UpdateFile();
+    return iniFile.KeptWhole();
 }
 
 QByteArray TCorvantaImage::SaveToData(const QByteArray &old)

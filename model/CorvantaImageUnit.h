@@ -49,8 +49,9 @@ public:
     void LoadFromFile(const QString &fileName, const QList<TLineRecord *> &lines);
     // Writes the fields and one section per record of Lines, keeping everything else the file held. Throws
     // ECorvantaError "Unable to write to <file>. <reason>" when the file cannot be written; the old file then stays as
-    // it was.
-    void SaveToFile(const QString &fileName);
+    // it was. False when the file was written without the lines it held that are not read (comments, unknown keys,
+    // repeated sections), which would have made it larger than a project file may be.
+    bool SaveToFile(const QString &fileName);
     // What SaveToFile would write over a file holding old.
     QByteArray SaveToData(const QByteArray &old);
 
