@@ -8,6 +8,18 @@ bool ProjectLoader::load(const QString &fileName, const QStringList &fonts, cons
     failure = image.ReadFile(fileName);
     if (!failure.isEmpty())
         return false;
+    return loadRead(fileName, fonts, makeLines);
+}
+
+bool ProjectLoader::loadData(const QByteArray &data, const QStringList &fonts, const LineMaker &makeLines)
+{
+    const QString name = QStringLiteral("project.cva");
+    image.ReadData(name, data);
+    return loadRead(name, fonts, makeLines);
+}
+
+bool ProjectLoader::loadRead(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines)
+{
     lineCount = image.ReadLineCount(fileName);
     if (!lineCountInRange())
         return false;

@@ -43,6 +43,8 @@ public:
 
     // fonts: the names the font pickers offer (ScreenFontNames), whose first stands in for a missing font.
     bool load(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines);
+    // The same from a project file's bytes already in memory.
+    bool loadData(const QByteArray &data, const QStringList &fonts, const LineMaker &makeLines);
 
     bool lineCountInRange() const { return lineCount >= 3 && lineCount <= 10; }
     // The warnings the user is shown, in order.
@@ -50,4 +52,7 @@ public:
 
     // The composition of loaded records in the preview layout.
     Composition composition(const QList<TLineRecord *> &lines) const;
+
+private:
+    bool loadRead(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines);
 };
