@@ -604,22 +604,22 @@ private slots:
         const QString expected = QStringLiteral("Best &lt;&amp;]]&gt; &quot;Picture&quot;");
 
         // Every XML document in the bytes, from its start tag to its end tag, parses; there is at least one.
-        const auto checkXml = [&expected](const QByteArray &bytes, const QByteArray &start, const QByteArray &end,
-                                  bool required) {
-            int documents = 0;
-            for (qsizetype at = bytes.indexOf(start); at >= 0; at = bytes.indexOf(start, at + 1)) {
-                const qsizetype stop = bytes.indexOf(end, at);
-                QVERIFY(stop > at);
-                const QByteArray xml = bytes.mid(at, stop + end.size() - at);
-                QXmlStreamReader reader(xml);
-                while (!reader.atEnd())
-                    reader.readNext();
-                QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
-                QVERIFY2(xml.contains(expected.toUtf8()), xml.constData());
-                ++documents;
-            }
-            QVERIFY(documents > 0 || !required);
-        };
+        const auto checkXml
+            = [&expected](const QByteArray &bytes, const QByteArray &start, const QByteArray &end, bool required) {
+                  int documents = 0;
+                  for (qsizetype at = bytes.indexOf(start); at >= 0; at = bytes.indexOf(start, at + 1)) {
+                      const qsizetype stop = bytes.indexOf(end, at);
+                      QVERIFY(stop > at);
+                      const QByteArray xml = bytes.mid(at, stop + end.size() - at);
+                      QXmlStreamReader reader(xml);
+                      while (!reader.atEnd())
+                          reader.readNext();
+                      QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+                      QVERIFY2(xml.contains(expected.toUtf8()), xml.constData());
+                      ++documents;
+                  }
+                  QVERIFY(documents > 0 || !required);
+              };
 
         TPrintExportOptions svg = printOptions(TPrintFormat::Svg);
         const QString svgFile = m_dir.filePath(QStringLiteral("hostile.svg"));
