@@ -3,7 +3,6 @@
 
 #include "composition/CompositionRenderer.h"
 #include "composition/WreathLooks.h"
-#include "export/AtomicFile.h"
 #include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
@@ -13,6 +12,7 @@
 #include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
 #include "export/SvgOutlineWriter.h"
+#include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
 #include "model/DeviceWrite.h"
 
@@ -184,14 +184,14 @@ std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, 
     return recorder;
 }
 
-TWriteResult writeData(QIODevice &device, const QByteArray &data)
+TWriteResult writeEncoded(QIODevice &device, const QByteArray &data)
 {
     if (!writeAll(device, data.constData(), data.size()))
         return TWriteResult::failure(device.errorString());
     return TWriteResult::success();
 }
 
-QString lengthText(double length)
+QString svgLength(double length)
 {
     return QString::number(length, 'g', 12);
 }
@@ -217,14 +217,14 @@ TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportO
         progress(50);
     TSvgDocument document;
     document.pixels = PrintPixelSize(options);
-    document.width = lengthText(options.size.width) + UnitSuffix(options.size.unit);
-    document.height = lengthText(options.size.height) + UnitSuffix(options.size.unit);
+    document.width = svgLength(options.size.width) + UnitSuffix(options.size.unit);
+    document.height = svgLength(options.size.height) + UnitSuffix(options.size.unit);
     document.title = titleOf(composition);
     document.description = QStringLiteral("An award laurel made with Corvanta");
     const QByteArray data = CompactSvg(recorder->fills(), document);
     if (progress)
         progress(90);
-    return writeData(device, data);
+    return writeEncoded(device, data);
 }
 
 namespace {
@@ -311,7 +311,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
         return TWriteResult::failure(error);
     if (progress)
         progress(90);
-    return writeData(device, data);
+    return writeEncoded(device, data);
 }
 
 } // namespace
@@ -359,7 +359,7 @@ TWriteResult WritePdfDocument(const Composition &composition, const TPrintExport
         return TWriteResult::failure(QStringLiteral("The PDF page could not be given its exact size."));
     if (progress)
         progress(90);
-    return writeData(device, data);
+    return writeEncoded(device, data);
 }
 
 QString PrintExportError(const TPrintExportOptions &options)
