@@ -124,14 +124,18 @@ QString TableCheck::rowList(const QList<QPair<int, int>> &ranges)
 {
     QStringList groups;
     qint64 rows = 0;
+    bool all = true;
     for (const auto &[first, last] : ranges) {
         rows += last - first + 1;
-        if (groups.size() < ListedGroups)
+        if (groups.size() >= ListedGroups)
+            all = false;
+        else if (last - first == 1)
+            groups << QString::number(first) << QString::number(last);
+        else
             groups.append(first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
     }
-    const bool single = ranges.size() == 1 && ranges.first().first == ranges.first().second;
-    const QString noun = single ? QStringLiteral("row ") : QStringLiteral("rows ");
-    if (ranges.size() > ListedGroups)
+    const QString noun = rows == 1 ? QStringLiteral("row ") : QStringLiteral("rows ");
+    if (!all)
         return noun + groups.join(QLatin1String(", ")) + QStringLiteral(", ... (%1 rows)").arg(rows);
     return noun + joinedList(groups);
 }

@@ -271,7 +271,7 @@ void TestRenderUnits::tableCheck_data()
         << "" << Rows {{"a", "b", "c"}, {"d", "e", "f"}} << QStringList() << QStringList() << 3;
     QTest::newRow("an empty cell keeps the project's line, with a warning")
         << "" << Rows {{"WINNER", "", "2026"}, {"x", "y", "z"}, {"a", "", "c"}, {"d", "", "f"}} << QStringList()
-        << QStringList {"column 2 is empty in rows 1 and 3-4: line 2 keeps the project's text \"Best Documentary "
+        << QStringList {"column 2 is empty in rows 1, 3 and 4: line 2 keeps the project's text \"Best Documentary "
                         "Feature\" (--empty-cells clear leaves it empty)"}
         << 3;
     QTest::newRow("cleared, the empty cells say nothing")
