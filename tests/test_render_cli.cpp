@@ -496,9 +496,9 @@ void TestRenderCli::jobsChangeNothingButTheTime()
 void TestRenderCli::tableLineEnds_data()
 {
     QTest::addColumn<QByteArray>("table");
-    QTest::newRow("LF") << QByteArray("Award,Year\nGold,2025\n\"Silver\nmedal\",\n");
-    QTest::newRow("CR LF") << QByteArray("Award,Year\r\nGold,2025\r\n\"Silver\nmedal\",\r\n");
-    QTest::newRow("CR alone") << QByteArray("Award,Year\rGold,2025\r\"Silver\nmedal\",\r");
+    QTest::newRow("LF") << QByteArray("Award,Year\nGold,2025\n\"Silver\nmedal\",2026\n");
+    QTest::newRow("CR LF") << QByteArray("Award,Year\r\nGold,2025\r\n\"Silver\nmedal\",2026\r\n");
+    QTest::newRow("CR alone") << QByteArray("Award,Year\rGold,2025\r\"Silver\nmedal\",2026\r");
 }
 
 // However its lines end, a table gives the same rows: a header and two pictures.
