@@ -51,6 +51,10 @@ void TMainForm::ExportImage()
     FLastExportDir = dialog->LastDir;
     if (!dialog->SavedFile.isEmpty())
         ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog->SavedFile).fileName()));
+    if (dialog->PrintExportRequested) {
+        dialog.reset();
+        PrintExportActionExecute(nullptr);
+    }
 }
 
 QImage TMainForm::CaptureComposition()

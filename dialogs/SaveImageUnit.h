@@ -37,6 +37,13 @@ public:
     void SetOverflowWarning(const QString &text);
     QLabel *OverflowLabel = nullptr;
 
+    // A line with a button under the rest while the size is larger than the picture: Export for Print and Web draws
+    // such a size sharp, where this dialog enlarges the picture. The button closes the dialog with
+    // PrintExportRequested set, for the window to open that dialog.
+    QFrame *SharpHint = nullptr;
+    bool PrintExportRequested = false;
+    void UpdateSharpHint();
+
     // Format chosen at the last Save: 0 JPEG, 1 BMP, 2 GIF.
     int ImageType() const { return FImageType; }
 
