@@ -574,11 +574,16 @@ void TPrintExportDialog::save()
     request.title = QStringLiteral("Export for Print and Web");
     request.filter = fileFilter(chosen.format);
     request.defaultExt = fileExtension(chosen.format);
-    // The folder rules of the export dialog: the default folder, else the last export's, else the system's choice.
+    // The folder rules of the export dialog: the default folder, else the last export's, else the project's, else the
+    // system's choice.
     if (isExistingFolder(EnvOptions.DefaultPath))
         request.initialDir = EnvOptions.DefaultPath;
     else if (isExistingFolder(LastDir))
         request.initialDir = LastDir;
+    else
+        request.initialDir = ProjectDir;
+    if (!ProjectName.isEmpty())
+        request.initialName = ProjectName + QLatin1Char('.') + request.defaultExt;
     QString fileName = FileDialogs::Run(this, request);
     if (fileName.isEmpty())
         return;

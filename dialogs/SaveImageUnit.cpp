@@ -312,11 +312,16 @@ void TSaveImageForm::SaveImage()
 {
     const int imageType = ImageTypeComboBox->ItemIndex();
     TFileDialogRequest request = saveRequest(imageType);
-    // Checked at every Save: the settings' default folder wins, then the folder of the last export.
+    // Checked at every Save: the settings' default folder wins, then the folder of the last export, then the open
+    // project's.
     if (folderExists(EnvOptions.DefaultPath))
         request.initialDir = EnvOptions.DefaultPath;
     else if (folderExists(LastDir))
         request.initialDir = LastDir;
+    else
+        request.initialDir = ProjectDir;
+    if (!ProjectName.isEmpty())
+        request.initialName = ProjectName + QLatin1Char('.') + request.defaultExt;
 
     const QString fileName = FileDialogs::Run(this, request);
     if (fileName.isEmpty())

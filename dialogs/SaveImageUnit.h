@@ -29,6 +29,10 @@ public:
     // Folder offered by the save dialogs when the settings' default folder does not exist; set to the written
     // file's folder (with a trailing "/") after a successful Save.
     QString LastDir;
+    // The open project's folder and name: the save dialog starts in that folder where neither the default folder nor
+    // the last export's exists, and offers the name with the format's extension. Empty for an untitled laurel.
+    QString ProjectDir;
+    QString ProjectName;
     // The picture the dialog wrote, once it has closed with Save.
     QString SavedFile;
 
