@@ -10,7 +10,10 @@
 #include "dialogs/SaveImageUnit.h"
 #include "export/PngWriter.h"
 #include "export/PrintExport.h"
+#include "model/CorvantaLib.h"
 #include "render/LaurelRenderer.h"
+#include "render/RenderCommandLine.h"
+#include "render/RenderRunner.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -78,6 +81,29 @@ RunResult render(const QStringList &arguments, const QString &workDir = QString(
     result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     splitSummary(&result);
+    return result;
+}
+
+// Runs the renderer's command line in this process, as the program does but without starting one: the messages it
+// would print, the exit status (2 for bad usage), no summary. Relative names are taken from workDir.
+RunResult renderHere(const QStringList &arguments, const QString &workDir)
+{
+    RunResult result;
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(workDir);
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previousDir); });
+    RenderCommandLine commandLine;
+    if (!commandLine.parse(arguments)) {
+        result.exitCode = 2;
+        result.err = commandLine.errorString + QLatin1Char('\n');
+        return result;
+    }
+    const auto warn = [&result](const QString &message) { result.err += QStringLiteral("warning: %1\n").arg(message); };
+    const MessageHandler previous = SetMessageHandler({warn, {}, warn});
+    const auto restoreHandler = qScopeGuard([&] { SetMessageHandler(previous); });
+    RenderRunner runner(commandLine);
+    runner.reportFailure = [&result](const QString &message) { result.err += message + QLatin1Char('\n'); };
+    result.exitCode = runner.run();
     return result;
 }
 
@@ -557,12 +583,12 @@ void TestRenderCli::separatorsAndExtraColumns()
     writeFile(dir.filePath(QStringLiteral("comma.csv")),
         "WINNER,Best Director,2026,director\nGOLD,Best Picture; Drama,2026,picture\n");
     for (const char *table : {"semicolon", "comma"}) {
-        const RunResult run = render({dataFile("award.cva"), "--rows", QLatin1String(table) + QStringLiteral(".csv"),
-                                         "-o", QLatin1String(table) + QStringLiteral("-{row:2}-{4}.bmp")},
-            dir.path());
+        const RunResult run
+            = renderHere({dataFile("award.cva"), "--rows", QLatin1String(table) + QStringLiteral(".csv"), "-o",
+                             QLatin1String(table) + QStringLiteral("-{row:2}-{4}.bmp")},
+                dir.path());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
-        QVERIFY2(run.summary.startsWith(QStringLiteral("2 written, 0 failed, 0 warnings")), qPrintable(run.summary));
     }
     for (const char *name : {"-01-director.bmp", "-02-picture.bmp"}) {
         const QByteArray semicolon = contents(dir.filePath(QStringLiteral("semicolon") + QLatin1String(name)));
@@ -572,7 +598,7 @@ void TestRenderCli::separatorsAndExtraColumns()
 }
 
 // The whole table is read before the first picture: every bad row is named with its number, and nothing is written;
-// a table in another encoding is refused at its first bad byte's row until --encoding names it.
+// a table in another encoding is read with --encoding (its refusal is checked with the reader).
 void TestRenderCli::tableCheckedBeforeRendering()
 {
     QTemporaryDir dir;
@@ -586,18 +612,12 @@ void TestRenderCli::tableCheckedBeforeRendering()
                        "quote that cell)\n"
                        "error: 2 bad rows in bad.csv; nothing was rendered\n"));
     QCOMPARE(run.summary, QString());
+    QCOMPARE(filesUnder(dir.path()), QStringList {"bad.csv"});
 
     writeFile(dir.filePath(QStringLiteral("cp1252.csv")),
         "Gold,Film Days,2026\nM\xE9rite du Jury,Film Days,2026\n\x93"
         "Best\x94 Director's Cut,Film Days,2026\n");
-    run = render({dataFile("award.cva"), "--rows", "cp1252.csv", "-o", "{row}-{1}.gif"}, dir.path());
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith(QStringLiteral("error: cp1252.csv: line 2: byte 0xE9 is not UTF-8 text (row 2); save "
-                                               "the table as UTF-8, or give its encoding (such as --encoding cp1252)")),
-        qPrintable(run.err));
-    QCOMPARE(filesUnder(dir.path()), (QStringList {"bad.csv", "cp1252.csv"}));
-
-    run = render(
+    run = renderHere(
         {dataFile("award.cva"), "--rows", "cp1252.csv", "-o", "{row}-{1}.gif", "--encoding", "cp1252", "--safe-names"},
         dir.path());
     QCOMPARE(run.exitCode, 0);
@@ -970,22 +990,20 @@ void TestRenderCli::linesWiderThanTheLaurel()
 void TestRenderCli::unknownWreathStyleWarns()
 {
     QTemporaryDir dir;
-    const QString project = dir.filePath(QStringLiteral("p.cva"));
-    writeFile(project, laurelProject(32, "BEST FILM"));
-    const QString out = dir.filePath(QStringLiteral("x.png"));
-    RunResult run = render({project, "-o", out, "--size", "200x111"});
+    writeFile(dir.filePath(QStringLiteral("p.cva")), laurelProject(32, "BEST FILM"));
+    RunResult run = renderHere({"p.cva", "-o", "x.png", "--size", "200x111"}, dir.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err,
         QStringLiteral("warning: The wreath style 32 is not known; no wreath is shown. (--look N draws "
                        "one)\n"));
-    QVERIFY(QFile::remove(out));
-    run = render({project, "-o", out, "--size", "200x111", "--strict"});
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("x.png"))));
+    run = renderHere({"p.cva", "-o", "x.png", "--size", "200x111", "--strict"}, dir.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("error: The wreath style 32 is not known")), qPrintable(run.err));
-    QVERIFY(!QFile::exists(out));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.png"))));
     writeFile(dir.filePath(QStringLiteral("rows.csv")), "Gold,Film Days,2026\n");
-    run = render(
-        {project, "--rows", "rows.csv", "-o", "{row}.png", "--size", "200x111", "--look", "0", "--strict"}, dir.path());
+    run = renderHere(
+        {"p.cva", "--rows", "rows.csv", "-o", "{row}.png", "--size", "200x111", "--look", "0", "--strict"}, dir.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
 }
@@ -998,12 +1016,12 @@ void TestRenderCli::textColorAndClearedCells()
     writeFile(dir.filePath(QStringLiteral("black.cva")), laurelProject(1, "BEST FILM"));
     writeFile(dir.filePath(QStringLiteral("white.cva")), laurelProject(1, "BEST FILM", "", "16777215"));
     writeFile(dir.filePath(QStringLiteral("rows.csv")), ",BEST FILM,2026\n");
-    const RunResult batch = render({"black.cva", "--rows", "rows.csv", "-o", "batch{row}.png", "--size", "400x222",
-                                       "--text-color", "White", "--empty-cells", "clear"},
+    const RunResult batch = renderHere({"black.cva", "--rows", "rows.csv", "-o", "batch{row}.png", "--size", "400x222",
+                                           "--text-color", "White", "--empty-cells", "clear"},
         dir.path());
     QCOMPARE(batch.exitCode, 0);
     QCOMPARE(batch.err, QString());
-    QCOMPARE(render({"white.cva", "-o", "white.png", "--size", "400x222"}, dir.path()).exitCode, 0);
+    QCOMPARE(renderHere({"white.cva", "-o", "white.png", "--size", "400x222"}, dir.path()).exitCode, 0);
     const QByteArray white = contents(dir.filePath(QStringLiteral("white.png")));
     QVERIFY(!white.isEmpty());
     QCOMPARE(contents(dir.filePath(QStringLiteral("batch1.png"))), white);
