@@ -72,6 +72,9 @@ QString TMainForm::runProjectDialog(bool save, const QString &title)
     request.filter = save ? QStringLiteral("Corvanta File|*.cva") : QStringLiteral("Corvanta Files|*.cva");
     request.defaultExt = QStringLiteral("cva");
     request.initialDir = dir;
+    // Where the rule leaves the folder to the platform, the open project's folder is nearer at hand.
+    if (dir.isEmpty())
+        request.initialDir = ProjectFolder();
     return FileDialogs::Run(this, request);
 }
 

@@ -57,6 +57,10 @@ public:
     void AppendModifiedMarker();
     // Removes a trailing modified marker.
     static QString StripModifiedMarker(const QString &Name);
+    // The open project's folder (with a trailing "/") and its file name without the extension; empty while the
+    // document is untitled or its folder is gone.
+    QString ProjectFolder() const;
+    QString ProjectBaseName() const;
 
     // Lines and layout.
     void BuildLines();

@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
+#include "dialogs/PrintExportDialog.h"
+#include "dialogs/SaveImageUnit.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaLib.h"
 #include "model/IniFiles.h"
@@ -167,6 +169,55 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(first) && QFile::exists(second));
         // Saving does not make the file the one reopened at start.
         QCOMPARE(EnvOptions.LastImage, QString());
+    }
+
+    // Without a default folder, the file dialogs start in the open project's folder and the exports offer its name;
+    // a default folder still wins, and an untitled laurel leaves the folder to the platform.
+    void dialogsStartInTheProjectsFolder()
+    {
+        EnvOptions.DefaultPath.clear();
+        FileAnswers::SetNextAnswer(QString());
+        f.form->SaveAsActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, QString());
+
+        const QString project = path("festival.cva");
+        saveAs(project);
+        const QString folder = f.dir->path() + QLatin1Char('/');
+        FileAnswers::SetNextAnswer(QString());
+        f.form->SaveAsActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, folder);
+        FileAnswers::SetNextAnswer(QString());
+        f.form->OpenActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, folder);
+
+        const auto exportRequest = [&](bool print) {
+            const auto save = [](QDialog *dialog) {
+                FileAnswers::SetNextAnswer(QString());
+                dialog->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+                dialog->reject();
+            };
+            if (print) {
+                AnswerNextModal<TPrintExportDialog>(save);
+                f.form->PrintExportActionExecute();
+            } else {
+                AnswerNextModal<TSaveImageForm>(save);
+                f.form->ExportImage();
+            }
+            return FileAnswers::Requests().last();
+        };
+        for (const bool print : {false, true}) {
+            const TFileDialogRequest request = exportRequest(print);
+            QCOMPARE(request.initialDir, folder);
+            QCOMPARE(request.initialName, print ? QStringLiteral("festival.png") : QStringLiteral("festival.jpg"));
+        }
+
+        QTemporaryDir other;
+        EnvOptions.DefaultPath = other.path();
+        FileAnswers::SetNextAnswer(QString());
+        f.form->SaveAsActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, other.path());
+        QCOMPARE(exportRequest(false).initialDir, other.path());
+        EnvOptions.DefaultPath.clear();
     }
 
     void saveQuestion_data()
