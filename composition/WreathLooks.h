@@ -31,23 +31,27 @@ inline constexpr WreathLook WreathLooks[] = {
     {"Style 2 Black on White", 2, false, "wreath3.jpg"},
     {"Style 2 White on Black", 2, true, "wreath4.jpg"},
     // The drawn looks, black on white unless the composition gives other colours.
-    {"Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel)},
+    {"Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).engraved()},
     {"Laurel with Berries", 0, false, nullptr,
-        WreathDesign(LeafShape::Laurel).arranged(LeafArrangement::Alternating).fruit(WreathFruit::Berries, 2)},
+        WreathDesign(LeafShape::Laurel)
+            .arranged(LeafArrangement::Alternating)
+            .fruit(WreathFruit::Berries, 2)
+            .engraved()},
     {"Double Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).twoRows()},
     {"Slender Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel)
-            .leaves(17)
-            .size(50, 0.24, 0.45)
-            .lean(32)
-            .arranged(LeafArrangement::Single)
+            .leaves(15)
+            .size(58, 0.21, 0.45)
+            .lean(24)
+            .bend(0.14)
+            .arranged(LeafArrangement::Alternating)
             .lifted(1)},
     {"Staggered Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel).leaves(18).size(54, 0.30, 0.42).arranged(LeafArrangement::Staggered).lifted(1)},
     {"Curled Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel).leaves(15).arc(0.85, 140).curl(0.6).lifted(19)},
     {"Laurel with Ribbon", 0, false, nullptr,
-        WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon).lifted(10)},
+        WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon).engraved().lifted(10)},
     {"Olive", 0, false, nullptr,
         WreathDesign(LeafShape::Olive).leaves(16).size(56, 0.2, 0.5).lean(30).arranged(LeafArrangement::Alternating)},
     {"Olive with Berries", 0, false, nullptr,
@@ -56,16 +60,12 @@ inline constexpr WreathLook WreathLooks[] = {
             .size(62, 0.22, 0.5)
             .lean(40)
             .fruit(WreathFruit::Berries, 2)
+            .engraved()
             .lifted(-1)},
     {"Olive Branch with Olives", 0, false, nullptr,
         WreathDesign(LeafShape::Olive).leaves(15).size(58, 0.21, 0.5).lean(34).fruit(WreathFruit::Olives, 3)},
     {"Fine Olive", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive)
-            .leaves(24)
-            .size(40, 0.2, 0.5)
-            .lean(28)
-            .arranged(LeafArrangement::Single)
-            .lifted(2)},
+        WreathDesign(LeafShape::Olive).leaves(19).size(40, 0.2, 0.5).lean(26).bend(0.12).lifted(2)},
     {"Tied Olive", 0, false, nullptr,
         WreathDesign(LeafShape::Olive).leaves(15).size(54, 0.22, 0.5).lean(32).tie(WreathTie::Band).lifted(1)},
     {"Oak", 0, false, nullptr,
@@ -74,6 +74,7 @@ inline constexpr WreathLook WreathLooks[] = {
             .size(52, 0.46, 0.5)
             .lean(40)
             .arranged(LeafArrangement::Alternating)
+            .engraved()
             .lifted(1)},
     {"Oak with Acorns", 0, false, nullptr,
         WreathDesign(LeafShape::Oak)
@@ -82,8 +83,10 @@ inline constexpr WreathLook WreathLooks[] = {
             .lean(48)
             .stem(4.2, 1.4)
             .fruit(WreathFruit::Acorns, 2)
+            .engraved()
             .lifted(2)},
-    {"Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38).lifted(1)},
+    {"Bay", 0, false, nullptr,
+        WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38).engraved().lifted(1)},
     {"Double Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows()},
     {"Bay with Ribbon", 0, false, nullptr,
         WreathDesign(LeafShape::Bay)
@@ -91,6 +94,7 @@ inline constexpr WreathLook WreathLooks[] = {
             .size(48, 0.40, 0.45)
             .tie(WreathTie::Ribbon)
             .fruit(WreathFruit::Berries, 3)
+            .engraved()
             .lifted(9)},
     {"Myrtle", 0, false, nullptr, WreathDesign(LeafShape::Myrtle).leaves(21).size(30, 0.5, 0.55).lean(42).lifted(5)},
     {"Myrtle with Berries", 0, false, nullptr,
@@ -107,14 +111,22 @@ inline constexpr WreathLook WreathLooks[] = {
             .size(40, 0.9, 0.5)
             .lean(52)
             .arranged(LeafArrangement::Alternating)
+            .engraved()
             .lifted(7)},
     {"Palm Frond", 0, false, nullptr,
-        WreathDesign(LeafShape::Frond).leaves(30).size(64, 0.09, 0.4).lean(30).stem(3.6, 1.0).plain().lifted(1)},
-    {"Fern", 0, false, nullptr,
         WreathDesign(LeafShape::Frond)
-            .leaves(26)
-            .size(44, 0.16, 0.35)
-            .lean(58)
+            .leaves(22)
+            .size(66, 0.085, 0.4)
+            .lean(44)
+            .stem(4.2, 1.0)
+            .bend(-0.1)
+            .plain()
+            .lifted(1)},
+    {"Fern", 0, false, nullptr,
+        WreathDesign(LeafShape::Pinna)
+            .leaves(24)
+            .size(40, 0.3, 0.35)
+            .lean(62)
             .arranged(LeafArrangement::Alternating)
             .arc(0.95, 146)
             .curl(0.55)
@@ -149,6 +161,7 @@ inline constexpr WreathLook WreathLooks[] = {
             .twoRows()
             .fruit(WreathFruit::Berries, 3)
             .tie(WreathTie::Ribbon)
+            .engraved()
             .lifted(11)},
 };
 inline constexpr int WreathLookCount = int(sizeof(WreathLooks) / sizeof(WreathLooks[0]));

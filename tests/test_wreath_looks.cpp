@@ -264,7 +264,7 @@ private Q_SLOTS:
             << 5 << clNone << clNone << 1 << 4
             << QByteArray("LaurelLeavesStyle=5\r\nWreathFinish=1\r\nTextFinish=4\r\n[");
         QTest::newRow("text finish out of range")
-            << 0 << clNone << clNone << 0 << 5 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=5\r\n[");
+            << 0 << clNone << clNone << 0 << 9 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=9\r\n[");
     }
 
     void projectRoundTrip()
