@@ -102,8 +102,9 @@ void profile(LeafShape shape, double u, double &upper, double &lower)
         return;
     }
     case LeafShape::Pinna: {
-        // Rounded lobes, deep near the rachis and fading towards the tip.
-        const double lobes = 0.55 + 0.45 * std::pow(std::abs(std::cos(kPi * 4.5 * u)), 0.5);
+        // Rounded lobes, deep near the rachis and fading towards the tip; a smooth wave, so that the outline has no
+        // corners for the rim to round.
+        const double lobes = 0.62 + 0.38 * (0.5 + 0.5 * std::cos(2.0 * kPi * 4.5 * u));
         upper = lower = bump(u, 0.45, 0.8) * (1.0 - (1.0 - lobes) * (1.0 - 0.6 * u));
         return;
     }
@@ -122,10 +123,9 @@ void profile(LeafShape shape, double u, double &upper, double &lower)
 
 int samplesFor(LeafShape shape)
 {
-    return shape == LeafShape::Oak || shape == LeafShape::Feather || shape == LeafShape::Ivy
-            || shape == LeafShape::Pinna
-        ? 72
-        : 28;
+    if (shape == LeafShape::Pinna)
+        return 48;
+    return shape == LeafShape::Oak || shape == LeafShape::Feather || shape == LeafShape::Ivy ? 72 : 28;
 }
 
 // Towards the light, which falls on the whole wreath from its upper left: in the left branch's coordinates for the
@@ -533,7 +533,9 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
         smoothTo(leaf.vein, vein, true);
         leaf.veinWidth = std::max(0.6, halfWidth * (d.shape == LeafShape::Feather ? 0.12 : 0.15));
         if (d.engravedVeins && halfWidth >= 3.0) {
-            // Pairs of secondary veins leave the midrib at a slant towards the tip and fade before the edge.
+            // Pairs of secondary veins leave the midrib at a slant towards the tip and taper out before the edge, as
+            // an engraver's cuts do: thin paper wedges, filled rather than stroked.
+            const double root = std::max(0.5, leaf.veinWidth * 0.55);
             const int pairs = std::clamp(int(len / 12.0), 3, 5);
             for (int k = 0; k < pairs; ++k) {
                 const double u = 0.14 + 0.56 * (k + 0.5) / pairs;
@@ -546,11 +548,22 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
                     const QPointF from = centreAt(u);
                     const QPointF to = centreAt(u + reach) + normalAt(u + reach) * (sign * w * 0.68);
                     const QPointF via = centreAt(u + reach * 0.3) + normalAt(u) * (sign * w * 0.42);
-                    leaf.fineVeins.moveTo(from);
-                    leaf.fineVeins.quadTo(via, to);
+                    constexpr int steps = 6;
+                    QPolygonF wedge(2 * steps + 2);
+                    for (int i = 0; i <= steps; ++i) {
+                        const double t = double(i) / steps;
+                        const QPointF p = (1 - t) * (1 - t) * from + 2 * t * (1 - t) * via + t * t * to;
+                        const QPointF tangent = UnitVector(2 * (1 - t) * (via - from) + 2 * t * (to - via));
+                        const QPointF across = perpendicular(tangent) * (root * 0.5 * (1.0 - 0.85 * t));
+                        wedge[i] = p + across;
+                        wedge[2 * steps + 1 - i] = p - across;
+                    }
+                    leaf.fineVeins.addPolygon(wedge);
+                    leaf.fineVeins.closeSubpath();
                 }
             }
-            leaf.fineWidth = std::max(0.4, leaf.veinWidth * 0.42);
+            leaf.fineVeins.setFillRule(Qt::WindingFill);
+            leaf.fineWidth = root;
         }
     }
     if (d.shape == LeafShape::Grain) {
@@ -762,12 +775,15 @@ void WreathPainter::addFruit(const Station &at, double scale)
             for (int k = 0; k < across; ++k) {
                 const double off = (k - (across - 1) / 2.0) * 0.62 * w;
                 const QPointF p = cupAt + dir * along + n * off;
-                cup.fineVeins.moveTo(p - n * (w * 0.2) - dir * (len * 0.05));
-                cup.fineVeins.lineTo(p);
-                cup.fineVeins.lineTo(p + n * (w * 0.2) - dir * (len * 0.05));
+                const QPointF a = p - n * (w * 0.2) - dir * (len * 0.05);
+                const QPointF b = p + n * (w * 0.2) - dir * (len * 0.05);
+                const QPointF t = dir * std::max(0.45, w * 0.12);
+                cup.fineVeins.addPolygon(QPolygonF({a, p, b, b - t, p - t, a - t}));
+                cup.fineVeins.closeSubpath();
             }
         }
-        cup.fineWidth = std::max(0.45, w * 0.1);
+        cup.fineVeins.setFillRule(Qt::WindingFill);
+        cup.fineWidth = std::max(0.45, w * 0.12);
         // In a metal, the cup lies in shade, and the half of the nut below its long axis.
         cup.shade[0] = cup.shade[1] = cup.path;
         {
@@ -969,13 +985,8 @@ const std::vector<WreathPainter::Outlines> &WreathPainter::outlines() const
                 stroker.setJoinStyle(Qt::RoundJoin);
                 outline.vein = stroker.createStroke(shape.vein);
             }
-            if (shape.fineWidth > 0.0) {
-                QPainterPathStroker stroker;
-                stroker.setWidth(shape.fineWidth);
-                stroker.setCapStyle(Qt::RoundCap);
-                stroker.setJoinStyle(Qt::RoundJoin);
-                outline.fineVeins = stroker.createStroke(shape.fineVeins);
-            }
+            if (shape.fineWidth > 0.0)
+                outline.fineVeins = shape.fineVeins;
         }
     });
     return m_outlines;
@@ -1085,12 +1096,8 @@ QImage WreathPainter::branchMask(const QTransform &transform, bool shaded) const
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             }
             if (shape.fineWidth > 0.0) {
-                QPainterPath fine;
-                fine.setFillRule(Qt::WindingFill);
-                for (const QPolygonF &polygon : flattened(shape.fineVeins, sx, sy))
-                    addStroke(fine, polygon, shape.fineWidth / 2.0, sx, sy);
                 painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillPath(fine, Qt::transparent);
+                painter.fillPath(shape.fineVeins, Qt::transparent);
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             }
         }

@@ -47,8 +47,8 @@ private:
         double rim = 0.0; // width of the paper rim stroked around it first, 0 for none
         QPainterPath vein; // stroked in paper over the filled shape
         double veinWidth = 0.0;
-        QPainterPath fineVeins; // an engraving's secondary veins, stroked in paper as the vein is
-        double fineWidth = 0.0;
+        QPainterPath fineVeins; // an engraving's secondary veins or a cup's scales: areas filled in paper
+        double fineWidth = 0.0; // the widest of them, 0 for none
         // In a metal: the part of the shape turned away from the light, and a highlight along its lit edge; [0] under
         // the light the left branch gets, [1] under the right branch's (its mirror image about the middle: the light
         // comes from one side for the whole wreath, so the mirrored branch is lit from the other side of itself).
