@@ -112,26 +112,31 @@ WreathInk WreathMetalInk(WreathFinish finish, const QColor &flat, const QColor &
     const Tones tones = metalTones(kMetals[size_t(finish)], paper);
     // From the upper left of the whole picture to its lower right: one light for both branches.
     const QLinearGradient across(QPointF(60.0, 0.0), QPointF(740.0, 443.0));
-    const auto bands = [&across](const QColor &light, const QColor &body, const QColor &shadow) {
+    const auto bands = [&across](const QColor &light, const QColor &body, const QColor &shadow, const QColor &towards,
+                           double amount) {
+        const auto tone = [&](const QColor &c) { return mixed(c, towards, amount); };
         return gradientBrush(across,
             {
-                {0.00, light},
-                {0.16, body},
-                {0.30, light},
-                {0.46, body},
-                {0.62, shadow},
-                {0.76, body},
-                {0.88, light},
-                {1.00, body},
+                {0.00, tone(light)},
+                {0.16, tone(body)},
+                {0.30, tone(light)},
+                {0.46, tone(body)},
+                {0.62, tone(shadow)},
+                {0.76, tone(body)},
+                {0.88, tone(light)},
+                {1.00, tone(body)},
             });
     };
     WreathInk ink;
-    ink.body = bands(tones.light, tones.body, mixed(tones.body, tones.shadow, 0.5));
-    ink.shade = bands(mixed(tones.body, tones.shadow, 0.35), mixed(tones.body, tones.shadow, 0.75), tones.shadow);
-    const QColor shine
-        = paper.alpha() > 0 && paper.lightness() > 160 ? tones.light : mixed(tones.light, Qt::white, 0.5);
-    ink.gleam = bands(shine, tones.light, tones.body);
     ink.shaded = true;
+    ink.shadowColor = tones.shadow;
+    ink.shadeAmount = 0.6;
+    ink.gleamColor = paper.alpha() > 0 && paper.lightness() > 160 ? tones.light : mixed(tones.light, Qt::white, 0.5);
+    ink.gleamAmount = 0.65;
+    const QColor middle = mixed(tones.body, tones.shadow, 0.5);
+    ink.body = bands(tones.light, tones.body, middle, Qt::black, 0.0);
+    ink.shade = bands(tones.light, tones.body, middle, ink.shadowColor, ink.shadeAmount);
+    ink.gleam = bands(tones.light, tones.body, middle, ink.gleamColor, ink.gleamAmount);
     return ink;
 }
 

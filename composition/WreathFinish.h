@@ -31,9 +31,13 @@ bool WreathFinishFromName(const QString &name, WreathFinish *finish);
 struct WreathInk
 {
     QBrush body;
-    QBrush shade;
-    QBrush gleam;
+    QBrush shade; // the body's gradient mixed towards shadowColor by shadeAmount at every stop
+    QBrush gleam; // and towards gleamColor by gleamAmount
     bool shaded = false;
+    QColor shadowColor;
+    double shadeAmount = 0.0;
+    QColor gleamColor;
+    double gleamAmount = 0.0;
 
     WreathInk() = default;
     explicit WreathInk(const QBrush &flat)

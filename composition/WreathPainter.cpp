@@ -328,48 +328,47 @@ QImage inked(const QImage &coverage, const QBrush &ink, const QTransform &toMask
 // between), which picks between the ink's three brushes, given in picture coordinates.
 QImage shadedInk(const QImage &mask, int channel, const WreathInk &ink, const QTransform &toMask)
 {
-    thread_local std::vector<uchar> memory[4];
+    thread_local std::vector<uchar> memory;
     const QSize size = mask.size();
     if (mask.isNull())
         return QImage();
-    QImage layers[3];
-    const QBrush *brushes[3] = {&ink.shade, &ink.body, &ink.gleam};
-    for (int k = 0; k < 3; ++k) {
-        layers[k] = scratch(memory[k], size);
-        if (layers[k].isNull())
-            return QImage();
-        QPainter painter(&layers[k]);
-        QBrush brush = *brushes[k];
-        brush.setTransform(brush.transform() * toMask);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(layers[k].rect(), brush);
-    }
-    QImage result = scratch(memory[3], size);
+    // The body's gradient, then each pixel mixed towards the shadow or the gleam colour as far as its tone says: the
+    // same colours as the shade and gleam brushes give, which are the body's stops mixed so.
+    QImage result = scratch(memory, size);
     if (result.isNull())
         return QImage();
+    {
+        QPainter painter(&result);
+        QBrush brush = ink.body;
+        brush.setTransform(brush.transform() * toMask);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(result.rect(), brush);
+    }
+    const int shadow[3] = {ink.shadowColor.red(), ink.shadowColor.green(), ink.shadowColor.blue()};
+    const int gleam[3] = {ink.gleamColor.red(), ink.gleamColor.green(), ink.gleamColor.blue()};
+    const int shadeScale = int(ink.shadeAmount * 256.0 + 0.5);
+    const int gleamScale = int(ink.gleamAmount * 256.0 + 0.5);
     for (int y = 0; y < size.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-        const auto *shade = reinterpret_cast<const QRgb *>(layers[0].constScanLine(y));
-        const auto *body = reinterpret_cast<const QRgb *>(layers[1].constScanLine(y));
-        const auto *gleam = reinterpret_cast<const QRgb *>(layers[2].constScanLine(y));
         auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const uint a = qAlpha(in[x]);
+            const int a = qAlpha(in[x]);
             if (a == 0) {
                 out[x] = 0;
                 continue;
             }
-            const uint t = std::min(255u, ((in[x] >> channel) & 0xffu) * 255u / a);
-            const QRgb from = t < 128 ? shade[x] : body[x];
-            const QRgb to = t < 128 ? body[x] : gleam[x];
-            const uint w = t < 128 ? t * 2 : (t - 128) * 2 + 1; // 0 .. 255
-            // Each channel lerped by w, then premultiplied by the coverage.
-            const auto mix = [&](int shift) {
-                const uint c0 = (from >> shift) & 0xffu;
-                const uint c1 = (to >> shift) & 0xffu;
-                return (c0 * (255u - w) + c1 * w) * a / 65025u;
-            };
-            out[x] = (a << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+            const int t = std::min(255, int((in[x] >> channel) & 0xffu) * 255 / a);
+            // How far towards the target, in 1/65536: the full amount at tone 0 (shadow) or 255 (gleam), none at 128.
+            const int *target = t < 128 ? shadow : gleam;
+            const int k = t < 128 ? (128 - t) * 2 * shadeScale : (t - 128) * 2 * gleamScale;
+            const QRgb c = out[x];
+            const int rgb[3] = {qRed(c), qGreen(c), qBlue(c)};
+            int mixedChannel[3];
+            for (int i = 0; i < 3; ++i) {
+                const int v = rgb[i] + ((target[i] - rgb[i]) * k >> 16);
+                mixedChannel[i] = v * a / 255;
+            }
+            out[x] = qRgba(mixedChannel[0], mixedChannel[1], mixedChannel[2], a);
         }
     }
     return result;
