@@ -98,7 +98,8 @@ inline constexpr WreathLook WreathLooks[] = {
             .lifted(5)},
     {"Bay", 0, false, nullptr,
         WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38).engraved().lifted(1)},
-    {"Double Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows().lifted(2)},
+    {"Double Bay", 0, false, nullptr,
+        WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows().engraved().lifted(2)},
     {"Bay with Ribbon", 0, false, nullptr,
         WreathDesign(LeafShape::Bay)
             .leaves(12)
@@ -170,7 +171,7 @@ inline constexpr WreathLook WreathLooks[] = {
             .arranged(LeafArrangement::Single)
             .twoRows()
             .lifted(-1)},
-    {"Open Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).arc(0.8, 140).lifted(6)},
+    {"Open Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).arc(0.8, 140).engraved().lifted(6)},
     {"Victory Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel)
             .leaves(14)

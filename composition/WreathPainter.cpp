@@ -915,10 +915,10 @@ void WreathPainter::buildBranch()
             break;
         }
         if (d.doubleRow && at + step * 0.5 < last) {
-            // The second rank lies outside, between the leaves of the first and only a little steeper, so that most
+            // The second rank lies outside, between the leaves of the first and hardly steeper, so that most
             // of each of its leaves shows; a much steeper one, or one on the inner side, shows only slivers and
             // points between the front leaves.
-            leaves.append({at + step * 0.5, 0, false, lean + 14.0, 0.96});
+            leaves.append({at + step * 0.5, 0, false, lean + 6.0, 0.94});
         }
     }
     // No two leaves alike: each one a little larger or smaller and steeper or flatter than the plan, by a pattern of
