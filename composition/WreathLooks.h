@@ -124,7 +124,7 @@ inline constexpr WreathLook WreathLooks[] = {
             .lean(52)
             .arranged(LeafArrangement::Alternating)
             .engraved()
-            .lifted(7)},
+            .lifted(8)},
     {"Palm Frond", 0, false, nullptr,
         WreathDesign(LeafShape::Frond)
             .leaves(22)

@@ -851,6 +851,19 @@ void WreathPainter::addTie()
         tail.path.quadTo(control - n * (w * 0.5), start - n * (w * 0.3));
         tail.path.closeSubpath();
         tail.rim = std::max(0.6, w * 0.1);
+        // In a metal, the half of the ribbon along one edge turns from the light: it is folded lengthwise.
+        QPainterPath halves[2];
+        for (int side = 0; side < 2; ++side) {
+            const double sign = side == 0 ? 1.0 : -1.0;
+            halves[side].moveTo(start);
+            halves[side].quadTo(control, end - along * (w * 0.45));
+            halves[side].lineTo(end + n * (sign * w * 0.5) + along * (w * 0.2));
+            halves[side].quadTo(control + n * (sign * w * 0.5), start + n * (sign * w * 0.3));
+            halves[side].closeSubpath();
+        }
+        for (int light = 0; light < 2; ++light)
+            tail.shade[light] = halves[QPointF::dotProduct(n, lightFor(light)) > 0.0 ? 1 : 0];
+        tail.sameLight = (QPointF::dotProduct(n, lightFor(0)) > 0.0) == (QPointF::dotProduct(n, lightFor(1)) > 0.0);
         m_shapes.append(tail);
     }
 }
@@ -1146,6 +1159,10 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const WreathInk &ink) cons
 
     painter.save();
     painter.resetTransform();
+    // The masks hold the rims and veins as clear pixels already; a painter that replaces what lies under it (for a
+    // transparent picture) would also clear the other branch's ink where the two branches' rectangles overlap.
+    if (painter.compositionMode() == QPainter::CompositionMode_Source)
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(origin, left);
     // The right branch is the left one's mirror image about the picture's middle; when that falls on a pixel edge or
     // centre, so are its pixels: the left branch's mask, mirrored. The ink is not mirrored: the light comes from the
