@@ -86,7 +86,10 @@ void LaurelPainter::paint(QPainter &painter, double axisX, const QBrush &ink, co
     paintBranch(painter, ink, paper);
     painter.translate(2.0 * axisX, 0.0);
     painter.scale(-1.0, 1.0);
-    paintBranch(painter, ink, paper);
+    // A gradient in the ink is mirrored back: the light falls from the same side on both branches.
+    QBrush unmirrored = ink;
+    unmirrored.setTransform(ink.transform() * QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * axisX, 0.0));
+    paintBranch(painter, unmirrored, paper);
     painter.restore();
 }
 

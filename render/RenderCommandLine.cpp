@@ -70,7 +70,9 @@ const QList<OptionSpec> &optionTable()
             "the project's, or the wreath style's own)"},
         {{"--look"}, "N|NAME", "--look N|NAME", "draw the wreath look of that index or name (--list-looks)"},
         {{"--paper-color"}, "C", "--paper-color C", "the wreath's paper, as --wreath-color takes it"},
-        {{"--finish"}, "F", "--finish F", "the wreath's finish: flat, gold, silver, bronze or rose-gold"},
+        {{"--finish"}, "F", "--finish F",
+            "the wreath's finish: flat, gold, silver, bronze, rose-gold,\n"
+            "champagne, platinum or copper"},
         {{"--text-finish"}, "F", "--text-finish F",
             "the text's finish, as --finish takes it (flat: each line\n"
             "in its own colour)"},
@@ -279,8 +281,7 @@ bool RenderCommandLine::parseLookOptions(const QString &look, const QString &pap
     if (!finishName.isEmpty()) {
         WreathFinish parsed = WreathFinish::Flat;
         if (!WreathFinishFromName(finishName, &parsed))
-            return fail(
-                QStringLiteral("unknown finish %1: expected flat, gold, silver, bronze or rose-gold").arg(finishName));
+            return fail(QStringLiteral("unknown finish %1: expected %2").arg(finishName, WreathFinishNameList()));
         hasFinish = true;
         finish = parsed;
     }
@@ -292,7 +293,7 @@ bool RenderCommandLine::parseTextFinish(const QString &name, const QString &colo
     if (!name.isEmpty()) {
         if (!WreathFinishFromName(name, &textFinish))
             return fail(
-                QStringLiteral("unknown text finish %1: expected flat, gold, silver, bronze or rose-gold").arg(name));
+                QStringLiteral("unknown text finish %1: expected %2").arg(name, WreathFinishNameList()));
         hasTextFinish = true;
     }
     if (!color.isEmpty()) {

@@ -716,8 +716,8 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("empty project name") << QStringList {"", "-o", "x.png"};
     QTest::newRow("look out of range") << QStringList {"p.cva", "-o", "x.jpg", "--look", "9999"};
     QTest::newRow("unknown look name") << QStringList {"p.cva", "-o", "x.png", "--look", "Cactus"};
-    QTest::newRow("unknown finish") << QStringList {"p.cva", "-o", "x.gif", "--finish", "platinum"};
-    QTest::newRow("unknown text finish") << QStringList {"p.cva", "-o", "x.svg", "--text-finish", "copper"};
+    QTest::newRow("unknown finish") << QStringList {"p.cva", "-o", "x.gif", "--finish", "pewter"};
+    QTest::newRow("unknown text finish") << QStringList {"p.cva", "-o", "x.svg", "--text-finish", "tin"};
     QTest::newRow("bad paper colour") << QStringList {"p.cva", "-o", "x.bmp", "--paper-color", "#12345"};
 }
 
