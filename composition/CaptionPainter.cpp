@@ -86,6 +86,15 @@ bool CaptionFont(const CompositionLine &line, int bandHeight, int dpi, QFont *fo
     result.setBold(line.style.testFlag(fsBold));
     result.setItalic(line.style.testFlag(fsItalic));
     result.setUnderline(line.style.testFlag(fsUnderline));
+    if (line.capitals == 1)
+        result.setCapitalization(QFont::AllUppercase);
+    else if (line.capitals == 2)
+        result.setCapitalization(QFont::SmallCaps);
+    const auto setSpacing = [&line](QFont &font, int pixels) {
+        if (line.letterSpacing != 0)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, qreal(line.letterSpacing) * pixels / 1000);
+    };
+    setSpacing(result, ReferencePixelSize);
 
     // Text is laid out from the top edge, so a caption whose ink starts below the band shows nothing (an underline
     // lies lower still).
@@ -96,6 +105,7 @@ bool CaptionFont(const CompositionLine &line, int bandHeight, int dpi, QFont *fo
         return false;
 
     result.setPixelSize(pixelSize);
+    setSpacing(result, pixelSize);
     // Set here rather than taken from the device (the window's font has it), so that every surface draws alike.
     result.setStyleStrategy(QFont::PreferAntialias);
     *font = result;

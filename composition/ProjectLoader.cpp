@@ -49,6 +49,7 @@ Composition ProjectLoader::composition(const QList<TLineRecord *> &lines) const
     result.setWreathColors(image.WreathColor, image.PaperColor, image.WreathFinish);
     result.setTextFinish(image.TextFinish);
     result.layout = Composition::Layout::Preview;
+    result.topMargin = image.TopMargin;
     for (const TLineRecord *record : lines)
         result.lines.append(CompositionLine::fromRecord(*record));
     return result;

@@ -49,15 +49,16 @@ QStringList writePicture(
 {
     Composition composition = renderer.composition(texts);
     commandLine.applyLook(&composition);
+    // A batch has no one to ask, so a line too long to stay legible breaks onto an empty line where there is one.
+    FitOptions fitOptions;
+    fitOptions.breakLines = true;
     if (commandLine.fit && commandLine.balance) {
         // Balanced lines may come to lie beside a narrower part of the laurel: they are fitted where they end up.
-        FitAndBalanceLines(composition);
+        FitAndBalanceLines(composition, fitOptions);
     } else if (commandLine.fit) {
-        FitLines(composition);
+        FitLines(composition, fitOptions);
     } else if (commandLine.balance) {
-        const QList<int> heights = BalancedBandHeights(composition);
-        for (int k = 0; k < composition.lineCount(); ++k)
-            composition.lines[k].bandHeight = heights.at(k);
+        BalanceLines(composition);
     }
     Composition drawn = composition;
     drawn.layout = Composition::Layout::Preview;
