@@ -508,7 +508,7 @@ Composition scaled(const Composition &composition, int largest, int original, bo
 {
     Composition result = composition;
     for (CompositionLine &line : result.lines) {
-        if (line.fontSize > 1)
+        if (line.fontSize > 1 && !line.text.trimmed().isEmpty())
             line.fontSize = qMax(1, int(qint64(line.fontSize) * largest / original));
     }
     if (balance)

@@ -93,7 +93,7 @@ void TestMainFit::marksFollowTheText()
     f.close();
 }
 
-// Fit Lines to Wreath shrinks only the lines that are too wide, as one step that Undo takes back whole.
+// Fit Lines to Wreath shrinks every line by one factor when some are too wide, as one step that Undo takes back whole.
 void TestMainFit::fitIsOneEdit()
 {
     MainWindowFixture f;
@@ -110,7 +110,7 @@ void TestMainFit::fitIsOneEdit()
     QCOMPARE(stack->undoText(), QStringLiteral("Fit Lines to Wreath"));
     QCOMPARE(f.form->LineOvershoots(), (QList<int> {0, 0, 0}));
     QVERIFY(f.line(1)->FontSize < sizes[0] && f.line(3)->FontSize < sizes[2]);
-    QCOMPARE(f.line(2)->FontSize, sizes[1]);
+    QCOMPARE(f.line(2)->FontSize, f.line(1)->FontSize);
     QVERIFY(f.edit(1)->styleSheet().isEmpty());
     // Nothing more to fit: no step.
     f.action("FitLinesAction")->trigger();
@@ -204,7 +204,7 @@ void TestMainFit::exportDialogsWarn()
     QCOMPARE(picture.size(), QSize(800, 443));
     Composition fitted = f.form->ShownComposition();
     fitted.layout = Composition::Layout::Preview;
-    QCOMPARE(FitLines(fitted), QList<int> {1});
+    QVERIFY(FitLines(fitted).contains(1));
     CompositionRenderOptions options;
     options.background = CompositionRenderOptions::Background::Transparent;
     options.wreath = CompositionRenderOptions::Wreath::Vector;

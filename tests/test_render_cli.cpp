@@ -4,6 +4,7 @@
 #include "InkBox.h"
 #include "PngDecode.h"
 
+#include "composition/CompositionRenderer.h"
 #include "composition/TextFit.h"
 #include "composition/WreathLooks.h"
 #include "controls/FileDialogs.h"
@@ -191,7 +192,7 @@ private Q_SLOTS:
     void settingsFileUntouched();
     void fileSizeLimitIsAnError();
     void linesWiderThanTheLaurel();
-    void fitLeavesOtherLinesAlone();
+    void fitShrinksEveryLine();
     void drawnSizesKeepTheProportion();
     void fullDiskKeepsTheOldPicture_data();
     void fullDiskKeepsTheOldPicture();
@@ -896,9 +897,9 @@ void TestRenderCli::linesWiderThanTheLaurel()
     QCOMPARE(fitted.err, QString());
 }
 
-// --fit shrinks only the line that is too wide: the other lines' bands are the same pixels, in the enlarged capture
-// and the drawn picture; the shrunk line's ink lies inside the laurel.
-void TestRenderCli::fitLeavesOtherLinesAlone()
+// --fit shrinks every line by one factor when one is too wide: each band changes, and the picture is the project's
+// with the fitted sizes, in the enlarged capture and the drawn picture.
+void TestRenderCli::fitShrinksEveryLine()
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("long.cva"));
@@ -908,6 +909,9 @@ void TestRenderCli::fitLeavesOtherLinesAlone()
     Composition composition = renderer.composition({});
     composition.layout = Composition::Layout::Preview;
     const QList<QRect> bands = composition.places().bands;
+    Composition fitted = composition;
+    FitLines(fitted);
+    QVERIFY(fitted.lines.at(1).fontSize < composition.lines.at(1).fontSize);
     for (const char *name : {"x.png", "x.bmp"}) {
         const QString plain = dir.filePath(QStringLiteral("plain-") + QLatin1String(name));
         const QString fit = dir.filePath(QStringLiteral("fit-") + QLatin1String(name));
@@ -917,13 +921,15 @@ void TestRenderCli::fitLeavesOtherLinesAlone()
         QCOMPARE(run.err, QString());
         const QImage before(plain), after(fit);
         QCOMPARE(after.size(), QSize(800, 443));
-        for (int k : {0, 2}) {
-            // The capture is shifted by a pixel against the composition; the band's inner rows are compared.
-            const QRect band = bands.at(k).adjusted(0, 2, 0, -2) & after.rect();
-            QCOMPARE(after.copy(band), before.copy(band));
+        for (int k = 0; k < 3; ++k) {
+            if (composition.lines.at(k).text.isEmpty())
+                continue;
+            const QRect band = bands.at(k) & after.rect();
+            QVERIFY(after.copy(band) != before.copy(band));
         }
-        QVERIFY(after.copy(bands.at(1) & after.rect()) != before.copy(bands.at(1) & after.rect()));
     }
+    QCOMPARE(
+        QImage(dir.filePath(QStringLiteral("fit-x.bmp"))).convertToFormat(QImage::Format_RGB32), ExportCapture(fitted));
 }
 
 // A drawn picture of another proportion shows the laurel at its own, centred; --stretch stretches it as before.
