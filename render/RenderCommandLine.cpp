@@ -95,14 +95,16 @@ const QList<OptionSpec> &optionTable()
         {{"--mkdir"}, {}, "--mkdir", "create OUT's folder when it does not exist"},
         {{"--quiet"}, {}, "--quiet", "no progress and no closing summary, only errors and warnings"},
         {{"--strict"}, {}, "--strict",
-            "a line wider than the laurel is a failure (nothing is\n"
-            "written) instead of a warning"},
+            "a warning (a line wider than the laurel, one that shows\n"
+            "nothing, capitals too small to print) is a failure\n"
+            "(nothing is written)"},
         {{"--fit"}, {}, "--fit",
-            "shrink each line wider than the laurel to the largest\n"
-            "font size that fits; other lines stay as they are"},
+            "shrink all lines alike until each keeps 2.5 % of the width\n"
+            "from the leaves and the block fits the wreath; a long line\n"
+            "may break at a space onto an empty line"},
         {{"--balance"}, {}, "--balance",
-            "PNG, SVG, PDF, --sharp JPEG: centre the lines in the\n"
-            "wreath with even gaps between them"},
+            "PNG, SVG, PDF, --sharp JPEG: set the lines as one compact\n"
+            "block centred in the wreath"},
         {{"--stretch"}, {}, "--stretch",
             "PNG, SVG, PDF, --sharp JPEG: stretch the laurel to a size\n"
             "of another proportion than 800:443 (by default it keeps\n"

@@ -90,6 +90,13 @@ void TestMainFit::marksFollowTheText()
     QCOMPARE(f.form->LineOvershoots().value(line - 1), 0);
     QCOMPARE(f.edit(line)->toolTip(), plainTip);
     QVERIFY(f.edit(line)->styleSheet().isEmpty() && f.radio(line)->styleSheet().isEmpty());
+    if (style == 0) {
+        // A line too large to show anything is marked as well.
+        f.form->SelectLine(line);
+        MainWindowFixture::typeInto(f.sizeBox(), QStringLiteral("1000"));
+        QCOMPARE(f.edit(line)->toolTip(), QStringLiteral("Line %1 shows nothing at this size").arg(line));
+        QVERIFY(f.radio(line)->styleSheet().contains(QLatin1String("#d00000")));
+    }
     f.close();
 }
 

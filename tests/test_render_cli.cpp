@@ -193,6 +193,7 @@ private Q_SLOTS:
     void fileSizeLimitIsAnError();
     void linesWiderThanTheLaurel();
     void fitShrinksEveryLine();
+    void nothingShownIsAWarning();
     void drawnSizesKeepTheProportion();
     void fullDiskKeepsTheOldPicture_data();
     void fullDiskKeepsTheOldPicture();
@@ -930,6 +931,22 @@ void TestRenderCli::fitShrinksEveryLine()
     }
     QCOMPARE(
         QImage(dir.filePath(QStringLiteral("fit-x.bmp"))).convertToFormat(QImage::Format_RGB32), ExportCapture(fitted));
+}
+
+// A line whose text shows nothing (too large, or a size of 0 or less) is a warning, and a failure with --strict.
+void TestRenderCli::nothingShownIsAWarning()
+{
+    QTemporaryDir dir;
+    for (const char *size : {"1000", "0", "-4"}) {
+        const QString project = dir.filePath(QStringLiteral("nothing.cva"));
+        writeFile(project, laurelProject(4, "BEST FILM").replace("FontSize=50", "FontSize=" + QByteArray(size)));
+        const QString out = dir.filePath(QStringLiteral("n.png"));
+        const RunResult run = render({project, QStringLiteral("-o"), out});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QStringLiteral("warning: line 2 shows nothing at %1 pt\n").arg(QLatin1String(size)));
+        const RunResult strict = render({project, QStringLiteral("-o"), out, QStringLiteral("--strict")});
+        QCOMPARE(strict.exitCode, 1);
+    }
 }
 
 // A drawn picture of another proportion shows the laurel at its own, centred; --stretch stretches it as before.
