@@ -4,6 +4,7 @@
 #include "composition/WreathLooks.h"
 #include "export/OutputFormats.h"
 #include "model/ColorTable.h"
+#include "model/ProjectTemplates.h"
 #include "render/RenderNamePattern.h"
 
 #include <QFileInfo>
@@ -74,6 +75,10 @@ const QList<OptionSpec> &optionTable()
             "the text's finish, as --finish takes it (flat: each line\n"
             "in its own colour)"},
         {{"--list-looks"}, {}, "--list-looks", "print the wreath looks, index and name, one a line"},
+        {{"--template"}, "NAME", "--template NAME",
+            "render an installed template (its sample text, or the\n"
+            "table's) in place of PROJECT.cva"},
+        {{"--list-templates"}, {}, "--list-templates", "print the installed templates, name first, one a line"},
         {{"--color"}, "M", "--color M",
             "PDF: rgb, or cmyk for print (PDF/X-4, colours through a\n"
             "CMYK press profile, black and grey on the black plate)"},
@@ -305,6 +310,20 @@ QString RenderCommandLine::lookList()
     return text;
 }
 
+QString RenderCommandLine::templateList()
+{
+    QString text;
+    for (const ProjectTemplate &found : ProjectTemplates()) {
+        QStringList texts;
+        for (const QString &line : found.texts) {
+            if (!line.isEmpty())
+                texts.append(line);
+        }
+        text += QStringLiteral("%1  %2: %3\n").arg(found.name, found.title, texts.join(QStringLiteral(" / ")));
+    }
+    return text;
+}
+
 bool RenderCommandLine::parseProductionOptions(const QString &color, const QString &foil, const QString &bleed)
 {
     TPrintExportOptions &print = printOptions;
@@ -385,6 +404,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     }
     helpRequested = given.contains(QStringLiteral("--help"));
     listLooks = given.contains(QStringLiteral("--list-looks"));
+    listTemplates = given.contains(QStringLiteral("--list-templates"));
     output = given.value(QStringLiteral("-o"));
     rowsFile = given.value(QStringLiteral("--rows"));
     header = given.contains(QStringLiteral("--header"));
@@ -408,7 +428,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     fit = given.contains(QStringLiteral("--fit"));
     balance = given.contains(QStringLiteral("--balance"));
     printOptions.stretch = given.contains(QStringLiteral("--stretch"));
-    if (helpRequested || listLooks)
+    if (helpRequested || listLooks || listTemplates)
         return true;
     if (!parseLookOptions(given.value(QStringLiteral("--look")), given.value(QStringLiteral("--paper-color")),
             given.value(QStringLiteral("--finish"))))
@@ -416,6 +436,15 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (!parseTextFinish(given.value(QStringLiteral("--text-finish"))))
         return false;
 
+    if (given.contains(QStringLiteral("--template"))) {
+        const QString name = given.value(QStringLiteral("--template"));
+        if (!positional.isEmpty())
+            return fail(QStringLiteral("a project file or --template, not both (got %1)").arg(positional.first()));
+        const ProjectTemplate found = FindProjectTemplate(name);
+        if (found.path.isEmpty())
+            return fail(QStringLiteral("unknown template %1: expected a name --list-templates prints").arg(name));
+        positional.append(found.path);
+    }
     if (positional.isEmpty())
         return fail(QStringLiteral("no project file given"));
     if (positional.size() > 1)
