@@ -113,7 +113,7 @@ struct InkOffset
 
 // Measured as the window draws the caption (its pixels, at least half covered), so that the balanced layout is even
 // in the window and the export capture.
-InkOffset inkOffset(const CompositionLine &line, int dpi, const QPalette &palette)
+InkOffset measureInkOffset(const CompositionLine &line, int dpi, const QPalette &palette)
 {
     QFont font;
     if (!CaptionFont(line, 1 << 20, dpi, &font))
@@ -140,6 +140,34 @@ InkOffset inkOffset(const CompositionLine &line, int dpi, const QPalette &palett
         }
     }
     return top < 0 ? InkOffset() : InkOffset {top, bottom - top + 1};
+}
+
+// Fit and Balance measure the same lines at the same sizes again and again: the last few thousand are kept.
+InkOffset inkOffset(const CompositionLine &line, int dpi, const QPalette &palette)
+{
+    static std::mutex mutex;
+    static QHash<QString, InkOffset> measured;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|")
+                            .arg(line.fontSize)
+                            .arg(int(line.style))
+                            .arg(line.letterSpacing)
+                            .arg(line.capitals)
+                            .arg(dpi)
+                            .arg(line.fontName.size())
+                            .arg(line.fontName)
+        + line.text;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto found = measured.constFind(key);
+        if (found != measured.constEnd())
+            return *found;
+    }
+    const InkOffset offset = measureInkOffset(line, dpi, palette);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (measured.size() > 4096)
+        measured.clear();
+    measured.insert(key, offset);
+    return offset;
 }
 
 QList<FreeRow> measureFreeRows(int style)
@@ -516,6 +544,26 @@ Composition scaled(const Composition &composition, int largest, int original, bo
     return result;
 }
 
+// The largest size the lines' overshoots and the block's height suggest: each line's ink narrowed by its overshoot,
+// the block by what it exceeds the free area by.
+int estimatedSize(const Composition &composition, int original)
+{
+    double factor = 1;
+    for (int k = 0; k < composition.lineCount(); ++k) {
+        const int overshoot = LineOvershoot(composition, k, FitSideMargin);
+        QFont font;
+        if (overshoot <= 0 || !CaptionFont(composition.lines.at(k), 1 << 20, composition.dpi, &font))
+            continue;
+        const qreal width = QFontMetricsF(font).horizontalAdvance(composition.lines.at(k).text);
+        factor = qMin(factor, width > overshoot ? (width - overshoot) / width : 0.0);
+    }
+    const FreeArea area = WreathFreeArea(composition.wreathStyle);
+    const double height = blockHeight(blockLines(composition));
+    if (height > area.bottom - area.top + 1)
+        factor = qMin(factor, (area.bottom - area.top + 1) / height);
+    return qBound(1, int(original * factor), original);
+}
+
 // The composition at the largest common factor that fits (see FitLines); its largest size in *size.
 Composition fitted(const Composition &composition, bool balance, int *size)
 {
@@ -528,18 +576,25 @@ Composition fitted(const Composition &composition, bool balance, int *size)
     Composition best = scaled(composition, original, qMax(original, 1), balance);
     if (original <= 1 || fitsWreath(best))
         return best;
-    // Smaller lines mostly fit better, so halving finds the size; where a move of the lines makes a size between two
-    // tried ones fit, the smaller one is kept.
-    int fits = 1, tooLarge = original;
+    // The estimate is mostly right or a size off, so it and its neighbour are tried first, then halving. Smaller lines
+    // mostly fit better; where a move of the lines makes a size between two tried ones fit, the smaller one is kept.
+    const int estimate = estimatedSize(best, original);
+    int fits = 0, tooLarge = original, probe = estimate;
+    Composition fitting;
     while (tooLarge - fits > 1) {
-        const int size = fits + (tooLarge - fits) / 2;
-        if (fitsWreath(scaled(composition, size, original, balance)))
-            fits = size;
-        else
-            tooLarge = size;
+        probe = qBound(fits + 1, probe, tooLarge - 1);
+        Composition trial = scaled(composition, probe, original, balance);
+        const int tried = probe;
+        if (fitsWreath(trial)) {
+            fits = probe;
+            fitting = std::move(trial);
+        } else {
+            tooLarge = probe;
+        }
+        probe = tried == estimate ? (fits == estimate ? estimate + 1 : estimate - 1) : fits + (tooLarge - fits) / 2;
     }
-    *size = fits;
-    return scaled(composition, fits, original, balance);
+    *size = qMax(fits, 1);
+    return fits > 0 ? fitting : scaled(composition, 1, original, balance);
 }
 
 // The lines with a long line broken at its middlemost space onto an empty line, or false when there is no empty line
