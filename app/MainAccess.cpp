@@ -33,15 +33,6 @@ void describe(QWidget *control, const QString &name, const QString &tip)
     control->setToolTip(tip);
 }
 
-// "Save the project (Ctrl+S)": a command's tip names its key, as the desktop writes it.
-void describe(QAction *action, const QString &tip)
-{
-    const QString keys = action->shortcut().toString(QKeySequence::NativeText);
-    action->setToolTip(keys.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, keys));
-    action->setStatusTip(tip);
-    action->setWhatsThis(tip);
-}
-
 // The letter that opens a menu with Alt: the first letter of its title. The titles stay as they are (no "&").
 QChar menuLetter(const QMenu *menu)
 {
@@ -91,21 +82,6 @@ void TMainForm::describeControls()
         if (auto *label = findChild<QLabel *>(QLatin1String(name)))
             label->setBuddy(buddy);
     }
-
-    describe(PreviewAction, QStringLiteral("Show the laurel without the bars between its lines"));
-    describe(ExportAction, QStringLiteral("Export the laurel as a JPEG, BMP or GIF picture"));
-    describe(PrintExportAction, QStringLiteral("Export the laurel drawn afresh at any size as PNG, SVG, PDF or JPEG"));
-    describe(SaveAction, QStringLiteral("Save the project"));
-    describe(OpenAction, QStringLiteral("Open a project"));
-    describe(AboutAction, QStringLiteral("Show the program's version"));
-    describe(ExitAction, QStringLiteral("Close Corvanta"));
-    describe(SaveAsAction, QStringLiteral("Save the project under a new name"));
-    describe(OnlineHelpAction, QStringLiteral("Open the user manual"));
-    describe(OptionsAction, QStringLiteral("Set the default folder and whether the last project reopens"));
-    describe(WreathAction, QStringLiteral("Choose the wreath's look, colours and finish"));
-    describe(UndoAction, QStringLiteral("Take back the last edit"));
-    describe(RedoAction, QStringLiteral("Make the edit taken back again"));
-    describe(NewAction, QStringLiteral("Start a new three-line laurel"));
 
     m_notice = new QLabel(menuBar());
     m_notice->setObjectName(QStringLiteral("NoticeLabel"));

@@ -62,27 +62,9 @@ QImage TMainForm::CaptureComposition()
 
 Composition TMainForm::ShownComposition() const
 {
-    Composition composition;
-    composition.wreathStyle = -1;
-    for (int i = 0; i < WreathLookCount; ++i) {
-        if (!LeavesImage[i]->isHidden())
-            composition.wreathStyle = i;
-    }
-    const bool preview = PreviewAction->isChecked();
-    composition.layout = preview ? Composition::Layout::Preview : Composition::Layout::Editing;
-    composition.dpi = ImagePanel->logicalDpiY();
-    composition.palette = ImagePanel->palette();
-    composition.setWreathColors(m_wreathColor, m_paperColor, m_wreathFinish);
-    composition.setTextFinish(m_textFinish);
-    const int count = static_cast<int>(FLines.size());
-    for (int k = 0; k < count; ++k) {
-        CompositionLine line = FLines[size_t(k)]->TextLabel->Line();
-        // The preview has grown each top band over its bar; the composition keeps the editing heights.
-        if (preview && k < count - 2)
-            line.bandHeight -= Composition::BarHeight;
-        composition.lines.append(line);
-    }
-    return composition;
+    return readDocument().composition(
+        PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing,
+        ImagePanel->logicalDpiY(), ImagePanel->palette());
 }
 
 void TMainForm::OptionsActionExecute(QObject *)
@@ -92,13 +74,13 @@ void TMainForm::OptionsActionExecute(QObject *)
 
 void TMainForm::WreathActionExecute(QObject *)
 {
-    TWreathChoice choice {LeaveStyleComboBox->ItemIndex(), m_wreathColor, m_paperColor, m_wreathFinish, m_textFinish};
-    const TWreathChoice before = choice;
+    EditorDocument after = readDocument();
+    WreathChoice choice {after.wreathStyle, after.wreathColor, after.paperColor, after.wreathFinish, after.textFinish};
+    const WreathChoice before = choice;
     bool chosen = false;
     RunGuarded([&] { chosen = ShowWreathDialog(this, ShownComposition(), choice); });
     if (!chosen || choice == before)
         return;
-    TEditorState after = captureState();
     after.wreathStyle = choice.style;
     after.wreathColor = choice.wreathColor;
     after.paperColor = choice.paperColor;

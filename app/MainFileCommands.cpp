@@ -10,7 +10,6 @@
 #include "controls/TextLabel.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaError.h"
-#include "model/CorvantaImageUnit.h"
 #include "model/CorvantaLib.h"
 
 #include <QCoreApplication>
@@ -41,13 +40,6 @@ QString draggedProject(const QMimeData *data)
             return fileName;
     }
     return {};
-}
-
-// The saved master colour of a project stays in force while the master picker shows no entry for it.
-TColor pickerColor(const TColorComboBox *picker, TColor fallback)
-{
-    const int index = picker->ItemIndex();
-    return index >= 0 && index != picker->CustomIndex() ? picker->ItemColor(index) : fallback;
 }
 
 } // namespace
@@ -88,30 +80,12 @@ bool TMainForm::SaveAsActionExecute(QObject *)
 
 void TMainForm::SaveDocument(const QString &fileName)
 {
-    TCorvantaImage image;
-    fillProject(image);
     // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
-    image.SaveToFile(fileName);
+    readDocument().saveProject(fileName);
     setDocument(fileName);
     m_undo->setClean();
     addRecentProject(fileName);
     ShowNotice(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
-}
-
-void TMainForm::fillProject(TCorvantaImage &image) const
-{
-    image.UseMasterFont = MasterFontCheckBox->Checked();
-    image.MasterFontName = MasterFontComboBox->Text();
-    image.MasterColor = pickerColor(MasterColorComboBox, m_loadedMasterColor);
-    image.UseMasterColor = MasterColorCheckBox->Checked();
-    image.NumberOfLines = LineCountComboBox->ItemIndex() + 3;
-    image.LaurelLeavesStyle = LeaveStyleComboBox->ItemIndex();
-    image.WreathColor = m_wreathColor;
-    image.PaperColor = m_paperColor;
-    image.WreathFinish = m_wreathFinish;
-    image.TextFinish = m_textFinish;
-    for (const auto &record : FLines)
-        image.Lines.append(record.get());
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -140,14 +114,15 @@ void TMainForm::OpenDocument(const QString &fileName)
 bool TMainForm::loadProject(const QString &fileName)
 {
     ProjectLoader project;
-    const bool loaded = project.load(fileName, MasterFontComboBox->FontNames(), [this](int count) {
-        LineCountComboBox->SetItemIndex(count - 3);
-        LineCountComboBoxChange(LineCountComboBox);
-        QList<TLineRecord *> lines;
-        for (const auto &record : FLines)
-            lines.append(record.get());
-        return lines;
-    });
+    EditorDocument document;
+    // Lines the file leaves out keep what a new line count would give them.
+    const int colorIndex = MasterColorComboBox->ItemIndex();
+    const TColor freshColor = colorIndex < 0 || colorIndex == MasterColorComboBox->CustomIndex()
+        ? ColorTable[0].Value
+        : MasterColorComboBox->ItemColor(colorIndex);
+    const EditorDocument shown = readDocument();
+    const bool loaded = EditorDocument::load(
+        project, fileName, MasterFontComboBox->FontNames(), MasterFontComboBox->Text(), freshColor, &document, &shown);
     if (!project.failure.isEmpty()) {
         ShowError(
             QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), project.failure));
@@ -155,44 +130,10 @@ bool TMainForm::loadProject(const QString &fileName)
     }
     if (!loaded)
         return false;
-    const TCorvantaImage &image = project.image;
-    const int n = project.lineCount;
-
-    // Master font: the box's own click handler would apply the master font to every line; only its control
-    // states may follow here.
-    setMasterFontChecked(image.UseMasterFont);
     for (const QString &warning : project.shownWarnings())
         ShowError(warning);
-    MasterFontComboBox->SetItemIndex(qMax(0, MasterFontComboBox->IndexOfFont(image.MasterFontName)));
-
-    setMasterColorChecked(image.UseMasterColor);
-    m_loadedMasterColor = image.MasterColor;
-    MasterColorComboBox->ShowColor(image.MasterColor);
-
-    LeaveStyleComboBox->SetItemIndex(project.wreathStyle);
-    m_wreathColor = image.WreathColor;
-    m_paperColor = image.PaperColor;
-    m_wreathFinish = image.WreathFinish;
-    m_textFinish = image.TextFinish;
-    LeaveStyleComboBoxChange(LeaveStyleComboBox);
-
-    for (int i = 1; i <= n && i <= static_cast<int>(FLines.size()); ++i) {
-        TDataObject *record = FLines[i - 1].get();
-        if (i == 1)
-            FCurrentLine = record;
-        TFontStyles style = record->FontStyle & (TFontStyles(fsBold) | fsItalic);
-        if (record->Underline)
-            style |= fsUnderline;
-        TTextLabel *label = record->TextLabel;
-        label->SetFontName(record->FontName);
-        label->SetFontSize(record->FontSize);
-        label->SetFontColor(record->FontColor);
-        label->SetFontStyle(style);
-        record->FontStyle = style;
-        FocusLineEdit(i);
-        findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(i))->SetText(label->Caption());
-    }
-
+    document.currentLine = 1;
+    showDocument(document, true);
     FocusLineEdit(1);
     ShowLineProperties();
     return true;

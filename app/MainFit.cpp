@@ -3,10 +3,6 @@
 #include "controls/Edit.h"
 #include "controls/RadioButton.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-
 namespace {
 
 // The tip a marked control had before it was marked, given back when its line fits again.
@@ -31,35 +27,6 @@ void markControl(QWidget *control, int overshoot, const QString &warning, const 
 }
 
 } // namespace
-
-void TMainForm::createFitActions()
-{
-    FitLinesAction = new QAction(QStringLiteral("Fit Lines to Wreath"), this);
-    FitLinesAction->setObjectName(QStringLiteral("FitLinesAction"));
-    BalanceLinesAction = new QAction(QStringLiteral("Balance Lines"), this);
-    BalanceLinesAction->setObjectName(QStringLiteral("BalanceLinesAction"));
-    const QString fitTip = QStringLiteral("Shrink each line that is wider than the laurel until it fits");
-    const QString balanceTip = QStringLiteral("Centre the lines in the wreath with even gaps between them");
-    for (const auto &[action, tip] : {std::pair(FitLinesAction, fitTip), std::pair(BalanceLinesAction, balanceTip)}) {
-        action->setToolTip(tip);
-        action->setStatusTip(tip);
-        action->setWhatsThis(tip);
-    }
-    connect(FitLinesAction, &QAction::triggered, this, [this] { FitLinesActionExecute(FitLinesAction); });
-    connect(BalanceLinesAction, &QAction::triggered, this, [this] { BalanceLinesActionExecute(BalanceLinesAction); });
-
-    // Below the export commands, above Options.
-    auto *tools = menuBar()->findChild<QMenu *>(QStringLiteral("Tools1"));
-    QAction *options = nullptr;
-    for (QAction *action : tools->actions()) {
-        if (action->objectName() == QLatin1String("N4"))
-            options = action;
-    }
-    QAction *separator = tools->insertSeparator(options);
-    separator->setObjectName(QStringLiteral("N6"));
-    tools->insertAction(options, FitLinesAction);
-    tools->insertAction(options, BalanceLinesAction);
-}
 
 void TMainForm::updateOverflowMarks()
 {
@@ -94,10 +61,10 @@ void TMainForm::FitLinesActionExecute(QObject *)
         ShowNotice(QStringLiteral("Every line fits the laurel"));
         return;
     }
-    TEditorState after = captureState();
+    EditorDocument after = readDocument();
     for (int k : changed) {
-        if (size_t(k) < after.lines.size())
-            after.lines[size_t(k)].fontSize = composition.lines.at(k).fontSize;
+        if (k < after.lineCount())
+            after.lines[k].fontSize = composition.lines.at(k).fontSize;
     }
     applyCommandEdit(after, QStringLiteral("Fit Lines to Wreath"));
 }
@@ -107,11 +74,11 @@ void TMainForm::BalanceLinesActionExecute(QObject *)
     Composition composition = ShownComposition();
     composition.layout = Composition::Layout::Preview;
     const QList<int> heights = BalancedBandHeights(composition);
-    TEditorState after = captureState();
-    const int count = int(qMin(after.lines.size(), size_t(heights.size())));
+    EditorDocument after = readDocument();
+    const int count = int(qMin(after.lines.size(), heights.size()));
     for (int k = 0; k < count; ++k) {
         if (k != count - 2)
-            after.lines[size_t(k)].height = heights.at(k);
+            after.lines[k].bandHeight = heights.at(k);
     }
     applyCommandEdit(after, QStringLiteral("Balance Lines"));
 }

@@ -52,7 +52,7 @@ void TMainForm::SelectLine(int n)
     if (n < 1 || n > static_cast<int>(FLines.size()))
         return;
     FCurrentLine = FLines[n - 1].get();
-    findChild<TRadioButton *>(QStringLiteral("LineRadioButton%1").arg(n))->SetChecked(true);
+    LineRadioButton[n - 1]->SetChecked(true);
     ShowLineProperties();
 }
 
@@ -86,8 +86,8 @@ void TMainForm::ShowLineProperties()
 
 void TMainForm::FocusLineEdit(int n)
 {
-    if (auto *edit = findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(n)))
-        edit->SetFocus();
+    if (n >= 1 && n <= EditorDocument::MaxLines)
+        LineEdit[n - 1]->SetFocus();
 }
 
 void TMainForm::FocusLabelLine(TTextLabel *label)

@@ -29,6 +29,9 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <functional>
+#include <iterator>
+
 namespace {
 
 constexpr int ClientWidth = 1009;
@@ -63,7 +66,6 @@ TMainForm::TMainForm(QWidget *parent)
     createControls();
     createActions();
     createHistoryActions();
-    createFitActions();
     // Fixed size: the client area is exactly the layout's, the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
@@ -375,20 +377,13 @@ void TMainForm::ShowLeavesStyle(int Style)
     for (int i = 0; i < WreathLookCount; ++i)
         LeavesImage[i]->setVisible(i == Style);
     refreshWreathPicture(Style);
-    refreshTextFinish();
+    refreshTextFinish(Style);
 }
 
-void TMainForm::refreshTextFinish()
+void TMainForm::refreshTextFinish(int style)
 {
-    Composition shown;
-    shown.wreathStyle = -1;
-    for (int i = 0; i < WreathLookCount; ++i) {
-        if (LeavesImage[i] && !LeavesImage[i]->isHidden())
-            shown.wreathStyle = i;
-    }
-    shown.palette = ImagePanel->palette();
-    shown.setWreathColors(m_wreathColor, m_paperColor, m_wreathFinish);
-    shown.setTextFinish(m_textFinish);
+    Composition shown = m_document.composition(Composition::Layout::Editing, 0, ImagePanel->palette());
+    shown.wreathStyle = style;
     const QColor paper = WreathPaper(shown);
     for (const auto &record : FLines)
         record->TextLabel->SetTextFinish(shown.textFinish, paper);
@@ -399,10 +394,9 @@ void TMainForm::refreshWreathPicture(int style)
     if (!WreathLookOf(style))
         return;
     // The picture the renderer draws under the text, so that the canvas and the export capture agree.
-    Composition wreath;
+    Composition wreath = m_document.composition(Composition::Layout::Editing, 0, ImagePanel->palette());
     wreath.wreathStyle = style;
-    wreath.palette = ImagePanel->palette();
-    wreath.setWreathColors(m_wreathColor, m_paperColor, m_wreathFinish);
+    wreath.lines.clear();
     const QImage picture = WreathImage(wreath);
     QLabel *label = LeavesImage[style];
     if (label->property("wreathKey").toLongLong() != picture.cacheKey()) {
@@ -451,91 +445,126 @@ QString TMainForm::StripModifiedMarker(const QString &Name)
 
 void TMainForm::createActions()
 {
-    struct ActionSpec
+    // The edit history comes first: its own undo and redo actions are rows of the table below.
+    m_undo = new QUndoStack(this);
+    m_undo->setObjectName(QStringLiteral("UndoStack"));
+    connect(m_undo, &QUndoStack::indexChanged, this, [this] { historyChanged(); });
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this] { historyChanged(); });
+
+    enum MenuIndex { FileMenu, EditMenu, ViewMenu, ToolsMenu, HelpMenu };
+    // Every command of the window, in menu order: its action's name and caption, its menu and the separator above it,
+    // its keys, its icon (from the desktop's theme, or our own), the tip that explains it, and what it runs. A row
+    // without a slot is a submenu; a row with make takes an action made elsewhere (the history's, whose captions
+    // follow its steps: "Undo Font Size").
+    struct Command
     {
         QAction **slot;
         const char *name;
         const char *caption;
+        MenuIndex menu;
+        const char *separatorAbove;
+        QList<QKeySequence> keys;
         const char *themeIcon;
-        const char *fallbackIcon;
-        QKeySequence shortcut;
+        const char *ownIcon;
+        const char *tip;
+        std::function<void()> run;
+        std::function<QAction *()> make;
     };
-    const ActionSpec specs[] = {
-        {&PreviewAction, "PreviewAction", "Preview", "document-print-preview", "preview", QKeySequence(Qt::Key_F5)},
-        {&ExportAction, "ExportAction", "Export", "document-export", "export", QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {&PrintExportAction, "PrintExportAction", "Export for Print and Web...", "document-export", "export",
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
-        {&SaveAction, "SaveAction", "Save", "document-save", "save", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {&OpenAction, "OpenAction", "Open...", "document-open", "open", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {&AboutAction, "AboutAction", "About Corvanta", "help-about", "about", QKeySequence()},
-        {&ExitAction, "ExitAction", "Exit", "application-exit", "exit", QKeySequence(Qt::ALT | Qt::Key_X)},
-        {&SaveAsAction, "SaveAsAction", "Save As...", "document-save-as", "save-as", QKeySequence()},
-        {&OnlineHelpAction, "OnlineHelpAction", "Online Help", "help-contents", "help", QKeySequence(Qt::Key_F1)},
-        {&OptionsAction, "OptionsAction", "Options", "preferences-system", "options",
-            QKeySequence(Qt::CTRL | Qt::Key_F12)},
+    const Command commands[] = {
+        {&NewAction, "NewAction", "New", FileMenu, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_N)}, "document-new",
+            nullptr, "Start a new three-line laurel", [this] { NewActionExecute(NewAction); }, {}},
+        {&OpenAction, "OpenAction", "Open...", FileMenu, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_O)}, "document-open",
+            "open", "Open a project", [this] { OpenActionExecute(OpenAction); }, {}},
+        {nullptr, "OpenRecent1", "Open Recent", FileMenu, nullptr, {}, nullptr, nullptr, nullptr, {}, {}},
+        {&SaveAction, "SaveAction", "Save", FileMenu, "N1", {QKeySequence(Qt::CTRL | Qt::Key_S)}, "document-save",
+            "save", "Save the project", [this] { SaveActionExecute(SaveAction); }, {}},
+        {&SaveAsAction, "SaveAsAction", "Save As...", FileMenu, nullptr, {}, "document-save-as", "save-as",
+            "Save the project under a new name", [this] { SaveAsActionExecute(SaveAsAction); }, {}},
+        {&ExitAction, "ExitAction", "Exit", FileMenu, "N2",
+            {QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}, "application-exit", "exit",
+            "Close Corvanta", [this] { ExitActionExecute(ExitAction); }, {}},
+        {&UndoAction, "UndoAction", nullptr, EditMenu, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_Z)}, "edit-undo",
+            nullptr, "Take back the last edit", {}, [this] { return m_undo->createUndoAction(this); }},
+        {&RedoAction, "RedoAction", nullptr, EditMenu, nullptr,
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, "edit-redo", nullptr,
+            "Make the edit taken back again", {}, [this] { return m_undo->createRedoAction(this); }},
+        {&PreviewAction, "PreviewAction", "Preview", ViewMenu, nullptr, {QKeySequence(Qt::Key_F5)},
+            "document-print-preview", "preview", "Show the laurel without the bars between its lines",
+            [this] {
+                // Preview's check mark is set by its handler alone: the one the action has just set is taken back.
+                {
+                    const QSignalBlocker blocker(PreviewAction);
+                    PreviewAction->setChecked(!PreviewAction->isChecked());
+                }
+                PreviewActionExecute(PreviewAction);
+            },
+            {}},
+        {&ExportAction, "ExportAction", "Export", ToolsMenu, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_E)},
+            "document-export", "export", "Export the laurel as a JPEG, BMP or GIF picture",
+            [this] { ExportActionExecute(ExportAction); }, {}},
+        {&PrintExportAction, "PrintExportAction", "Export for Print and Web...", ToolsMenu, nullptr,
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, "document-export", "export",
+            "Export the laurel drawn afresh at any size as PNG, SVG, PDF or JPEG",
+            [this] { PrintExportActionExecute(PrintExportAction); }, {}},
+        {&FitLinesAction, "FitLinesAction", "Fit Lines to Wreath", ToolsMenu, "N6", {}, nullptr, nullptr,
+            "Shrink each line that is wider than the laurel until it fits",
+            [this] { FitLinesActionExecute(FitLinesAction); }, {}},
+        {&BalanceLinesAction, "BalanceLinesAction", "Balance Lines", ToolsMenu, nullptr, {}, nullptr, nullptr,
+            "Centre the lines in the wreath with even gaps between them",
+            [this] { BalanceLinesActionExecute(BalanceLinesAction); }, {}},
+        {&WreathAction, "WreathAction", "Wreath...", ToolsMenu, "N4", {}, "preferences-desktop-theme", nullptr,
+            "Choose the wreath's look, colours and finish", [this] { WreathActionExecute(WreathAction); }, {}},
+        {&OptionsAction, "OptionsAction", "Options", ToolsMenu, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_F12)},
+            "preferences-system", "options", "Set the default folder and whether the last project reopens",
+            [this] { OptionsActionExecute(OptionsAction); }, {}},
+        {&OnlineHelpAction, "OnlineHelpAction", "Online Help", HelpMenu, nullptr, {QKeySequence(Qt::Key_F1)},
+            "help-contents", "help", "Open the user manual", [this] { OnlineHelpActionExecute(OnlineHelpAction); }, {}},
+        {&AboutAction, "AboutAction", "About Corvanta", HelpMenu, "N3", {}, "help-about", "about",
+            "Show the program's version", [this] { AboutActionExecute(AboutAction); }, {}},
     };
-    for (const ActionSpec &spec : specs) {
-        QIcon fallback;
-        fallback.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(spec.fallbackIcon)), QSize(16, 16));
-        fallback.addFile(QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(spec.fallbackIcon)), QSize(32, 32));
-        auto *action
-            = new QAction(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback), QLatin1String(spec.caption), this);
-        action->setObjectName(QLatin1String(spec.name));
-        action->setShortcut(spec.shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setIconVisibleInMenu(true);
-        addAction(action);
-        *spec.slot = action;
-    }
-    // Preview's check mark is set by its handler alone; a checkable action would toggle it on its own first.
-    PreviewAction->setCheckable(true);
-    connect(PreviewAction, &QAction::triggered, this, [this](bool checked) {
-        {
-            const QSignalBlocker blocker(PreviewAction);
-            PreviewAction->setChecked(!checked);
-        }
-        PreviewActionExecute(PreviewAction);
-    });
-    connect(ExportAction, &QAction::triggered, this, [this] { ExportActionExecute(ExportAction); });
-    connect(PrintExportAction, &QAction::triggered, this, [this] { PrintExportActionExecute(PrintExportAction); });
-    connect(SaveAction, &QAction::triggered, this, [this] { SaveActionExecute(SaveAction); });
-    connect(OpenAction, &QAction::triggered, this, [this] { OpenActionExecute(OpenAction); });
-    connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(AboutAction); });
-    connect(ExitAction, &QAction::triggered, this, [this] { ExitActionExecute(ExitAction); });
-    connect(SaveAsAction, &QAction::triggered, this, [this] { SaveAsActionExecute(SaveAsAction); });
-    connect(OnlineHelpAction, &QAction::triggered, this, [this] { OnlineHelpActionExecute(OnlineHelpAction); });
-    connect(OptionsAction, &QAction::triggered, this, [this] { OptionsActionExecute(OptionsAction); });
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu *file = bar->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("File1"));
-    file->addAction(OpenAction);
-    file->addSeparator()->setObjectName(QStringLiteral("N1"));
-    file->addAction(SaveAction);
-    file->addAction(SaveAsAction);
-    file->addSeparator()->setObjectName(QStringLiteral("N2"));
-    file->addAction(ExitAction);
-    QMenu *view = bar->addMenu(QStringLiteral("View"));
-    view->setObjectName(QStringLiteral("View1"));
-    view->addAction(PreviewAction);
-    QMenu *tools = bar->addMenu(QStringLiteral("Tools"));
-    tools->setObjectName(QStringLiteral("Tools1"));
-    tools->addAction(ExportAction);
-    tools->addAction(PrintExportAction);
-    tools->addSeparator()->setObjectName(QStringLiteral("N4"));
-    tools->addAction(OptionsAction);
-
-    WreathAction
-        = new QAction(QIcon::fromTheme(QStringLiteral("preferences-desktop-theme")), QStringLiteral("Wreath..."), this);
-    WreathAction->setObjectName(QStringLiteral("WreathAction"));
-    WreathAction->setShortcutContext(Qt::WindowShortcut);
-    addAction(WreathAction);
-    tools->insertAction(OptionsAction, WreathAction);
-    connect(WreathAction, &QAction::triggered, this, [this] { WreathActionExecute(WreathAction); });
-    QMenu *help = bar->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    help->addAction(OnlineHelpAction);
-    help->addSeparator()->setObjectName(QStringLiteral("N3"));
-    help->addAction(AboutAction);
+    const std::pair<const char *, const char *> menuNames[]
+        = {{"File", "File1"}, {"Edit", "Edit1"}, {"View", "View1"}, {"Tools", "Tools1"}, {"Help", "Help1"}};
+    QMenu *menus[std::size(menuNames)] = {};
+    for (size_t i = 0; i < std::size(menuNames); ++i) {
+        menus[i] = bar->addMenu(QLatin1String(menuNames[i].first));
+        menus[i]->setObjectName(QLatin1String(menuNames[i].second));
+    }
+    for (const Command &command : commands) {
+        QMenu *menu = menus[command.menu];
+        if (command.separatorAbove)
+            menu->addSeparator()->setObjectName(QLatin1String(command.separatorAbove));
+        if (!command.slot) {
+            m_recentMenu = menu->addMenu(QLatin1String(command.caption));
+            m_recentMenu->setObjectName(QLatin1String(command.name));
+            continue;
+        }
+        QAction *action = command.make ? command.make() : new QAction(QLatin1String(command.caption), this);
+        action->setObjectName(QLatin1String(command.name));
+        if (command.themeIcon) {
+            QIcon own;
+            if (command.ownIcon) {
+                own.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(command.ownIcon)), QSize(16, 16));
+                own.addFile(QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(command.ownIcon)), QSize(32, 32));
+                action->setIconVisibleInMenu(true);
+            }
+            action->setIcon(QIcon::fromTheme(QLatin1String(command.themeIcon), own));
+        }
+        action->setShortcuts(command.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        // "Save the project (Ctrl+S)": a command's tip names its key, as the desktop writes it.
+        const QString tip = QLatin1String(command.tip);
+        const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+        action->setToolTip(keys.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, keys));
+        action->setStatusTip(tip);
+        action->setWhatsThis(tip);
+        addAction(action);
+        menu->addAction(action);
+        if (command.run)
+            connect(action, &QAction::triggered, this, [run = command.run] { run(); });
+        *command.slot = action;
+    }
+    PreviewAction->setCheckable(true);
 }

@@ -39,10 +39,8 @@ void TMainForm::BuildLines()
     const int n = i + 3;
     if (n <= 0)
         return;
-    const int h = BandHeightForLineCount(n);
-    const QString fontName = MasterFontComboBox->Text();
-    const TColor color = masterColorOf(MasterColorComboBox);
-    const int fontSize = FontSizeForLineCount(n);
+    const QList<CompositionLine> fresh
+        = EditorDocument::freshLines(n, MasterFontComboBox->Text(), masterColorOf(MasterColorComboBox));
 
     TTextLabel *fillLabel = nullptr;
     for (int k = 1; k <= n; ++k) {
@@ -53,11 +51,12 @@ void TMainForm::BuildLines()
         connect(label, &TTextLabel::MouseLeave, this, [this, label] { TextLabelMouseLeave(label); });
         connect(label, &TTextLabel::Click, this, [this, label] { TextLabelClick(label); });
         label->setObjectName(QStringLiteral("TextLabel%1").arg(k));
+        const CompositionLine &line = fresh.at(k - 1);
         label->SetCaption(LineEdit[k - 1]->Text());
-        label->resize(ImagePanel->width(), h);
-        label->SetFontSize(fontSize);
-        label->SetFontName(fontName);
-        label->SetFontColor(color);
+        label->resize(ImagePanel->width(), k == n ? fresh.at(0).bandHeight : line.bandHeight);
+        label->SetFontSize(line.fontSize);
+        label->SetFontName(line.fontName);
+        label->SetFontColor(line.color);
 
         const TDock dock = k == n ? TDock::Bottom : (k == n - 1 ? TDock::Fill : TDock::Top);
         if (dock == TDock::Fill)
@@ -79,18 +78,18 @@ void TMainForm::BuildLines()
             ImagePanel->Dock(splitter, dock == TDock::Top ? TDock::Top : TDock::Bottom);
         }
 
-        record->FontName = fontName;
-        record->FontSize = fontSize;
-        record->FontColor = color;
+        record->FontName = line.fontName;
+        record->FontSize = line.fontSize;
+        record->FontColor = line.color;
         record->FontStyle = {};
         record->Underline = false;
         TDataObject *added = record.get();
         FLines.push_back(std::move(record));
 
         if (k == n && fillLabel)
-            added->SetLabelHeight((fillLabel->height() + label->height()) / 2);
+            added->SetLabelHeight(line.bandHeight);
     }
-    refreshTextFinish();
+    refreshTextFinish(m_document.wreathStyle);
     describeCanvas();
 }
 
@@ -99,8 +98,8 @@ void TMainForm::EnableLineEdits()
     const int count = static_cast<int>(FLines.size());
     for (int k = 1; k <= 10; ++k) {
         const bool enabled = k <= count;
-        findChild<TEdit *>(QStringLiteral("Line%1Edit").arg(k))->setEnabled(enabled);
-        findChild<TRadioButton *>(QStringLiteral("LineRadioButton%1").arg(k))->setEnabled(enabled);
+        LineEdit[k - 1]->setEnabled(enabled);
+        LineRadioButton[k - 1]->setEnabled(enabled);
     }
 }
 
@@ -121,13 +120,14 @@ void TMainForm::PreviewActionExecute(QObject *)
         return;
     PreviewAction->setChecked(!PreviewAction->isChecked());
     const bool preview = PreviewAction->isChecked();
-    for (size_t index = 0; index < FLines.size(); ++index) {
-        TDataObject *record = FLines[index].get();
+    const int count = int(FLines.size());
+    for (int k = 0; k < count; ++k) {
+        TDataObject *record = FLines[size_t(k)].get();
         if (!record->Splitter)
             continue;
         record->Splitter->setVisible(!preview);
-        if (index + 1 < FLines.size())
-            record->SetLabelHeight(record->LabelHeight() + (preview ? 3 : -3));
+        const int growth = Composition::bandGrowth(Composition::Layout::Preview, k, count);
+        record->SetLabelHeight(record->LabelHeight() + (preview ? growth : -growth));
     }
     ImagePanel->Realign();
 }

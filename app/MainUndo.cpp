@@ -7,7 +7,6 @@
 #include "controls/FontComboBox.h"
 #include "controls/TextLabel.h"
 #include "model/CorvantaError.h"
-#include "model/CorvantaImageUnit.h"
 #include "model/CorvantaLib.h"
 #include "model/IniFiles.h"
 #include "model/RecentProjects.h"
@@ -32,12 +31,12 @@ constexpr qint64 SizeBurstMs = 1500;
 
 } // namespace
 
-// One step of the edit history: the composition before and after it. Typing in one line merges into one step, and
-// so does a burst of size changes of one line.
-class TEditCommand : public QUndoCommand
+// One step of the edit history: the document before and after it. Typing in one line merges into one step, and so
+// does a burst of size changes of one line.
+class EditCommand : public QUndoCommand
 {
 public:
-    TEditCommand(TMainForm *form, TEditorState before, TEditorState after, const TEditStep &step)
+    EditCommand(TMainForm *form, EditorDocument before, EditorDocument after, const EditStep &step)
         : QUndoCommand(step.name)
         , m_form(form)
         , m_before(std::move(before))
@@ -48,12 +47,12 @@ public:
     {
     }
 
-    int id() const override { return m_kind == TEditStep::Typing || m_kind == TEditStep::FontSize ? int(m_kind) : -1; }
+    int id() const override { return m_kind == EditStep::Typing || m_kind == EditStep::FontSize ? int(m_kind) : -1; }
 
     bool mergeWith(const QUndoCommand *other) override
     {
-        const auto *next = static_cast<const TEditCommand *>(other);
-        if (next->m_line != m_line || (m_kind == TEditStep::FontSize && next->m_time - m_time > SizeBurstMs))
+        const auto *next = static_cast<const EditCommand *>(other);
+        if (next->m_line != m_line || (m_kind == EditStep::FontSize && next->m_time - m_time > SizeBurstMs))
             return false;
         m_after = next->m_after;
         m_time = next->m_time;
@@ -62,21 +61,27 @@ public:
         return true;
     }
 
-    void undo() override { m_form->applyState(m_before, m_after.currentLine); }
+    void undo() override
+    {
+        // The line the Individual Font Options showed after the step stays shown.
+        EditorDocument shown = m_before;
+        shown.currentLine = m_after.currentLine;
+        m_form->showDocument(shown);
+    }
 
     void redo() override
     {
         // The first run is the edit itself, which has already happened.
         if (m_pushed)
-            m_form->applyState(m_after, m_after.currentLine);
+            m_form->showDocument(m_after);
         m_pushed = true;
     }
 
 private:
     TMainForm *m_form;
-    TEditorState m_before;
-    TEditorState m_after;
-    TEditStep::Kind m_kind;
+    EditorDocument m_before;
+    EditorDocument m_after;
+    EditStep::Kind m_kind;
     int m_line;
     qint64 m_time;
     bool m_pushed = false;
@@ -84,42 +89,6 @@ private:
 
 void TMainForm::createHistoryActions()
 {
-    m_undo = new QUndoStack(this);
-    m_undo->setObjectName(QStringLiteral("UndoStack"));
-    connect(m_undo, &QUndoStack::indexChanged, this, [this] { historyChanged(); });
-    connect(m_undo, &QUndoStack::cleanChanged, this, [this] { historyChanged(); });
-
-    // Captions follow the step: "Undo Font Size", "Redo Typing".
-    UndoAction = m_undo->createUndoAction(this);
-    UndoAction->setObjectName(QStringLiteral("UndoAction"));
-    UndoAction->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
-    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    RedoAction = m_undo->createRedoAction(this);
-    RedoAction->setObjectName(QStringLiteral("RedoAction"));
-    RedoAction->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
-    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    NewAction = new QAction(QIcon::fromTheme(QStringLiteral("document-new")), QStringLiteral("New"), this);
-    NewAction->setObjectName(QStringLiteral("NewAction"));
-    NewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    for (QAction *action : {UndoAction, RedoAction, NewAction}) {
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    }
-    connect(NewAction, &QAction::triggered, this, [this] { NewActionExecute(NewAction); });
-    ExitAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
-
-    QMenuBar *bar = menuBar();
-    auto *edit = new QMenu(QStringLiteral("Edit"), bar);
-    edit->setObjectName(QStringLiteral("Edit1"));
-    edit->addAction(UndoAction);
-    edit->addAction(RedoAction);
-    bar->insertMenu(bar->findChild<QMenu *>(QStringLiteral("View1"))->menuAction(), edit);
-
-    auto *file = bar->findChild<QMenu *>(QStringLiteral("File1"));
-    file->addSeparator()->setObjectName(QStringLiteral("N5"));
-    file->addAction(NewAction);
-    m_recentMenu = file->addMenu(QStringLiteral("Open Recent"));
-    m_recentMenu->setObjectName(QStringLiteral("OpenRecent1"));
     connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
     fillRecentMenu();
 
@@ -129,99 +98,87 @@ void TMainForm::createHistoryActions()
     connect(m_autosaveTimer, &QTimer::timeout, this, [this] { AutosaveNow(); });
 }
 
-TEditorState TMainForm::captureState() const
+EditorDocument TMainForm::readDocument() const
 {
-    TEditorState state;
-    state.lineCount = LineCountComboBox->ItemIndex() + 3;
-    state.masterFontOn = MasterFontCheckBox->Checked();
-    state.masterFontIndex = MasterFontComboBox->ItemIndex();
-    state.masterColorOn = MasterColorCheckBox->Checked();
+    // What no control shows (the wreath's colours and finishes, a master colour the picker has no entry for) stays.
+    EditorDocument document = m_document;
+    document.masterFontOn = MasterFontCheckBox->Checked();
+    document.masterFontName = MasterFontComboBox->Text();
+    document.masterColorOn = MasterColorCheckBox->Checked();
     const int masterColorIndex = MasterColorComboBox->ItemIndex();
-    state.masterColor = masterColorIndex >= 0 && masterColorIndex != MasterColorComboBox->CustomIndex()
-        ? MasterColorComboBox->ItemColor(masterColorIndex)
-        : m_loadedMasterColor;
-    state.loadedMasterColor = m_loadedMasterColor;
-    state.wreathStyle = LeaveStyleComboBox->ItemIndex();
-    state.wreathColor = m_wreathColor;
-    state.paperColor = m_paperColor;
-    state.wreathFinish = m_wreathFinish;
-    state.textFinish = m_textFinish;
-    for (int k = 0; k < 10; ++k)
-        state.editTexts[size_t(k)] = LineEdit[k]->Text();
-    const bool preview = PreviewAction->isChecked();
+    if (masterColorIndex >= 0 && masterColorIndex != MasterColorComboBox->CustomIndex())
+        document.masterColor = MasterColorComboBox->ItemColor(masterColorIndex);
+    document.wreathStyle = LeaveStyleComboBox->ItemIndex();
+    for (int k = 0; k < EditorDocument::MaxLines; ++k)
+        document.editTexts[size_t(k)] = LineEdit[k]->Text();
+    const Composition::Layout layout
+        = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
     const int count = int(FLines.size());
-    state.lines.reserve(FLines.size());
+    document.lines.clear();
+    document.lines.reserve(count);
     for (int k = 0; k < count; ++k) {
         const TDataObject *record = FLines[size_t(k)].get();
         if (record == FCurrentLine)
-            state.currentLine = k + 1;
-        TEditorState::Line line;
-        line.caption = record->LabelCaption();
-        line.fontName = record->FontName;
-        line.fontSize = record->FontSize;
-        line.fontColor = record->FontColor;
-        line.fontStyle = record->FontStyle;
-        line.underline = record->Underline;
-        // Preview lays every top band over its hidden bar.
-        line.height = record->LabelHeight() - (preview && k < count - 2 ? 3 : 0);
-        state.lines.push_back(line);
+            document.currentLine = k + 1;
+        CompositionLine line = CompositionLine::fromRecord(*record);
+        line.style = record->FontStyle;
+        line.style.setFlag(fsUnderline, record->FontStyle.testFlag(fsUnderline) || record->Underline);
+        line.bandHeight -= Composition::bandGrowth(layout, k, count);
+        document.lines.append(line);
     }
-    return state;
+    return document;
 }
 
-void TMainForm::applyState(const TEditorState &state, int currentLine)
+void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
 {
     ++m_historyBlocked;
     const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
+    m_document = document;
     // Line texts live in the edits; setting them is no typing.
-    const auto setEditTexts = [this, &state] {
-        for (int k = 0; k < 10; ++k) {
-            const QSignalBlocker blocker(LineEdit[k]);
-            if (LineEdit[k]->Text() != state.editTexts[size_t(k)])
-                LineEdit[k]->SetText(state.editTexts[size_t(k)]);
-        }
-    };
-    setEditTexts();
-    if (LineCountComboBox->ItemIndex() != state.lineCount - 3 || FLines.size() != state.lines.size()) {
-        LineCountComboBox->SetItemIndex(state.lineCount - 3);
+    for (int k = 0; k < EditorDocument::MaxLines; ++k) {
+        const QSignalBlocker blocker(LineEdit[k]);
+        if (LineEdit[k]->Text() != document.editTexts[size_t(k)])
+            LineEdit[k]->SetText(document.editTexts[size_t(k)]);
+    }
+    if (rebuild || LineCountComboBox->ItemIndex() != document.lineCount() - 3
+        || int(FLines.size()) != document.lineCount()) {
+        LineCountComboBox->SetItemIndex(document.lineCount() - 3);
         LineCountComboBoxChange(LineCountComboBox);
     }
-    setMasterFontChecked(state.masterFontOn);
-    MasterFontComboBox->SetItemIndex(state.masterFontIndex);
-    setMasterColorChecked(state.masterColorOn);
-    m_loadedMasterColor = state.loadedMasterColor;
-    MasterColorComboBox->ShowColor(state.masterColor);
-    LeaveStyleComboBox->SetItemIndex(state.wreathStyle);
-    m_wreathColor = state.wreathColor;
-    m_paperColor = state.paperColor;
-    m_wreathFinish = state.wreathFinish;
-    m_textFinish = state.textFinish;
-    ShowLeavesStyle(state.wreathStyle);
+    setMasterFontChecked(document.masterFontOn);
+    MasterFontComboBox->SetItemIndex(qMax(0, MasterFontComboBox->IndexOfFont(document.masterFontName)));
+    setMasterColorChecked(document.masterColorOn);
+    MasterColorComboBox->ShowColor(document.masterColor);
+    LeaveStyleComboBox->SetItemIndex(document.wreathStyle);
+    ShowLeavesStyle(document.wreathStyle);
 
-    const bool preview = PreviewAction->isChecked();
-    const int count = int(qMin(FLines.size(), state.lines.size()));
+    const Composition::Layout layout
+        = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
+    const int count = int(qMin(FLines.size(), size_t(document.lines.size())));
     for (int k = 0; k < count; ++k) {
         TDataObject *record = FLines[size_t(k)].get();
-        const TEditorState::Line &line = state.lines[size_t(k)];
+        const CompositionLine &line = document.lines.at(k);
         record->FontName = line.fontName;
         record->FontSize = line.fontSize;
-        record->FontColor = line.fontColor;
-        record->FontStyle = line.fontStyle;
-        record->Underline = line.underline;
+        record->FontColor = line.color;
+        record->FontStyle = line.style;
+        record->Underline = line.style.testFlag(fsUnderline);
         TTextLabel *label = record->TextLabel;
         label->SetFontName(line.fontName);
         label->SetFontSize(line.fontSize);
-        label->SetFontColor(line.fontColor);
-        label->SetFontStyle(line.fontStyle);
-        label->SetCaption(line.caption);
+        label->SetFontColor(line.color);
+        label->SetFontStyle(line.style);
+        label->SetCaption(line.text);
     }
     // The fill line takes what the others leave.
     for (int k = 0; k < count; ++k) {
         if (k != count - 2)
-            FLines[size_t(k)]->SetLabelHeight(state.lines[size_t(k)].height + (preview && k < count - 2 ? 3 : 0));
+            FLines[size_t(k)]->SetLabelHeight(
+                document.lines.at(k).bandHeight + Composition::bandGrowth(layout, k, count));
     }
-    SelectLine(qBound(1, currentLine, qMax(1, count)));
-    m_lastState = captureState();
+    SelectLine(qBound(1, document.currentLine, qMax(1, count)));
+    // The fill line's height is the layout's.
+    m_document = readDocument();
     updateOverflowMarks();
 }
 
@@ -230,33 +187,33 @@ bool TMainForm::recordEdit()
     if (m_historyBlocked > 0 || !m_undo)
         return false;
     updateOverflowMarks();
-    TEditorState now = captureState();
+    EditorDocument now = readDocument();
     // What happens while the window starts up is where the history begins.
     if (FStarting) {
-        m_lastState = std::move(now);
+        m_document = std::move(now);
         return false;
     }
-    if (now == m_lastState)
+    if (now == m_document)
         return false;
-    const TEditStep step = DescribeEditStep(m_lastState, now);
-    TEditorState before = std::exchange(m_lastState, now);
-    m_undo->push(new TEditCommand(this, std::move(before), std::move(now), step));
+    const EditStep step = DescribeEditStep(m_document, now);
+    EditorDocument before = std::exchange(m_document, now);
+    m_undo->push(new EditCommand(this, std::move(before), std::move(now), step));
     return true;
 }
 
-void TMainForm::applyCommandEdit(const TEditorState &after, const QString &name)
+void TMainForm::applyCommandEdit(const EditorDocument &after, const QString &name)
 {
-    TEditorState before = captureState();
+    EditorDocument before = readDocument();
     if (after == before)
         return;
-    applyState(after, after.currentLine);
-    m_undo->push(new TEditCommand(this, std::move(before), captureState(), {name, TEditStep::Other, 0}));
+    showDocument(after);
+    m_undo->push(new EditCommand(this, std::move(before), m_document, {name, EditStep::Other, 0}));
 }
 
 void TMainForm::resetHistory()
 {
     m_undo->clear();
-    m_lastState = captureState();
+    m_document = readDocument();
     updateOverflowMarks();
     historyChanged();
 }
@@ -295,28 +252,12 @@ void TMainForm::NewActionExecute(QObject *)
 {
     if (!QuerySaveChanges())
         return;
-    {
-        ++m_historyBlocked;
-        const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
-        for (TEdit *edit : LineEdit) {
-            const QSignalBlocker blocker(edit);
-            edit->SetText(QString());
-        }
-        setMasterFontChecked(true);
-        MasterFontComboBox->SetItemIndex(0);
-        setMasterColorChecked(true);
-        m_loadedMasterColor = 0;
-        MasterColorComboBox->SetItemIndex(0);
-        LeaveStyleComboBox->SetItemIndex(0);
-        m_wreathColor = clNone;
-        m_paperColor = clNone;
-        m_wreathFinish = 0;
-        m_textFinish = 0;
-        ShowLeavesStyle(0);
-        LineCountComboBox->SetItemIndex(0);
-        LineCountComboBoxChange(LineCountComboBox);
-        FocusLineEdit(1);
-    }
+    EditorDocument fresh;
+    fresh.masterFontName = MasterFontComboBox->itemText(0);
+    fresh.masterColor = MasterColorComboBox->ItemColor(0);
+    fresh.lines = EditorDocument::freshLines(3, fresh.masterFontName, fresh.masterColor);
+    showDocument(fresh, true);
+    FocusLineEdit(1);
     setDocument(QString());
     resetHistory();
 }
@@ -409,9 +350,7 @@ bool TMainForm::AutosaveNow()
     if (!m_recovery || !m_modified)
         return false;
     // Only the text is made here; the disk, with its wait for the data to be safe, is the store's thread's.
-    TCorvantaImage image;
-    fillProject(image);
-    m_recovery->WriteInBackground(FDocumentName, image.SaveToData(QByteArray()), this, [this](const QString &failure) {
+    m_recovery->WriteInBackground(FDocumentName, readDocument().projectData(), this, [this](const QString &failure) {
         // Said once: the user keeps working, and a save still works where an autosave does not.
         if (failure.isEmpty() || m_autosaveFailureShown)
             return;
@@ -463,7 +402,7 @@ void TMainForm::CheckRecovery()
     setDocument(orphan->documentPath);
     m_undo->clear();
     m_undo->resetClean();
-    m_lastState = captureState();
+    m_document = readDocument();
     m_modified = true;
     UpdateCaption(DocumentName());
     // Kept in this run's own file before the old one goes.

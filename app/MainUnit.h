@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EditorState.h"
 #include "composition/Composition.h"
+#include "composition/EditorDocument.h"
 #include "composition/WreathLooks.h"
 #include "model/CorvantaType.h"
 
@@ -20,7 +20,6 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QUndoStack;
-class TCorvantaImage;
 class TRecoveryStore;
 class TCheckBox;
 class TColorComboBox;
@@ -133,7 +132,8 @@ public:
     void PrintExportActionExecute(QObject *Sender = nullptr);
     // The 800 x 443 picture the export dialog receives (ExportCapture of the shown composition).
     QImage CaptureComposition();
-    // The composition as the canvas shows it, in its current layout.
+    // The document as the window shows it, and its composition in the canvas's current layout.
+    const EditorDocument &Document() const { return m_document; }
     Composition ShownComposition() const;
     void OptionsActionExecute(QObject *Sender = nullptr);
     // Tools > Wreath: the look, its colours and finish chosen in a gallery, applied as one undoable edit.
@@ -172,7 +172,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class TEditCommand;
+    friend class EditCommand;
 
     void FormCreate();
     void FormShow();
@@ -195,22 +195,25 @@ private:
     QString runProjectDialog(bool save, const QString &title);
     bool projectDropEvent(QEvent *event);
     bool loadProject(const QString &fileName);
-    void fillProject(TCorvantaImage &image) const;
     // Draws the shown wreath look in the wreath colours onto its picture.
     void refreshWreathPicture(int style);
     // Gives every line's label the text finish and the paper it lies on.
-    void refreshTextFinish();
+    void refreshTextFinish(int style);
     void setMasterFontChecked(bool checked);
     void setMasterColorChecked(bool checked);
 
     // Edit history (MainUndo.cpp).
+    // The recent projects' menu and the autosave timer.
     void createHistoryActions();
-    void createFitActions();
     void updateOverflowMarks();
-    // Applies a state made from the current one by a command and records it as one step named after the command.
-    void applyCommandEdit(const TEditorState &after, const QString &name);
-    TEditorState captureState() const;
-    void applyState(const TEditorState &state, int currentLine);
+    // Shows a document made from the current one by a command and records it as one step named after the command.
+    void applyCommandEdit(const EditorDocument &after, const QString &name);
+    // The next document: the current one with what the user has just changed in a control. The one place the
+    // window reads its controls.
+    EditorDocument readDocument() const;
+    // Shows a document in every control, the canvas's lines rebuilt when its line count differs or rebuild is
+    // asked for, and makes it the current one. The one place the window's controls are set from a document.
+    void showDocument(const EditorDocument &document, bool rebuild = false);
     bool recordEdit();
     void resetHistory();
     void historyChanged();
@@ -270,13 +273,6 @@ private:
 
     // The initial folders of the two project dialogs, kept from one use to the next.
     QString m_openDialogDir;
-    TColor m_loadedMasterColor = 0;
-    // The wreath's colours and finish, as the project stores them.
-    TColor m_wreathColor = clNone;
-    TColor m_paperColor = clNone;
-    int m_wreathFinish = 0;
-    // The text's finish, as the project stores it; the labels draw in it over the wreath's paper.
-    int m_textFinish = 0;
     QString m_saveDialogDir;
 
     QString m_startupProject;
@@ -285,10 +281,11 @@ private:
     QLabel *m_notice = nullptr;
     QTimer *m_noticeTimer = nullptr;
 
-    // The edit history: every step holds the states before and after it; m_lastState is the state after the last
-    // recorded step. Loading, undoing and rebuilding block recording (m_historyBlocked).
+    // The document the window shows: after the last recorded step, or as shown by a load or an undo. Every step of
+    // the edit history holds the documents before and after it. Loading, undoing and rebuilding block recording
+    // (m_historyBlocked).
+    EditorDocument m_document;
     QUndoStack *m_undo = nullptr;
-    TEditorState m_lastState;
     QList<int> m_overshoots;
     int m_historyBlocked = 0;
     std::unique_ptr<TRecoveryStore> m_recovery;

@@ -31,9 +31,8 @@ Composition::Places Composition::places() const
     items.append({TDock::Top, qBound(0, topMargin, MaxBandHeight), true});
     for (int k = 0; k < n; ++k) {
         const TDock dock = k == n - 1 ? TDock::Bottom : (k == n - 2 ? TDock::Fill : TDock::Top);
-        int height = qBound(0, lines.at(k).bandHeight, MaxBandHeight);
-        if (preview && dock == TDock::Top)
-            height = qMin(height + BarHeight, MaxBandHeight);
+        const int height
+            = qMin(qBound(0, lines.at(k).bandHeight, MaxBandHeight) + bandGrowth(layout, k, n), MaxBandHeight);
         items.append({dock, height, true});
         if (dock != TDock::Fill)
             items.append({dock, BarHeight, !preview});

@@ -41,6 +41,12 @@ struct Composition
     // The bands of the editing layout are separated by 3-pixel bars; the preview hides the bars and every top band
     // grows over its bar.
     static constexpr int BarHeight = 3;
+    // How much taller than its editing height line k (0-based) of count is in a layout: the preview grows each top
+    // band (every line above the last two) over its hidden bar.
+    static constexpr int bandGrowth(Layout layout, int k, int count)
+    {
+        return layout == Layout::Preview && k < count - 2 ? BarHeight : 0;
+    }
     // The canvas (the window's image panel) in composition coordinates.
     static constexpr QRect Canvas {-1, -1, CompositionWidth + 2, CompositionHeight + 2};
     // The tallest band a line can have (the window's widgets cannot be taller).

@@ -266,11 +266,11 @@ TPrintExportOptions TPrintExportDialog::options() const
         result.wreathColor = m_customColor;
     result.jpegQuality = QualitySpinBox->value();
     // Only what the format takes: the choices of another format stay in their boxes, disabled.
-    const bool pdf = result.format == TPrintFormat::Pdf;
-    result.color = pdf && ColorModeComboBox->currentIndex() == 1 ? TPrintColor::Cmyk : TPrintColor::Rgb;
-    if (result.color == TPrintColor::Cmyk)
+    result.color = FormatTakesCmyk(result.format) && ColorModeComboBox->currentIndex() == 1 ? TPrintColor::Cmyk
+                                                                                            : TPrintColor::Rgb;
+    if (FormatTakesFoil(result.format, result.color))
         result.foil = TFoil(qBound(0, FoilComboBox->currentIndex(), 3));
-    if (result.format != TPrintFormat::Svg && (!pdf || result.color == TPrintColor::Cmyk))
+    if (FormatTakesBleed(result.format, result.color))
         result.bleedMillimetres = BleedSpinBox->value();
     return result;
 }
@@ -308,18 +308,18 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     return box;
 }
 
-// Colour for PDF only, foil for a CMYK PDF only, bleed for all but SVG and the RGB PDF; the warning about thin
-// lines for the size as it stands.
+// The colour mode, foil and bleed as the format's row allows them (colour for PDF only, foil for a CMYK PDF only,
+// bleed for all but SVG and the RGB PDF); the warning about thin lines for the size as it stands.
 void TPrintExportDialog::updatePrintChoices()
 {
     if (!ColorModeComboBox || m_coupling)
         return;
     const TPrintFormat format = drawnFormat(FormatComboBox->currentIndex()).printFormat;
-    const bool pdf = format == TPrintFormat::Pdf;
-    const bool cmyk = pdf && ColorModeComboBox->currentIndex() == 1;
-    ColorModeComboBox->setEnabled(pdf);
-    FoilComboBox->setEnabled(cmyk);
-    BleedSpinBox->setEnabled(format != TPrintFormat::Svg && (!pdf || cmyk));
+    const bool cmyk = FormatTakesCmyk(format);
+    const TPrintColor color = cmyk && ColorModeComboBox->currentIndex() == 1 ? TPrintColor::Cmyk : TPrintColor::Rgb;
+    ColorModeComboBox->setEnabled(cmyk);
+    FoilComboBox->setEnabled(FormatTakesFoil(format, color));
+    BleedSpinBox->setEnabled(FormatTakesBleed(format, color));
     QString warning;
     try {
         warning = PrintThinLineWarning(m_composition, options());

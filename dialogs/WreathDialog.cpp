@@ -28,7 +28,7 @@ QCache<QString, QImage> &thumbnailCache()
     return cache;
 }
 
-QImage thumbnail(const Composition &base, int style, const TWreathChoice &choice)
+QImage thumbnail(const Composition &base, int style, const WreathChoice &choice)
 {
     const QString key
         = QStringLiteral("%1/%2/%3/%4").arg(style).arg(choice.wreathColor).arg(choice.paperColor).arg(choice.finish);
@@ -62,7 +62,7 @@ TColor colorValue(const QColor &color)
 
 } // namespace
 
-TWreathDialog::TWreathDialog(const Composition &composition, const TWreathChoice &choice, QWidget *parent)
+TWreathDialog::TWreathDialog(const Composition &composition, const WreathChoice &choice, QWidget *parent)
     : QDialog(parent)
     , m_composition(composition)
     , m_choice(choice)
@@ -246,7 +246,7 @@ void TWreathDialog::refreshPreview()
         RenderComposition(shown, scale).scaled(PreviewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-bool ShowWreathDialog(QWidget *parent, const Composition &composition, TWreathChoice &choice)
+bool ShowWreathDialog(QWidget *parent, const Composition &composition, WreathChoice &choice)
 {
     TWreathDialog dialog(composition, choice, parent);
     if (dialog.exec() != QDialog::Accepted)

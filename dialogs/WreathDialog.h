@@ -14,7 +14,7 @@ class QPushButton;
 // The wreath of a composition as the project stores it: the look (an index of WreathLooks), the ink and paper
 // colours (clNone: the look's own) and the finish (0 flat, 1 gold, 2 silver, 3 bronze, 4 rose gold), and the text's
 // finish in the same codes (0: each line in its own colour).
-struct TWreathChoice
+struct WreathChoice
 {
     int style = 0;
     TColor wreathColor = clNone;
@@ -22,12 +22,12 @@ struct TWreathChoice
     int finish = 0;
     int textFinish = 0;
 
-    bool operator==(const TWreathChoice &other) const
+    bool operator==(const WreathChoice &other) const
     {
         return style == other.style && wreathColor == other.wreathColor && paperColor == other.paperColor
             && finish == other.finish && textFinish == other.textFinish;
     }
-    bool operator!=(const TWreathChoice &other) const { return !(*this == other); }
+    bool operator!=(const WreathChoice &other) const { return !(*this == other); }
 };
 
 // Tools > Wreath: every look as a thumbnail in the chosen colours and finish, the wreath and paper colours (through
@@ -38,9 +38,9 @@ class TWreathDialog : public QDialog
     Q_OBJECT
 
 public:
-    TWreathDialog(const Composition &composition, const TWreathChoice &choice, QWidget *parent = nullptr);
+    TWreathDialog(const Composition &composition, const WreathChoice &choice, QWidget *parent = nullptr);
 
-    TWreathChoice Choice() const { return m_choice; }
+    WreathChoice Choice() const { return m_choice; }
 
     QListWidget *LookList = nullptr;
     QPushButton *WreathColorButton = nullptr;
@@ -62,8 +62,8 @@ private:
     void refreshColorButtons();
 
     Composition m_composition;
-    TWreathChoice m_choice;
+    WreathChoice m_choice;
 };
 
 // Runs the dialog modally; true after OK, with the choice in `choice`.
-bool ShowWreathDialog(QWidget *parent, const Composition &composition, TWreathChoice &choice);
+bool ShowWreathDialog(QWidget *parent, const Composition &composition, WreathChoice &choice);

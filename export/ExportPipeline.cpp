@@ -6,10 +6,10 @@
 #include "export/Resampler.h"
 #include "export/RowSource.h"
 #include "export/SyncingDevice.h"
+#include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <memory>
 #include <new>
@@ -53,28 +53,15 @@ TWriteResult ExportPicture(
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     try {
-        QSaveFile file(fileName);
-        // Unbuffered: the writers hand over large blocks of their own, and every write's failure shows at once.
-        // A buffered file keeps its last bytes until commit(), whose flush failure Qt 6.4 does not report: a full
-        // disk would then replace the old file with a cut one.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return TWriteResult::failure(
-                QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
-        const auto writeFailure = [&] {
-            return TWriteResult::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
-        };
-        TSyncingDevice device(file);
-        const TWriteResult written = ExportPictureTo(source, options, device, shown, progress);
-        if (!written.ok()) {
-            // The unfinished temporary file goes with the QSaveFile; the old file stays as it was.
-            if (file.error() != QFileDevice::NoError)
-                return writeFailure();
+        // The writers hand over large blocks of their own; the device passes each on and keeps the data safe as it
+        // goes.
+        const TWriteResult written = WriteFileAtomically(fileName, [&](QIODevice &file) {
+            // The device is the helper's QSaveFile.
+            TSyncingDevice device(static_cast<QFileDevice &>(file));
+            return ExportPictureTo(source, options, device, shown, progress);
+        });
+        if (!written)
             return written;
-        }
-        if (!file.flush() || file.error() != QFileDevice::NoError)
-            return writeFailure();
-        if (!file.commit())
-            return writeFailure();
     } catch (const std::bad_alloc &) {
         return TWriteResult::failure(outOfMemory(shown));
     }

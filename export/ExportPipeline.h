@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QIODevice>
 #include <QImage>

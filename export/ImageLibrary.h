@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/RowSource.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/LargeBuffer.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QIODevice>
 #include <QString>

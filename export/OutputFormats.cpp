@@ -32,24 +32,28 @@ constexpr TPrintFormat NotDrawn = TPrintFormat::Png;
 
 const QList<TOutputFormat> &OutputFormats()
 {
-    // name, key, suffixes, chooser name, file filter, alpha, dpi, vector, quality, drawn afresh, from the capture
+    // name, key, suffixes, chooser name, file filter, alpha, dpi, vector, quality, drawn afresh, from the capture,
+    // CMYK, bleed, foil
     static const QList<TOutputFormat> formats = {
         {QStringLiteral("PNG"), QStringLiteral("png"), {QStringLiteral("png")}, QStringLiteral("PNG image"),
             QStringLiteral("PNG Image|*.png"), true, true, false, false, TPrintFormat::Png, WriteDrawnPicture,
-            NoCapture, nullptr},
+            NoCapture, nullptr, false, PrintOptionUse::Always, PrintOptionUse::Never},
         {QStringLiteral("SVG"), QStringLiteral("svg"), {QStringLiteral("svg")}, QStringLiteral("SVG drawing"),
             QStringLiteral("SVG Drawing|*.svg"), true, false, true, false, TPrintFormat::Svg, WriteSvgDrawing,
-            NoCapture, nullptr},
+            NoCapture, nullptr, false, PrintOptionUse::Never, PrintOptionUse::Never},
         {QStringLiteral("PDF"), QStringLiteral("pdf"), {QStringLiteral("pdf")}, QStringLiteral("PDF document"),
             QStringLiteral("PDF Document|*.pdf"), true, false, true, false, TPrintFormat::Pdf, WritePdfDocument,
-            NoCapture, nullptr},
+            NoCapture, nullptr, true, PrintOptionUse::InCmyk, PrintOptionUse::InCmyk},
         {QStringLiteral("JPEG"), QStringLiteral("jpeg"), {QStringLiteral("jpg"), QStringLiteral("jpeg")},
             QStringLiteral("JPEG image"), QStringLiteral("JPEG Image|*.jpg;*.jpeg"), false, true, false, true,
-            TPrintFormat::Jpeg, WriteDrawnPicture, TExportOptions::Jpeg, captureJpeg},
+            TPrintFormat::Jpeg, WriteDrawnPicture, TExportOptions::Jpeg, captureJpeg, false, PrintOptionUse::Always,
+            PrintOptionUse::Never},
         {QStringLiteral("BMP"), QStringLiteral("bmp"), {QStringLiteral("bmp")}, QString(), QString(), false, false,
-            false, false, NotDrawn, nullptr, TExportOptions::Bmp, captureBmp},
+            false, false, NotDrawn, nullptr, TExportOptions::Bmp, captureBmp, false, PrintOptionUse::Never,
+            PrintOptionUse::Never},
         {QStringLiteral("GIF"), QStringLiteral("gif"), {QStringLiteral("gif")}, QString(), QString(), true, false,
-            false, false, NotDrawn, nullptr, TExportOptions::Gif, captureGif},
+            false, false, NotDrawn, nullptr, TExportOptions::Gif, captureGif, false, PrintOptionUse::Never,
+            PrintOptionUse::Never},
     };
     return formats;
 }
@@ -71,6 +75,30 @@ const TOutputFormat &OutputFormatOf(TExportOptions::Format format)
     }
     // The export dialog's rule: any other format is written as JPEG.
     return OutputFormatOf(TExportOptions::Jpeg);
+}
+
+namespace {
+
+bool takesOption(PrintOptionUse use, TPrintColor color)
+{
+    return use == PrintOptionUse::Always || (use == PrintOptionUse::InCmyk && color == TPrintColor::Cmyk);
+}
+
+} // namespace
+
+bool FormatTakesCmyk(TPrintFormat format)
+{
+    return OutputFormatOf(format).cmyk;
+}
+
+bool FormatTakesBleed(TPrintFormat format, TPrintColor color)
+{
+    return takesOption(OutputFormatOf(format).bleed, color);
+}
+
+bool FormatTakesFoil(TPrintFormat format, TPrintColor color)
+{
+    return takesOption(OutputFormatOf(format).foil, color);
 }
 
 const TOutputFormat *OutputFormatForName(const QString &fileName)

@@ -3,12 +3,15 @@
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "export/RowSource.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+// How a format takes one of the print options: never, always, or only when it is written in CMYK.
+enum class PrintOptionUse { Never, Always, InCmyk };
 
 // One kind of file the program writes: a row of OutputFormats(). The Export for Print and Web dialog offers the rows
 // that are drawn afresh, in table order; the batch tool picks a row by the output's extension and lists them in its
@@ -36,6 +39,11 @@ struct TOutputFormat
     // Written from the capture: the export dialog's format and its writer (nullptr when not).
     TExportOptions::Format captureFormat;
     CaptureWriter capture;
+    // The print options a format drawn afresh takes: CMYK (else RGB only), bleed around the trimmed size, and foil
+    // plates.
+    bool cmyk = false;
+    PrintOptionUse bleed = PrintOptionUse::Never;
+    PrintOptionUse foil = PrintOptionUse::Never;
 
     QString extension() const { return suffixes.value(0); }
 };
@@ -50,6 +58,11 @@ const TOutputFormat &OutputFormatOf(TPrintFormat format);
 const TOutputFormat &OutputFormatOf(TExportOptions::Format format);
 // The row whose suffixes hold the file name's extension, any letter case, or nullptr.
 const TOutputFormat *OutputFormatForName(const QString &fileName);
+
+// Whether a print format takes CMYK, and bleed and foil in the colour given: read from its row.
+bool FormatTakesCmyk(TPrintFormat format);
+bool FormatTakesBleed(TPrintFormat format, TPrintColor color);
+bool FormatTakesFoil(TPrintFormat format, TPrintColor color);
 
 // The extensions of the formats, ".png, .svg, ... or .gif", in table order.
 QString OutputSuffixList();

@@ -2,7 +2,7 @@
 
 #include "export/RgbaRowSource.h"
 #include "export/RowSource.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QIODevice>
 

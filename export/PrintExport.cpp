@@ -2,7 +2,6 @@
 
 #include "composition/CompositionRenderer.h"
 #include "composition/WreathLooks.h"
-#include "export/AtomicFile.h"
 #include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
@@ -12,6 +11,7 @@
 #include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
 #include "export/SvgOutlineWriter.h"
+#include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
 #include "model/DeviceWrite.h"
 
@@ -183,14 +183,14 @@ std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, 
     return recorder;
 }
 
-TWriteResult writeData(QIODevice &device, const QByteArray &data)
+TWriteResult writeEncoded(QIODevice &device, const QByteArray &data)
 {
     if (!writeAll(device, data.constData(), data.size()))
         return TWriteResult::failure(device.errorString());
     return TWriteResult::success();
 }
 
-QString lengthText(double length)
+QString svgLength(double length)
 {
     return QString::number(length, 'g', 12);
 }
@@ -215,14 +215,14 @@ TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportO
         progress(50);
     TSvgDocument document;
     document.pixels = PrintPixelSize(options);
-    document.width = lengthText(options.size.width) + UnitSuffix(options.size.unit);
-    document.height = lengthText(options.size.height) + UnitSuffix(options.size.unit);
+    document.width = svgLength(options.size.width) + UnitSuffix(options.size.unit);
+    document.height = svgLength(options.size.height) + UnitSuffix(options.size.unit);
     document.title = titleOf(composition);
     document.description = QStringLiteral("An award laurel made with Corvanta");
     const QByteArray data = CompactSvg(recorder->fills(), document);
     if (progress)
         progress(90);
-    return writeData(device, data);
+    return writeEncoded(device, data);
 }
 
 namespace {
@@ -309,7 +309,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
         return TWriteResult::failure(error);
     if (progress)
         progress(90);
-    return writeData(device, data);
+    return writeEncoded(device, data);
 }
 
 } // namespace
@@ -357,7 +357,7 @@ TWriteResult WritePdfDocument(const Composition &composition, const TPrintExport
         return TWriteResult::failure(QStringLiteral("The PDF page could not be given its exact size."));
     if (progress)
         progress(90);
-    return writeData(device, data);
+    return writeEncoded(device, data);
 }
 
 QString PrintExportError(const TPrintExportOptions &options)

@@ -5,7 +5,7 @@
 #include "export/ImageLibrary.h"
 #include "export/PrintProduction.h"
 #include "export/PrintSize.h"
-#include "export/WriteResult.h"
+#include "model/WriteResult.h"
 
 #include <QColor>
 #include <QIODevice>

@@ -1,5 +1,6 @@
 #include "export/PrintProduction.h"
 
+#include "export/OutputFormats.h"
 #include "export/PrintExport.h"
 
 #include <QRegularExpression>
@@ -51,20 +52,21 @@ TParsed<double> ParseBleed(const QString &text, int dpi)
 
 QString PrintProductionError(const TPrintExportOptions &options)
 {
-    const bool pdf = options.format == TPrintFormat::Pdf;
-    if (options.color == TPrintColor::Cmyk && !pdf)
+    const TOutputFormat &row = OutputFormatOf(options.format);
+    if (options.color == TPrintColor::Cmyk && !row.cmyk)
         return QStringLiteral("CMYK is for PDF documents only.");
-    if (options.foil != TFoil::None && !(pdf && options.color == TPrintColor::Cmyk))
+    if (options.foil != TFoil::None && !FormatTakesFoil(options.format, options.color))
         return QStringLiteral("A foil plate needs a PDF document in CMYK.");
     if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
         return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
     if (options.bleedMillimetres > 0) {
-        if (options.format == TPrintFormat::Svg)
+        if (row.bleed == PrintOptionUse::Never)
             return QStringLiteral("An SVG drawing takes no bleed.");
-        if (pdf && options.color != TPrintColor::Cmyk)
+        if (!FormatTakesBleed(options.format, options.color))
             return QStringLiteral("Bleed in a PDF document needs CMYK.");
         const int bleed = PrintBleedPixels(options);
-        if (!pdf
+        // A picture of pixels has its size limit; a drawing has none.
+        if (!row.vector
             && (options.size.pixelWidth() + 2 * bleed > PrintMaxPixels
                 || options.size.pixelHeight() + 2 * bleed > PrintMaxPixels))
             return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);

@@ -1,12 +1,11 @@
 #include "model/IniFiles.h"
+#include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
-#include "model/DeviceWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -96,25 +95,14 @@ QString tooLargeToReadAgain()
         .arg(MaxIniFileSize / (1024 * 1024));
 }
 
-bool writeWholeFile(const QString &fileName, const QByteArray &data, QString *error)
+// Writes the file in one step; a failure is the system's reason alone (or that the file would be too large), which
+// the callers put in their own sentence.
+TWriteResult writeWholeFile(const QString &fileName, const QByteArray &data)
 {
-    QSaveFile file(fileName);
-    // Unbuffered, so that a full disk or a size limit shows in write() itself: QSaveFile::commit() in Qt 6.4 can
-    // miss a failure of the final flush and replace the old file with a cut one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (!writeAll(file, data.constData(), data.size()) || !file.flush()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (data.size() > MaxIniFileSize)
+        return TWriteResult::failure(tooLargeToReadAgain());
+    return WriteBytesAtomically(
+        fileName, data, [](AtomicWriteStage, const QString &, const QString &reason) { return reason; });
 }
 
 int hexDigit(char16_t c)
@@ -951,10 +939,10 @@ void TMemIniFile::UpdateFile()
         throw ECorvantaError(QStringLiteral("The file \"%1\" was left as it is: it exists but could not be read (%2).")
                                  .arg(QDir::toNativeSeparators(m_fileName), read.reason));
     const QByteArray text = MergeInto(read.data);
-    QString error = text.size() > MaxIniFileSize ? tooLargeToReadAgain() : QString();
-    if (!error.isEmpty() || !writeWholeFile(m_fileName, text, &error))
-        throw ECorvantaError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_fileName), error));
+    const TWriteResult written = writeWholeFile(m_fileName, text);
+    if (!written)
+        throw ECorvantaError(QStringLiteral("Cannot create file \"%1\". %2")
+                                 .arg(QDir::toNativeSeparators(m_fileName), written.message()));
     m_pending.clear();
 }
 
@@ -1038,8 +1026,8 @@ void TIniFile::UpdateFile()
     if (!m_modified)
         return;
     const QByteArray text = Text();
-    QString error = text.size() > MaxIniFileSize ? tooLargeToReadAgain() : QString();
-    if (!error.isEmpty() || !writeWholeFile(m_fileName, text, &error))
-        throw ECorvantaError(QStringLiteral("Unable to write to %1. %2").arg(m_fileName, error));
+    const TWriteResult written = writeWholeFile(m_fileName, text);
+    if (!written)
+        throw ECorvantaError(QStringLiteral("Unable to write to %1. %2").arg(m_fileName, written.message()));
     m_modified = false;
 }

@@ -6,13 +6,13 @@
 // and the same under mimetypes/ for <project-icon-name>.
 
 #include "artwork/IconPainter.h"
+#include "model/AtomicFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QTextStream>
 
@@ -33,9 +33,9 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         err() << "cannot create the folder of " << path << Qt::endl;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        err() << "cannot write " << path << ": " << file.errorString() << Qt::endl;
+    const TWriteResult written = WriteBytesAtomically(path, bytes);
+    if (!written) {
+        err() << written.message() << Qt::endl;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/Composition.h"
+#include "composition/EditorDocument.h"
 
 #include <QImage>
 #include <QString>
@@ -13,7 +14,7 @@ class LaurelRenderer
 {
 public:
     // A line edit holds at most this many characters, and a line's text is what its edit holds.
-    static constexpr int MaxLineLength = 32767;
+    static constexpr int MaxLineLength = EditorDocument::MaxLineLength;
 
     // Throws ECorvantaError when the file cannot be read or the program would refuse it (a line count outside 3 to
     // 10). A master font that is not installed is reported through ShowError, as the window reports it.

@@ -331,7 +331,7 @@ bool RenderCommandLine::parseProductionOptions(const QString &color, const QStri
         const TParsed<TPrintColor> parsed = ParsePrintColor(color);
         if (!parsed.ok())
             return fail(parsed.error);
-        if (print.format != TPrintFormat::Pdf)
+        if (!FormatTakesCmyk(print.format))
             return fail(QStringLiteral("--color applies to PDF output only"));
         print.color = parsed.value;
     }
@@ -339,7 +339,7 @@ bool RenderCommandLine::parseProductionOptions(const QString &color, const QStri
         const TParsed<TFoil> parsed = ParseFoil(foil);
         if (!parsed.ok())
             return fail(parsed.error);
-        if (print.format != TPrintFormat::Pdf || print.color != TPrintColor::Cmyk)
+        if (!FormatTakesFoil(print.format, print.color))
             return fail(QStringLiteral("--foil needs PDF output with --color cmyk"));
         print.foil = parsed.value;
     }
@@ -348,9 +348,9 @@ bool RenderCommandLine::parseProductionOptions(const QString &color, const QStri
         if (!parsed.ok())
             return fail(parsed.error);
         print.bleedMillimetres = parsed.value;
-        if (print.format == TPrintFormat::Svg)
+        if (OutputFormatOf(print.format).bleed == PrintOptionUse::Never)
             return fail(QStringLiteral("--bleed applies to PNG, --sharp JPEG and --color cmyk PDF output"));
-        if (print.format == TPrintFormat::Pdf && print.color != TPrintColor::Cmyk)
+        if (!FormatTakesBleed(print.format, print.color))
             return fail(QStringLiteral("--bleed for PDF output needs --color cmyk"));
     }
     if (const QString error = PrintProductionError(print); !error.isEmpty())

@@ -42,12 +42,16 @@ public:
         openWindow(activate);
     }
 
-    void openWindow(bool activate = true)
+    // beforeShow sets the window up as the program does before its first show (recovery enabled, a project named on
+    // the command line).
+    void openWindow(bool activate = true, const std::function<void(TMainForm &)> &beforeShow = {})
     {
         // As the program does at start-up: its messages are boxes.
         InstallMessageBoxes();
         FileAnswers::Install(); // the test answers the file choosers
         form = std::make_unique<TMainForm>();
+        if (beforeShow)
+            beforeShow(*form);
         form->show();
         if (activate) {
             form->activateWindow();

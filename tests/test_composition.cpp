@@ -7,6 +7,7 @@
 
 #include "app/ImagePanel.h"
 #include "composition/CompositionRenderer.h"
+#include "composition/EditorDocument.h"
 #include "composition/ProjectLoader.h"
 #include "composition/WreathLooks.h"
 
@@ -354,6 +355,58 @@ private Q_SLOTS:
         QVERIFY(
             !missing.load(dir.filePath(QStringLiteral("none.cva")), fonts, [](int) { return QList<TLineRecord *>(); }));
         QVERIFY(!missing.failure.isEmpty());
+    }
+
+    // The document opens a project as the window does and writes back what it read: lines the file leaves out are
+    // fresh lines, and the edits beyond the count keep their texts.
+    void documentOpensAndWritesAProject()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.cva"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[General]\r\nNumberOfLines=4\r\nUseMasterFont=0\r\nMasterColor=255\r\nWreathFinish=2\r\n"
+                  "[Line0]\r\nText=Best Picture\r\nHeight=90\r\n"
+                  "FontStyle=3\r\nUnderline=1\r\n[Line1]\r\nText=Jury\r\nFontColor=128\r\n");
+        out.close();
+
+        const QStringList fonts {QStringLiteral("Default"), QStringLiteral("DejaVu Sans")};
+        EditorDocument previous;
+        previous.editTexts[4] = QStringLiteral("kept");
+        EditorDocument document;
+        ProjectLoader loader;
+        QVERIFY(EditorDocument::load(loader, file, fonts, QStringLiteral("DejaVu Sans"), 77, &document, &previous));
+        QCOMPARE(document.lineCount(), 4);
+        QVERIFY(!document.masterFontOn);
+        QCOMPARE(document.masterFontName, QStringLiteral("Default")); // Arial is not offered
+        QCOMPARE(document.masterColor, TColor(255));
+        QCOMPARE(document.wreathFinish, 2);
+        QCOMPARE(document.lines[0].text, QStringLiteral("Best Picture"));
+        QCOMPARE(document.editTexts[0], QStringLiteral("Best Picture"));
+        QCOMPARE(document.lines[0].bandHeight, 90);
+        QCOMPARE(document.lines[0].style, TFontStyles(fsBold) | fsItalic | fsUnderline);
+        QCOMPARE(document.lines[1].color, TColor(128));
+        QCOMPARE(document.editTexts[1], QStringLiteral("Jury"));
+        QCOMPARE(document.editTexts[4], QStringLiteral("kept"));
+        // Lines 3 and 4 have no section: as a new four-line laurel builds them.
+        const QList<CompositionLine> fresh = EditorDocument::freshLines(4, QStringLiteral("DejaVu Sans"), 77);
+        for (int k : {2, 3}) {
+            QCOMPARE(document.lines[k].fontName, fresh[k].fontName);
+            QCOMPARE(document.lines[k].fontSize, fresh[k].fontSize);
+            QCOMPARE(document.lines[k].color, TColor(77));
+            QCOMPARE(document.lines[k].bandHeight, fresh[k].bandHeight);
+        }
+
+        // Written and read again, the document is the same, and so are its bytes.
+        const QByteArray written = document.projectData();
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(written);
+        out.close();
+        EditorDocument again;
+        ProjectLoader reloader;
+        QVERIFY(EditorDocument::load(reloader, file, fonts, QStringLiteral("Default"), 0, &again, &previous));
+        QVERIFY(again == document);
+        QCOMPARE(again.projectData(), written);
     }
 };
 

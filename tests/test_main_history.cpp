@@ -99,7 +99,8 @@ private Q_SLOTS:
         QStringList file;
         for (QAction *action : f.form->menuBar()->findChild<QMenu *>(QStringLiteral("File1"))->actions())
             file << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(file, (QStringList {"Open...", "-", "Save", "Save As...", "-", "Exit", "-", "New", "Open Recent"}));
+        // New first, Open Recent after Open, Exit last.
+        QCOMPARE(file, (QStringList {"New", "Open...", "Open Recent", "-", "Save", "Save As...", "-", "Exit"}));
         QCOMPARE(f.action("ExitAction")->shortcuts(),
             (QList<QKeySequence> {QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
         QCOMPARE(f.action("RedoAction")->shortcuts(),

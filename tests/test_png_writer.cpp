@@ -1,8 +1,8 @@
 #include "FailDevice.h"
 #include "PngDecode.h"
-#include "export/AtomicFile.h"
 #include "export/PngWriter.h"
 #include "export/StripRowSource.h"
+#include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
 
 #include <gtest/gtest.h>

@@ -85,11 +85,7 @@ private:
     // A window as the program opens it: recovery enabled before the first show.
     void startWindow()
     {
-        InstallMessageBoxes();
-        FileAnswers::Install(); // the test answers the file choosers
-        f.form = std::make_unique<TMainForm>();
-        f.form->EnableRecovery(folder(), 50);
-        f.form->show();
+        f.openWindow(false, [this](TMainForm &form) { form.EnableRecovery(folder(), 50); });
         // Not waited for: the recovery question may take the activation first.
         f.form->activateWindow();
     }

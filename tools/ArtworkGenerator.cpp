@@ -6,13 +6,13 @@
 #include "artwork/IconPainter.h"
 #include "composition/WreathArtwork.h"
 #include "composition/WreathLooks.h"
+#include "model/AtomicFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -42,9 +42,9 @@ bool writeImage(const QImage &image, const QString &path, const char *format)
         err() << "cannot encode " << path << ": " << writer.errorString() << Qt::endl;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        err() << "cannot write " << path << ": " << file.errorString() << Qt::endl;
+    const TWriteResult written = WriteBytesAtomically(path, bytes);
+    if (!written) {
+        err() << written.message() << Qt::endl;
         return false;
     }
     return true;
