@@ -4,6 +4,7 @@
 #include "composition/WreathLooks.h"
 #include "export/OutputFormats.h"
 #include "model/ColorTable.h"
+#include "model/ProjectTemplates.h"
 #include "render/RenderNamePattern.h"
 
 #include <QFileInfo>
@@ -80,6 +81,10 @@ const QList<OptionSpec> &optionTable()
             "every line's colour, as --wreath-color takes it, drawn flat\n"
             "(the project's text finish is left off)"},
         {{"--list-looks"}, {}, "--list-looks", "print the wreath looks, index and name, one a line"},
+        {{"--template"}, "NAME", "--template NAME",
+            "render an installed template (its sample text, or the\n"
+            "table's) in place of PROJECT.cva"},
+        {{"--list-templates"}, {}, "--list-templates", "print the installed templates, name first, one a line"},
         {{"--color"}, "M", "--color M",
             "PDF: rgb, or cmyk for print (PDF/X-4, colours through a\n"
             "CMYK press profile, black and grey on the black plate)"},
@@ -114,15 +119,17 @@ const QList<OptionSpec> &optionTable()
         {{"--mkdir"}, {}, "--mkdir", "create OUT's folder when it does not exist"},
         {{"--quiet"}, {}, "--quiet", "no progress and no closing summary, only errors and warnings"},
         {{"--strict"}, {}, "--strict",
-            "a line wider than the laurel is a failure (nothing is\n"
-            "written) instead of a warning; so are the project's and\n"
-            "the table's warnings (nothing is rendered)"},
+            "a warning (a line wider than the laurel, one that shows\n"
+            "nothing, capitals too small to print) is a failure\n"
+            "(nothing is written); so are the project's and the\n"
+            "table's warnings (nothing is rendered)"},
         {{"--fit"}, {}, "--fit",
-            "shrink each line wider than the laurel to the largest\n"
-            "font size that fits; other lines stay as they are"},
+            "shrink all lines alike until each keeps 2.5 % of the width\n"
+            "from the leaves and the block fits the wreath; a long line\n"
+            "may break at a space onto an empty line"},
         {{"--balance"}, {}, "--balance",
-            "PNG, SVG, PDF, --sharp JPEG: centre the lines in the\n"
-            "wreath with even gaps between them"},
+            "PNG, SVG, PDF, --sharp JPEG: set the lines as one compact\n"
+            "block centred in the wreath"},
         {{"--stretch"}, {}, "--stretch",
             "PNG, SVG, PDF, --sharp JPEG: stretch the laurel to a size\n"
             "of another proportion than 800:443 (by default it keeps\n"
@@ -420,6 +427,20 @@ QString RenderCommandLine::lookList()
     return text;
 }
 
+QString RenderCommandLine::templateList()
+{
+    QString text;
+    for (const ProjectTemplate &found : ProjectTemplates()) {
+        QStringList texts;
+        for (const QString &line : found.texts) {
+            if (!line.isEmpty())
+                texts.append(line);
+        }
+        text += QStringLiteral("%1  %2: %3\n").arg(found.name, found.title, texts.join(QStringLiteral(" / ")));
+    }
+    return text;
+}
+
 bool RenderCommandLine::parseProductionOptions(const QString &color, const QString &foil, const QString &bleed)
 {
     TPrintExportOptions &print = printOptions;
@@ -500,6 +521,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     }
     helpRequested = given.contains(QStringLiteral("--help"));
     listLooks = given.contains(QStringLiteral("--list-looks"));
+    listTemplates = given.contains(QStringLiteral("--list-templates"));
     output = given.value(QStringLiteral("-o"));
     rowsFile = given.value(QStringLiteral("--rows"));
     header = given.contains(QStringLiteral("--header"));
@@ -524,7 +546,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     balance = given.contains(QStringLiteral("--balance"));
     safeNames = given.contains(QStringLiteral("--safe-names"));
     printOptions.stretch = given.contains(QStringLiteral("--stretch"));
-    if (helpRequested || listLooks)
+    if (helpRequested || listLooks || listTemplates)
         return true;
     if (!parseLookOptions(given.value(QStringLiteral("--look")), given.value(QStringLiteral("--paper-color")),
             given.value(QStringLiteral("--finish"))))
@@ -535,6 +557,15 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             given.value(QStringLiteral("--empty-cells"))))
         return false;
 
+    if (given.contains(QStringLiteral("--template"))) {
+        const QString name = given.value(QStringLiteral("--template"));
+        if (!positional.isEmpty())
+            return fail(QStringLiteral("a project file or --template, not both (got %1)").arg(positional.first()));
+        const ProjectTemplate found = FindProjectTemplate(name);
+        if (found.path.isEmpty())
+            return fail(QStringLiteral("unknown template %1: expected a name --list-templates prints").arg(name));
+        positional.append(found.path);
+    }
     if (positional.isEmpty())
         return fail(QStringLiteral("no project file given"));
     if (positional.size() > 1)

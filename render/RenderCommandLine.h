@@ -20,6 +20,8 @@ public:
     static QString helpText();
     // The wreath looks, "index name" a line.
     static QString lookList();
+    // The installed templates, "name  title: line / line / line" a line.
+    static QString templateList();
     // The format an output name asks for by its extension, any letter case; false for another extension.
     static bool formatForName(const QString &fileName, TExportOptions::Format *format);
     // The same for the print and web export: .png, .svg, .pdf, and .jpg or .jpeg (drawn afresh with --sharp).
@@ -27,7 +29,8 @@ public:
 
     bool helpRequested = false;
     bool listLooks = false; // --list-looks: print the looks and stop
-    QString projectFile;
+    bool listTemplates = false; // --list-templates: print the templates and stop
+    QString projectFile; // the project, or the file of the template --template names
     QString output;
     QString rowsFile;
     bool header = false;

@@ -41,6 +41,34 @@ QString failureText(std::exception_ptr error)
     }
 }
 
+// Capitals smaller than print keeps legible, at a print size given in millimetres or inches.
+constexpr double LegibleCapitalsMillimetres = 1.5;
+
+QStringList smallCapitalsWarnings(const Composition &composition, const RenderCommandLine &commandLine)
+{
+    const TPrintSize &size = commandLine.printOptions.size;
+    if (!commandLine.printExport || size.unit == TSizeUnit::Pixels)
+        return {};
+    // The laurel keeps its proportion unless stretched; its height sets the capitals' height.
+    const double width = size.widthIn(TSizeUnit::Millimetres), height = size.heightIn(TSizeUnit::Millimetres);
+    const double millimetresPerPixel = commandLine.printOptions.stretch
+        ? height / CompositionHeight
+        : qMin(width / CompositionWidth, height / CompositionHeight);
+    QStringList warnings;
+    for (int k = 0; k < composition.lineCount(); ++k) {
+        const double capitals = LineCapHeight(composition, k) * millimetresPerPixel;
+        if (capitals > 0 && capitals < LegibleCapitalsMillimetres) {
+            warnings.append(
+                QStringLiteral("line %1's capitals are %2 mm tall at this size, below the %3 mm print keeps "
+                               "legible")
+                    .arg(k + 1)
+                    .arg(capitals, 0, 'f', 2)
+                    .arg(LegibleCapitalsMillimetres, 0, 'f', 1));
+        }
+    }
+    return warnings;
+}
+
 // Writes the project with a row's texts as the command line asks: the enlarged capture, or drawn afresh for print
 // and web; lines too wide for the laurel are shrunk with --fit, and the bands balanced with --balance. Returns the
 // lines still too wide ("line 2 is wider than the laurel by 72 px"); with --strict they fail the picture instead,
@@ -50,15 +78,16 @@ QStringList writePicture(const LaurelRenderer &renderer, const RenderCommandLine
 {
     Composition composition = renderer.composition(texts, clearThrough);
     commandLine.applyLook(&composition);
+    // A batch has no one to ask, so a line too long to stay legible breaks onto an empty line where there is one.
+    FitOptions fitOptions;
+    fitOptions.breakLines = true;
     if (commandLine.fit && commandLine.balance) {
         // Balanced lines may come to lie beside a narrower part of the laurel: they are fitted where they end up.
-        FitAndBalanceLines(composition);
+        FitAndBalanceLines(composition, fitOptions);
     } else if (commandLine.fit) {
-        FitLines(composition);
+        FitLines(composition, fitOptions);
     } else if (commandLine.balance) {
-        const QList<int> heights = BalancedBandHeights(composition);
-        for (int k = 0; k < composition.lineCount(); ++k)
-            composition.lines[k].bandHeight = heights.at(k);
+        BalanceLines(composition);
     }
     Composition drawn = composition;
     drawn.layout = Composition::Layout::Preview;
@@ -68,6 +97,13 @@ QStringList writePicture(const LaurelRenderer &renderer, const RenderCommandLine
         if (overshoots.at(k) > 0)
             warnings.append(OvershootText(k, overshoots.at(k)));
     }
+    for (int k = 0; k < drawn.lineCount(); ++k) {
+        if (LineDrawsNothing(drawn, k)) {
+            warnings.append(
+                QStringLiteral("line %1 shows nothing at %2 pt").arg(k + 1).arg(drawn.lines.at(k).fontSize));
+        }
+    }
+    warnings.append(smallCapitalsWarnings(drawn, commandLine));
     if (commandLine.strict && !warnings.isEmpty())
         throw ECorvantaError(warnings.join(QLatin1String("; ")));
 

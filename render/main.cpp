@@ -116,6 +116,10 @@ int render(int argc, char *argv[])
         std::fputs(RenderCommandLine::lookList().toUtf8().constData(), stdout);
         return 0;
     }
+    if (commandLine.listTemplates) {
+        std::fputs(RenderCommandLine::templateList().toUtf8().constData(), stdout);
+        return 0;
+    }
 
     const SettingsStoreScope settings;
     const bool terminal = stderrIsTerminal() && !commandLine.quiet;

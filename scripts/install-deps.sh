@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   librsvg2-bin poppler-utils time bc
   clang lld libclang-rt-14-dev clang-format git
-  fonts-dejavu-core fonts-dejavu-extra
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fontconfig
   xvfb xauth xdotool
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev file
 )

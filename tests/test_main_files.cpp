@@ -1,6 +1,7 @@
 // The main window's file commands: saving and opening projects, the document states, the save question, start-up
 // reopening, failures and hostile project files.
 #include "FileAnswers.h"
+#include "FontMatch.h"
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
@@ -376,13 +377,14 @@ private Q_SLOTS:
         MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
         f.form->OpenDocument(file);
         QTRY_VERIFY(reported);
-        const QString first = f.masterFont()->itemText(0);
+        // Resolved as fontconfig resolves the names.
+        const QString match = fontconfigMatch(QStringLiteral("No Such Family"));
         QCOMPARE(message,
             QStringLiteral("The font named \"No Such Family\" could not be found.  Resorting to the "
                            "\"%1\" font.")
-                .arg(first));
-        QCOMPARE(f.masterFont()->currentIndex(), 0);
-        QCOMPARE(f.line(1)->FontName, first); // a line font falls back silently
+                .arg(match));
+        QCOMPARE(f.masterFont()->currentText(), match);
+        QCOMPARE(f.line(1)->FontName, fontconfigMatch(QStringLiteral("Another Missing"))); // silently
     }
 
     void starInTheFileNameIsNotTheMarker()

@@ -4,6 +4,7 @@
 #include "InkBox.h"
 #include "PngDecode.h"
 
+#include "composition/CompositionRenderer.h"
 #include "composition/TextFit.h"
 #include "composition/WreathLooks.h"
 #include "controls/FileDialogs.h"
@@ -220,7 +221,8 @@ private Q_SLOTS:
     void settingsFileUntouched();
     void fileSizeLimitIsAnError();
     void linesWiderThanTheLaurel();
-    void fitLeavesOtherLinesAlone();
+    void fitShrinksEveryLine();
+    void nothingShownIsAWarning();
     void drawnSizesKeepTheProportion();
     void fullDiskKeepsTheOldPicture_data();
     void fullDiskKeepsTheOldPicture();
@@ -1027,9 +1029,9 @@ void TestRenderCli::textColorAndClearedCells()
     QCOMPARE(contents(dir.filePath(QStringLiteral("batch1.png"))), white);
 }
 
-// --fit shrinks only the line that is too wide: the other lines' bands are the same pixels, in the enlarged capture
-// and the drawn picture; the shrunk line's ink lies inside the laurel.
-void TestRenderCli::fitLeavesOtherLinesAlone()
+// --fit shrinks every line by one factor when one is too wide: each band changes, and the picture is the project's
+// with the fitted sizes, in the enlarged capture and the drawn picture.
+void TestRenderCli::fitShrinksEveryLine()
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("long.cva"));
@@ -1039,6 +1041,9 @@ void TestRenderCli::fitLeavesOtherLinesAlone()
     Composition composition = renderer.composition({});
     composition.layout = Composition::Layout::Preview;
     const QList<QRect> bands = composition.places().bands;
+    Composition fitted = composition;
+    FitLines(fitted);
+    QVERIFY(fitted.lines.at(1).fontSize < composition.lines.at(1).fontSize);
     for (const char *name : {"x.png", "x.bmp"}) {
         const QString plain = dir.filePath(QStringLiteral("plain-") + QLatin1String(name));
         const QString fit = dir.filePath(QStringLiteral("fit-") + QLatin1String(name));
@@ -1048,12 +1053,30 @@ void TestRenderCli::fitLeavesOtherLinesAlone()
         QCOMPARE(run.err, QString());
         const QImage before(plain), after(fit);
         QCOMPARE(after.size(), QSize(800, 443));
-        for (int k : {0, 2}) {
-            // The capture is shifted by a pixel against the composition; the band's inner rows are compared.
-            const QRect band = bands.at(k).adjusted(0, 2, 0, -2) & after.rect();
-            QCOMPARE(after.copy(band), before.copy(band));
+        for (int k = 0; k < 3; ++k) {
+            if (composition.lines.at(k).text.isEmpty())
+                continue;
+            const QRect band = bands.at(k) & after.rect();
+            QVERIFY(after.copy(band) != before.copy(band));
         }
-        QVERIFY(after.copy(bands.at(1) & after.rect()) != before.copy(bands.at(1) & after.rect()));
+    }
+    QCOMPARE(
+        QImage(dir.filePath(QStringLiteral("fit-x.bmp"))).convertToFormat(QImage::Format_RGB32), ExportCapture(fitted));
+}
+
+// A line whose text shows nothing (too large, or a size of 0 or less) is a warning, and a failure with --strict.
+void TestRenderCli::nothingShownIsAWarning()
+{
+    QTemporaryDir dir;
+    for (const char *size : {"1000", "0", "-4"}) {
+        const QString project = dir.filePath(QStringLiteral("nothing.cva"));
+        writeFile(project, laurelProject(4, "BEST FILM").replace("FontSize=50", "FontSize=" + QByteArray(size)));
+        const QString out = dir.filePath(QStringLiteral("n.png"));
+        const RunResult run = render({project, QStringLiteral("-o"), out});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QStringLiteral("warning: line 2 shows nothing at %1 pt\n").arg(QLatin1String(size)));
+        const RunResult strict = render({project, QStringLiteral("-o"), out, QStringLiteral("--strict")});
+        QCOMPARE(strict.exitCode, 1);
     }
 }
 
