@@ -299,8 +299,7 @@ bool RenderCommandLine::parseTextFinish(const QString &name, const QString &colo
 {
     if (!name.isEmpty()) {
         if (!WreathFinishFromName(name, &textFinish))
-            return fail(
-                QStringLiteral("unknown text finish %1: expected %2").arg(name, WreathFinishNameList()));
+            return fail(QStringLiteral("unknown text finish %1: expected %2").arg(name, WreathFinishNameList()));
         hasTextFinish = true;
     }
     if (!color.isEmpty()) {
