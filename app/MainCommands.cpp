@@ -14,6 +14,7 @@
 #include "model/CorvantaLib.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -26,10 +27,27 @@ void TMainForm::PrintExportActionExecute(QObject *)
     composition.layout = Composition::Layout::Preview;
     TPrintExportDialog dialog(composition, this);
     dialog.LastDir = FLastExportDir;
+    dialog.ProjectDir = ProjectFolder();
+    dialog.ProjectName = ProjectBaseName();
     dialog.exec();
     FLastExportDir = dialog.LastDir;
     if (!dialog.SavedFile.isEmpty())
         ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog.SavedFile).fileName()));
+}
+
+QString TMainForm::ProjectFolder() const
+{
+    const QString path = StripModifiedMarker(FDocumentName);
+    if (path.isEmpty())
+        return {};
+    const QFileInfo file(path);
+    return file.dir().exists() ? file.absolutePath() + QLatin1Char('/') : QString();
+}
+
+QString TMainForm::ProjectBaseName() const
+{
+    const QString path = StripModifiedMarker(FDocumentName);
+    return path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
 }
 
 void TMainForm::ExportActionExecute(QObject *)
@@ -41,6 +59,8 @@ void TMainForm::ExportImage()
 {
     auto dialog = std::make_unique<TSaveImageForm>(nullptr);
     dialog->LastDir = FLastExportDir;
+    dialog->ProjectDir = ProjectFolder();
+    dialog->ProjectName = ProjectBaseName();
     dialog->SourceImage = CaptureComposition();
     {
         Composition shown = ShownComposition();
@@ -51,6 +71,10 @@ void TMainForm::ExportImage()
     FLastExportDir = dialog->LastDir;
     if (!dialog->SavedFile.isEmpty())
         ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog->SavedFile).fileName()));
+    if (dialog->PrintExportRequested) {
+        dialog.reset();
+        PrintExportActionExecute(nullptr);
+    }
 }
 
 QImage TMainForm::CaptureComposition()

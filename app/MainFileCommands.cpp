@@ -11,6 +11,8 @@
 #include "model/ColorTable.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
+#include "model/FileIdentity.h"
+#include "model/IniFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,6 +46,21 @@ QString draggedProject(const QMimeData *data)
 
 } // namespace
 
+QString ElidedName(const QString &name, int length)
+{
+    if (name.size() <= length)
+        return name;
+    const int half = (length - 1) / 2;
+    QStringView head = QStringView(name).first(half);
+    QStringView tail = QStringView(name).last(length - 1 - half);
+    // Never half of a surrogate pair on either side of the ellipsis.
+    if (!head.isEmpty() && head.back().isHighSurrogate())
+        head.chop(1);
+    if (!tail.isEmpty() && tail.front().isLowSurrogate())
+        tail = tail.sliced(1);
+    return head.toString() + QChar(0x2026) + tail.toString();
+}
+
 QString TMainForm::runProjectDialog(bool save, const QString &title)
 {
     QString &dir = save ? m_saveDialogDir : m_openDialogDir;
@@ -55,19 +72,21 @@ QString TMainForm::runProjectDialog(bool save, const QString &title)
     request.filter = save ? QStringLiteral("Corvanta File|*.cva") : QStringLiteral("Corvanta Files|*.cva");
     request.defaultExt = QStringLiteral("cva");
     request.initialDir = dir;
+    // Where the rule leaves the folder to the platform, the open project's folder is nearer at hand.
+    if (dir.isEmpty())
+        request.initialDir = ProjectFolder();
     return FileDialogs::Run(this, request);
 }
 
 bool TMainForm::SaveActionExecute(QObject *)
 {
-    if (!FDocumentName.isEmpty()) {
-        const QString fileName = FDocumentName;
-        return RunGuarded([this, &fileName] { SaveDocument(fileName); });
+    QString fileName = FDocumentName;
+    if (fileName.isEmpty()) {
+        fileName = runProjectDialog(true, QStringLiteral("Save"));
+        if (fileName.isEmpty())
+            return false;
     }
-    const QString fileName = runProjectDialog(true, QStringLiteral("Save"));
-    if (fileName.isEmpty())
-        return false;
-    return RunGuarded([this, &fileName] { SaveDocument(fileName); });
+    return saveProject(fileName);
 }
 
 bool TMainForm::SaveAsActionExecute(QObject *)
@@ -75,17 +94,67 @@ bool TMainForm::SaveAsActionExecute(QObject *)
     const QString fileName = runProjectDialog(true, QStringLiteral("Save As"));
     if (fileName.isEmpty())
         return false;
-    return RunGuarded([this, &fileName] { SaveDocument(fileName); });
+    return saveProject(fileName);
+}
+
+bool TMainForm::saveProject(const QString &fileName)
+{
+    QString target = fileName;
+    // Someone else (another window, another program) has written the document's file since this window read or
+    // wrote it: saving over it would drop their work without a word.
+    if (sameFile(target, FDocumentName)) {
+        const FileIdentity now = FileIdentity::of(target);
+        if (m_fileIdentity.differsFrom(now) && now.state != FileIdentity::State::Missing) {
+            const int answer = AskChoice(
+                QStringLiteral("The project \"%1\" has been changed by another window or program since you opened or "
+                               "saved it here. Save your version under another name, overwrite the other changes, or "
+                               "cancel?")
+                    .arg(ElidedName(QFileInfo(target).fileName())),
+                {QStringLiteral("Save As..."), QStringLiteral("Overwrite"), QStringLiteral("Cancel")});
+            if (answer == 0)
+                target = runProjectDialog(true, QStringLiteral("Save As"));
+            else if (answer != 1)
+                target.clear();
+            if (target.isEmpty())
+                return false;
+        }
+    }
+    return RunGuarded([this, &target] { SaveDocument(target); });
+}
+
+bool TMainForm::sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    const QString canonicalFirst = first.canonicalFilePath();
+    const QString canonicalSecond = second.canonicalFilePath();
+    if (!canonicalFirst.isEmpty() && !canonicalSecond.isEmpty())
+        return canonicalFirst == canonicalSecond;
+    return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
 void TMainForm::SaveDocument(const QString &fileName)
 {
-    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
-    readDocument().saveProject(fileName);
+    bool whole = true;
+    try {
+        // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
+        whole = readDocument().saveProject(fileName);
+    } catch (const std::bad_alloc &) {
+        throw ECorvantaError(QStringLiteral("Unable to write to %1. Out of memory.").arg(fileName));
+    }
+    m_fileIdentity = FileIdentity::of(fileName);
     setDocument(fileName);
     m_undo->setClean();
     addRecentProject(fileName);
     ShowNotice(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
+    if (!whole)
+        ShowError(
+            QStringLiteral("\"%1\" was saved without its comments and the lines Corvanta does not read: with them "
+                           "it would have been larger than %2 MB, more than a project file may hold.")
+                .arg(QDir::toNativeSeparators(fileName))
+                .arg(MaxIniFileSize / (1024 * 1024)));
 }
 
 void TMainForm::OpenActionExecute(QObject *)
@@ -101,8 +170,11 @@ void TMainForm::OpenDocument(const QString &fileName)
 {
     ++m_historyBlocked;
     const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
+    // Taken before the file is read: a change made while it loads then shows at the next save.
+    const FileIdentity identity = FileIdentity::of(fileName);
     if (!loadProject(fileName))
         return;
+    m_fileIdentity = identity;
     setDocument(fileName);
     resetHistory();
 
@@ -121,8 +193,13 @@ bool TMainForm::loadProject(const QString &fileName)
         ? ColorTable[0].Value
         : MasterColorComboBox->ItemColor(colorIndex);
     const EditorDocument shown = readDocument();
-    const bool loaded = EditorDocument::load(
-        project, fileName, MasterFontComboBox->FontNames(), MasterFontComboBox->Text(), freshColor, &document, &shown);
+    bool loaded = false;
+    try {
+        loaded = EditorDocument::load(project, fileName, MasterFontComboBox->FontNames(), MasterFontComboBox->Text(),
+            freshColor, &document, &shown);
+    } catch (const std::bad_alloc &) {
+        project.failure = QStringLiteral("out of memory");
+    }
     if (!project.failure.isEmpty()) {
         ShowError(
             QStringLiteral("Cannot open file \"%1\": %2.").arg(QDir::toNativeSeparators(fileName), project.failure));

@@ -36,16 +36,19 @@ void TMainForm::updateOverflowMarks()
     m_overshoots = ::LineOvershoots(composition);
     for (int k = 0; k < 10; ++k) {
         const int overshoot = k < m_overshoots.size() ? m_overshoots.at(k) : 0;
+        // A line whose text shows nothing is marked as one too wide.
+        const int mark = overshoot > 0 ? overshoot : int(::LineDrawsNothing(composition, k));
         QString warning;
         if (overshoot > 0) {
             QString text = OvershootText(k, overshoot);
             text[0] = text.at(0).toUpper();
             warning = text + QStringLiteral(": shorten it, or use Tools > Fit Lines to Wreath");
-        }
+        } else if (mark > 0)
+            warning = QStringLiteral("Line %1 shows nothing at this size").arg(k + 1);
         if (LineEdit[k])
-            markControl(LineEdit[k], overshoot, warning, QStringLiteral("TEdit { border: 2px solid #d00000; }"));
+            markControl(LineEdit[k], mark, warning, QStringLiteral("TEdit { border: 2px solid #d00000; }"));
         if (LineRadioButton[k])
-            markControl(LineRadioButton[k], overshoot, warning, QStringLiteral("TRadioButton { color: #d00000; }"));
+            markControl(LineRadioButton[k], mark, warning, QStringLiteral("TRadioButton { color: #d00000; }"));
     }
 }
 

@@ -70,10 +70,10 @@ void TMainForm::ShowLineProperties()
     TDataObject *line = FCurrentLine;
     const int fontIndex = SingleFontComboBox->IndexOfFont(line->FontName);
     if (fontIndex == -1) {
-        const QString first = SingleFontComboBox->count() > 0 ? SingleFontComboBox->itemText(0) : QString();
-        ShowError(FontFallbackMessage(line->FontName, first));
-        SingleFontComboBox->SetItemIndex(0);
-        line->FontName = first;
+        const QString replacement = FallbackFontName(line->FontName, SingleFontComboBox->FontNames());
+        ShowError(FontFallbackMessage(line->FontName, replacement));
+        SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(replacement)));
+        line->FontName = replacement;
     } else {
         SingleFontComboBox->SetItemIndex(fontIndex);
     }

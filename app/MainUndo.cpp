@@ -258,6 +258,7 @@ void TMainForm::NewActionExecute(QObject *)
     fresh.lines = EditorDocument::freshLines(3, fresh.masterFontName, fresh.masterColor);
     showDocument(fresh, true);
     FocusLineEdit(1);
+    m_fileIdentity = FileIdentity();
     setDocument(QString());
     resetHistory();
 }
@@ -350,13 +351,16 @@ bool TMainForm::AutosaveNow()
     if (!m_recovery || !m_modified)
         return false;
     // Only the text is made here; the disk, with its wait for the data to be safe, is the store's thread's.
-    m_recovery->WriteInBackground(FDocumentName, readDocument().projectData(), this, [this](const QString &failure) {
-        // Said once: the user keeps working, and a save still works where an autosave does not.
-        if (failure.isEmpty() || m_autosaveFailureShown)
-            return;
-        m_autosaveFailureShown = true;
-        ShowError(QStringLiteral("Your changes could not be kept for recovery. %1").arg(failure));
-    });
+    m_recovery->WriteInBackground(
+        FDocumentName, readDocument().projectData(), this,
+        [this](const QString &failure) {
+            // Said once: the user keeps working, and a save still works where an autosave does not.
+            if (failure.isEmpty() || m_autosaveFailureShown)
+                return;
+            m_autosaveFailureShown = true;
+            ShowError(QStringLiteral("Your changes could not be kept for recovery. %1").arg(failure));
+        },
+        m_fileIdentity);
     return true;
 }
 
@@ -372,14 +376,24 @@ void TMainForm::CheckRecovery()
         const QString aside = m_recovery->SetAside(*orphan);
         ShowError(QStringLiteral("Unsaved changes from an earlier run could not be read (%1) and were set aside as "
                                  "\"%2\".")
-                      .arg(orphan->failure, QDir::toNativeSeparators(aside)));
+                      .arg(orphan->failure, ElidedName(QDir::toNativeSeparators(aside), 120)));
         return;
     }
-    const QString name
-        = orphan->documentPath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(orphan->documentPath).fileName();
-    const QString question = QStringLiteral("Corvanta was not closed properly. Recover the unsaved changes of \"%1\" "
-                                            "from %2?")
-                                 .arg(name, orphan->time.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    const QString name = orphan->documentPath.isEmpty() ? QStringLiteral("Untitled")
+                                                        : ElidedName(QFileInfo(orphan->documentPath).fileName());
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+    QString question = QStringLiteral("Corvanta was not closed properly. Recover the unsaved changes of \"%1\" "
+                                      "from %2?")
+                           .arg(name, orphan->time.toString(timeFormat));
+    // The file itself may have moved on since the changes began; saving them would then replace that.
+    if (orphan->originalChanged()) {
+        if (orphan->current.state == FileIdentity::State::Missing)
+            question += QStringLiteral("\n\nThe project file \"%1\" has been removed since.").arg(name);
+        else
+            question += QStringLiteral("\n\nThe project file \"%1\" has been changed since (last written %2): saving "
+                                       "the recovered changes will ask before replacing it.")
+                            .arg(name, orphan->current.modified.toLocalTime().toString(timeFormat));
+    }
     if (!AskYesNo(question)) {
         m_recovery->Discard(*orphan);
         return;
@@ -399,6 +413,8 @@ void TMainForm::CheckRecovery()
         return;
     }
     // The recovered work differs from any saved file: modified, with no saved state in its history to go back to.
+    // Its file is taken as it was when the work began, so that a change made to it since is not saved over unasked.
+    m_fileIdentity = orphan->base();
     setDocument(orphan->documentPath);
     m_undo->clear();
     m_undo->resetClean();

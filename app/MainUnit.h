@@ -4,6 +4,7 @@
 #include "composition/EditorDocument.h"
 #include "composition/WreathLooks.h"
 #include "model/CorvantaType.h"
+#include "model/FileIdentity.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -32,6 +33,9 @@ class TRadioButton;
 class TSpinEdit;
 class TTextLabel;
 
+// A name shortened in its middle to at most length characters, for messages that would grow wider than the screen.
+QString ElidedName(const QString &name, int length = 60);
+
 // The program's one window: the composition canvas with its line bands, the line edits and the formatting controls.
 // Its handlers live in files by concern: MainFrame.cpp (frame, caption), MainLines.cpp (line building and layout),
 // MainFormatting.cpp (line selection and formatting), MainFileCommands.cpp (open, save, exit) and
@@ -53,6 +57,10 @@ public:
     void AppendModifiedMarker();
     // Removes a trailing modified marker.
     static QString StripModifiedMarker(const QString &Name);
+    // The open project's folder (with a trailing "/") and its file name without the extension; empty while the
+    // document is untitled or its folder is gone.
+    QString ProjectFolder() const;
+    QString ProjectBaseName() const;
 
     // Lines and layout.
     void BuildLines();
@@ -193,6 +201,10 @@ private:
     void splitterMoved(TDataObject *record, int delta);
     void relayoutBands();
     QString runProjectDialog(bool save, const QString &title);
+    // Saves into fileName, unless someone else has written the document's file since this window read or wrote it
+    // and the user then chooses another name or cancels; false when nothing was saved.
+    bool saveProject(const QString &fileName);
+    static bool sameFile(const QString &a, const QString &b);
     bool projectDropEvent(QEvent *event);
     bool loadProject(const QString &fileName);
     // Draws the shown wreath look in the wreath colours onto its picture.
@@ -266,6 +278,8 @@ private:
     TDataObject *FCurrentLine = nullptr;
     TTextLabel *FHoverLabel = nullptr;
     QString FDocumentName; // the file's path, without any marker
+    // What the document's file held when this window last read or wrote it (Unknown while untitled).
+    FileIdentity m_fileIdentity;
     bool m_modified = false;
     bool FStarting = false;
     bool FUpdatingControls = false;

@@ -1,8 +1,8 @@
 // Times drawing each wreath look at 800 x 443, as the window does when the style list changes: the first drawing
-// with a new painter (paths built, nothing kept) and later drawings with the same painter, flat and in gold; each
-// the best of REPEAT. --save DIR writes each look's first drawings to DIR as NN-flat.png and NN-gold.png; --against
-// DIR compares them with such pictures of another build (largest and mean difference of a channel, and the pixels
-// that differ by more than 64).
+// with a new painter (paths built, nothing kept) and later drawings with the same painter, flat and in shaded gold;
+// each the best of REPEAT. --save DIR writes each look's first drawings to DIR as NN-flat.png and NN-gold.png;
+// --against DIR compares them with such pictures of another build (largest and mean difference of a channel, and the
+// pixels that differ by more than 64).
 //   looks_bench [REPEAT] [--save DIR] [--against DIR]
 #include "composition/WreathFinish.h"
 #include "composition/WreathLooks.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-double drawMs(const WreathPainter &painter, const QBrush &ink, QImage &image)
+double drawMs(const WreathPainter &painter, const WreathInk &ink, QImage &image)
 {
     QElapsedTimer clock;
     clock.start();
@@ -32,7 +32,7 @@ double drawMs(const WreathPainter &painter, const QBrush &ink, QImage &image)
 }
 
 // A first drawing: the painter built, then drawing once.
-double firstMs(const WreathDesign &design, const QBrush &ink, QImage &image, double *build)
+double firstMs(const WreathDesign &design, const WreathInk &ink, QImage &image, double *build)
 {
     QElapsedTimer clock;
     clock.start();
@@ -93,8 +93,9 @@ int main(int argc, char **argv)
     if (!against.isEmpty())
         std::printf("   flat: max  mean  >64   gold: max  mean  >64");
     std::printf("\n");
-    const QBrush flatInk(Qt::white);
-    const QBrush goldInk = WreathInkBrush(WreathFinish::Gold, Qt::white, Qt::black);
+    const WreathInk flatInk {QBrush(Qt::white)};
+    // Gold as the window draws it: every leaf shaded under the wreath's one light.
+    const WreathInk goldInk = WreathMetalInk(WreathFinish::Gold, Qt::white, Qt::black);
     for (int i = 0; i < WreathLookCount; ++i) {
         if (!WreathLooks[i].drawn())
             continue;

@@ -20,6 +20,12 @@ constexpr int ReferencePixelSize = 256;
 
 constexpr int CaptionFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
 
+// The space that letter spacing leaves after the last letter.
+qreal trailingSpacing(const QFont &font)
+{
+    return font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+}
+
 // The caption as outlines, placed where drawText would place it: QPainter lays single-line text out with
 // QTextLayout, so the same layout gives the same place.
 QPainterPath captionPath(const QRectF &band, const QFont &font, const QString &text)
@@ -36,7 +42,9 @@ QPainterPath captionPath(const QRectF &band, const QFont &font, const QString &t
     QTextLine line = layout.createLine();
     line.setLeadingIncluded(false);
     layout.endLayout();
-    const qreal left = band.left() + std::floor((band.width() - line.naturalTextWidth()) / 2);
+    // Letter spacing follows every letter, the last one too: half of it is given back so that the ink is centred.
+    const qreal left
+        = band.left() + std::floor((band.width() - line.naturalTextWidth()) / 2) + trailingSpacing(font) / 2;
     QPainterPath path;
     path.addText(QPointF(left, band.top() + line.ascent()), font, shown);
     return path;
@@ -86,6 +94,15 @@ bool CaptionFont(const CompositionLine &line, int bandHeight, int dpi, QFont *fo
     result.setBold(line.style.testFlag(fsBold));
     result.setItalic(line.style.testFlag(fsItalic));
     result.setUnderline(line.style.testFlag(fsUnderline));
+    if (line.capitals == 1)
+        result.setCapitalization(QFont::AllUppercase);
+    else if (line.capitals == 2)
+        result.setCapitalization(QFont::SmallCaps);
+    const auto setSpacing = [&line](QFont &font, int pixels) {
+        if (line.letterSpacing != 0)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, qreal(line.letterSpacing) * pixels / 1000);
+    };
+    setSpacing(result, ReferencePixelSize);
 
     // Text is laid out from the top edge, so a caption whose ink starts below the band shows nothing (an underline
     // lies lower still).
@@ -96,6 +113,7 @@ bool CaptionFont(const CompositionLine &line, int bandHeight, int dpi, QFont *fo
         return false;
 
     result.setPixelSize(pixelSize);
+    setSpacing(result, pixelSize);
     // Set here rather than taken from the device (the window's font has it), so that every surface draws alike.
     result.setStyleStrategy(QFont::PreferAntialias);
     *font = result;
@@ -130,6 +148,7 @@ void PaintCaption(QPainter &painter, const QRect &band, const CompositionLine &l
             painter.setPen(QPen(ink, 0));
         else
             painter.setPen(color);
+        painter.translate(trailingSpacing(font) / 2, 0);
         painter.drawText(band, CaptionFlags, line.text);
     }
     painter.restore();

@@ -15,6 +15,8 @@ CompositionLine CompositionLine::fromRecord(const TLineRecord &record)
     line.style = record.FontStyle & (TFontStyles(fsBold) | fsItalic);
     line.style.setFlag(fsUnderline, record.Underline);
     line.bandHeight = record.LabelHeight();
+    line.letterSpacing = record.LetterSpacing;
+    line.capitals = record.Capitals;
     return line;
 }
 
@@ -24,7 +26,9 @@ Composition::Places Composition::places() const
     const bool preview = layout == Layout::Preview;
     // The canvas docks, line by line, the line's label and then, except for the fill line, its bar.
     QList<TDockItem> items;
-    items.reserve(2 * n);
+    items.reserve(2 * n + 1);
+    // The top margin is docked first, above the first band.
+    items.append({TDock::Top, qBound(0, topMargin, MaxBandHeight), true});
     for (int k = 0; k < n; ++k) {
         const TDock dock = k == n - 1 ? TDock::Bottom : (k == n - 2 ? TDock::Fill : TDock::Top);
         const int height
@@ -38,7 +42,7 @@ Composition::Places Composition::places() const
     Places result;
     result.bands.reserve(n);
     result.bars.reserve(n);
-    int item = 0;
+    int item = 1;
     for (int k = 0; k < n; ++k) {
         const TDockPlace &band = docked.at(item++);
         result.bands.append(QRect(Canvas.left(), Canvas.top() + band.top, Canvas.width(), band.height));

@@ -21,6 +21,10 @@ struct CompositionLine
     // The band's height in the editing layout, as the project file stores it. The last line but one fills
     // whatever the others leave, so its own height is not used.
     int bandHeight = 0;
+    // Extra space between letters in thousandths of the character height, and the capitals: 0 as typed, 1 all
+    // capitals, 2 small capitals.
+    int letterSpacing = 0;
+    int capitals = 0;
 
     // A line as a record of the project file or of the window holds it: its label's caption and height, and the
     // record's formatting.
@@ -56,6 +60,8 @@ struct Composition
     // A metal finish for every line's text; flat draws each line in its own colour.
     WreathFinish textFinish = WreathFinish::Flat;
     QList<CompositionLine> lines;
+    // Space above the first band, in composition pixels: the top bands start this far below the canvas's top edge.
+    int topMargin = 0;
     Layout layout = Layout::Preview;
     // Dots per inch at which font sizes in points become character heights: the screen's, as the window uses it.
     int dpi = 96;
@@ -80,7 +86,8 @@ struct Composition
         QList<QRect> bars; // one per line: below its band, above it for the last line, empty for the fill line
     };
     // Where the bands and bars lie in the current layout, docked as the window docks its labels and splitters (see
-    // DockItems): the lines above the last two stacked from the top, the last one at the bottom, the last but one
-    // filling the rest. In the preview every bar is empty and each top band is BarHeight taller.
+    // DockItems): the lines above the last two stacked from the top below the top margin, the last one at the
+    // bottom, the last but one filling the rest. In the preview every bar is empty and each top band is BarHeight
+    // taller.
     Places places() const;
 };

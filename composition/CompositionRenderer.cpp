@@ -47,22 +47,20 @@ const WreathPainter &drawnLook(int style)
     return *painters[style];
 }
 
-// The look's branches as paths in the ink brush over whatever the painter's surface holds, grown as far as asked.
-void drawLook(QPainter &painter, int style, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {})
+// The look's branches as paths in the ink over whatever the painter's surface holds, grown as far as asked.
+void drawLook(QPainter &painter, int style, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth = {})
 {
     const WreathLook &look = WreathLooks[style];
     if (look.drawn() && look.design.lift != 0) {
         // The drawing moves up; a gradient in the brush stays where the picture has it.
-        QBrush lifted = ink;
-        lifted.setTransform(ink.transform() * QTransform::fromTranslate(0, look.design.lift));
         painter.save();
         painter.translate(0, -look.design.lift);
-        drawnLook(style).paint(painter, lifted, paper, growth);
+        drawnLook(style).paint(painter, ink.transformed(QTransform::fromTranslate(0, look.design.lift)), paper, growth);
         painter.restore();
     } else if (look.drawn())
         drawnLook(style).paint(painter, ink, paper, growth);
     else
-        WreathArtwork::paintWreath(painter, look.drawing, ink, paper, growth);
+        WreathArtwork::paintWreath(painter, look.drawing, ink.body, paper, growth);
 }
 
 // The picture's ink alone, in the given colour: each pixel's distance from the paper becomes its coverage. The
@@ -129,7 +127,7 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
     // A metal takes its shade from the paper it will lie on, also when the file leaves the paper out.
     const QColor under
         = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
-    drawLook(painter, style, WreathInkBrush(composition.finish, inkOf(composition, options), under), paper,
+    drawLook(painter, style, WreathMetalInk(composition.finish, inkOf(composition, options), under), paper,
         options.reveal.wreath);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -354,7 +352,7 @@ QImage WreathImage(const Composition &composition)
     image.fill(paper);
     {
         QPainter painter(&image);
-        drawLook(painter, style, WreathInkBrush(composition.finish, ink, paper), paper);
+        drawLook(painter, style, WreathMetalInk(composition.finish, ink, paper), paper);
     }
     const std::lock_guard<std::mutex> lock(guard);
     recent.emplace_front(key, image);

@@ -47,6 +47,8 @@ DocumentLineRecords recordsFor(const QList<CompositionLine> &lines)
         record->FontColor = line.color;
         record->FontStyle = line.style;
         record->Underline = line.style.testFlag(fsUnderline);
+        record->LetterSpacing = line.letterSpacing;
+        record->Capitals = line.capitals;
         records.push_back(std::move(record));
     }
     return records;
@@ -123,13 +125,13 @@ QByteArray EditorDocument::projectData(const QByteArray &old) const
     return image.SaveToData(old);
 }
 
-void EditorDocument::saveProject(const QString &fileName) const
+bool EditorDocument::saveProject(const QString &fileName) const
 {
     TCorvantaImage image;
     writeProject(image);
     const DocumentLineRecords records = recordsFor(lines);
     image.Lines = recordsOf(records);
-    image.SaveToFile(fileName);
+    return image.SaveToFile(fileName);
 }
 
 bool EditorDocument::load(ProjectLoader &loader, const QString &fileName, const QStringList &fonts,
@@ -145,7 +147,7 @@ bool EditorDocument::load(ProjectLoader &loader, const QString &fileName, const 
     const TCorvantaImage &image = loader.image;
     EditorDocument result;
     result.masterFontOn = image.UseMasterFont;
-    // The master picker shows the first font in place of one that is not installed.
+    // The loader has put the stand-in for a master font that is not installed in its place.
     result.masterFontName = fonts.value(qMax(0, IndexOfFontName(fonts, image.MasterFontName)));
     result.masterColorOn = image.UseMasterColor;
     result.masterColor = image.MasterColor;

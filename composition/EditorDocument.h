@@ -25,7 +25,7 @@ struct EditorDocument
     static constexpr int MaxLineLength = 32767;
 
     bool masterFontOn = true;
-    // The master font as its picker shows it (a font that is not installed has already given way to the first).
+    // The master font as its picker shows it (a font that is not installed has already given way to its stand-in).
     QString masterFontName;
     bool masterColorOn = true;
     // The master colour as the project stores it.
@@ -60,11 +60,12 @@ struct EditorDocument
     void writeProject(TCorvantaImage &image) const;
     // The bytes of the project file written over one holding old.
     QByteArray projectData(const QByteArray &old = QByteArray()) const;
-    // Writes the project file; throws ECorvantaError as TCorvantaImage::SaveToFile does.
-    void saveProject(const QString &fileName) const;
+    // Writes the project file; throws ECorvantaError and returns as TCorvantaImage::SaveToFile does.
+    bool saveProject(const QString &fileName) const;
 
     // Opens a project as the window does: lines the file leaves out keep the fresh lines' values (freshFont and
-    // freshColor), fonts that are not installed give way to fonts.first(), texts are cut to MaxLineLength. Texts of
+    // freshColor), fonts that are not installed give way to the system's match for them (FallbackFontName), texts are
+    // cut to MaxLineLength. Texts of
     // edits beyond the file's count come from previous, where given. False when the loader failed or the count is out
     // of range; loader then says why.
     static bool load(ProjectLoader &loader, const QString &fileName, const QStringList &fonts, const QString &freshFont,

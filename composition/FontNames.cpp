@@ -1,7 +1,9 @@
 #include "composition/FontNames.h"
 
 #include <QCollator>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -48,6 +50,34 @@ int IndexOfFontName(const QStringList &names, const QString &name)
             return i;
     }
     return -1;
+}
+
+bool WritesText(const QString &family)
+{
+    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+    return systems.contains(QFontDatabase::Latin) && !systems.contains(QFontDatabase::Symbol);
+}
+
+QString FallbackFontName(const QString &missing, const QStringList &offered)
+{
+    const auto usable = [&offered](const QString &family) {
+        const int index = IndexOfFontName(offered, family);
+        if (index < 0 || family.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
+            return QString();
+        return WritesText(family) ? offered.at(index) : QString();
+    };
+    QFont wanted(missing);
+    wanted.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
+    if (const QString matched = usable(QFontInfo(wanted).family()); !matched.isEmpty())
+        return matched;
+    if (const QString general = usable(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        !general.isEmpty())
+        return general;
+    for (const QString &name : offered) {
+        if (const QString latin = usable(name); !latin.isEmpty())
+            return latin;
+    }
+    return offered.value(0);
 }
 
 QString FontFallbackMessage(const QString &missing, const QString &replacement)

@@ -16,5 +16,13 @@ QStringList SortFontNames(const QStringList &families, const QLocale &locale = Q
 // The first name equal to the whole of name, case ignored, or -1.
 int IndexOfFontName(const QStringList &names, const QString &name);
 
+// Whether a family writes Latin text: not a symbol or dingbat font, whose letters are pictures.
+bool WritesText(const QString &family);
+
+// The offered name that stands in for a family that is not installed: the family the system's font matching
+// (fontconfig) gives for it, else the system's general font, else the first offered family that writes Latin text;
+// never a symbol font. The first offered name when none of these is offered.
+QString FallbackFontName(const QString &missing, const QStringList &offered);
+
 // What the user is told when a font is not installed and another stands in for it.
 QString FontFallbackMessage(const QString &missing, const QString &replacement);

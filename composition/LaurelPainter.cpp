@@ -87,7 +87,10 @@ void LaurelPainter::paint(
     paintBranch(painter, ink, paper, growth);
     painter.translate(2.0 * axisX, 0.0);
     painter.scale(-1.0, 1.0);
-    paintBranch(painter, ink, paper, growth);
+    // A gradient in the ink is mirrored back: the light falls from the same side on both branches.
+    QBrush unmirrored = ink;
+    unmirrored.setTransform(ink.transform() * QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * axisX, 0.0));
+    paintBranch(painter, unmirrored, paper, growth);
     painter.restore();
 }
 

@@ -8,6 +8,18 @@ bool ProjectLoader::load(const QString &fileName, const QStringList &fonts, cons
     failure = image.ReadFile(fileName);
     if (!failure.isEmpty())
         return false;
+    return loadRead(fileName, fonts, makeLines);
+}
+
+bool ProjectLoader::loadData(const QByteArray &data, const QStringList &fonts, const LineMaker &makeLines)
+{
+    const QString name = QStringLiteral("project.cva");
+    image.ReadData(name, data);
+    return loadRead(name, fonts, makeLines);
+}
+
+bool ProjectLoader::loadRead(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines)
+{
     lineCount = image.ReadLineCount(fileName);
     if (!lineCountInRange())
         return false;
@@ -15,9 +27,13 @@ bool ProjectLoader::load(const QString &fileName, const QStringList &fonts, cons
     const QList<TLineRecord *> lines = makeLines(lineCount);
     image.LoadFromFile(fileName, lines);
 
-    const QString first = fonts.value(0);
-    if (IndexOfFontName(fonts, image.MasterFontName) == -1)
-        warnings.append({ProjectWarning::Kind::MasterFontFallback, FontFallbackMessage(image.MasterFontName, first)});
+    // A missing font is replaced by the family the system matches for it, which the window then shows.
+    if (IndexOfFontName(fonts, image.MasterFontName) == -1) {
+        const QString replacement = FallbackFontName(image.MasterFontName, fonts);
+        warnings.append(
+            {ProjectWarning::Kind::MasterFontFallback, FontFallbackMessage(image.MasterFontName, replacement)});
+        image.MasterFontName = replacement;
+    }
     wreathStyle = WreathLookOf(image.LaurelLeavesStyle) ? image.LaurelLeavesStyle : -1;
     if (wreathStyle == -1) {
         warnings.append({ProjectWarning::Kind::UnknownWreath,
@@ -26,8 +42,9 @@ bool ProjectLoader::load(const QString &fileName, const QStringList &fonts, cons
     for (TLineRecord *record : lines) {
         if (IndexOfFontName(fonts, record->FontName) != -1)
             continue;
-        warnings.append({ProjectWarning::Kind::LineFontFallback, FontFallbackMessage(record->FontName, first)});
-        record->FontName = first;
+        const QString replacement = FallbackFontName(record->FontName, fonts);
+        warnings.append({ProjectWarning::Kind::LineFontFallback, FontFallbackMessage(record->FontName, replacement)});
+        record->FontName = replacement;
     }
     return true;
 }
@@ -49,6 +66,7 @@ Composition ProjectLoader::composition(const QList<TLineRecord *> &lines) const
     result.setWreathColors(image.WreathColor, image.PaperColor, image.WreathFinish);
     result.setTextFinish(image.TextFinish);
     result.layout = Composition::Layout::Preview;
+    result.topMargin = image.TopMargin;
     for (const TLineRecord *record : lines)
         result.lines.append(CompositionLine::fromRecord(*record));
     return result;

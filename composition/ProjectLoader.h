@@ -13,8 +13,8 @@
 struct ProjectWarning
 {
     enum class Kind {
-        MasterFontFallback, // the master font is not installed: the first offered font stands in (shown)
-        LineFontFallback, // a line's font is not installed: the first offered font stands in without a word
+        MasterFontFallback, // the master font is not installed: the system's match for it stands in (shown)
+        LineFontFallback, // a line's font is not installed: the system's match stands in without a word
         UnknownWreath, // the wreath style names no wreath look: none is shown
     };
     Kind kind;
@@ -23,8 +23,8 @@ struct ProjectWarning
 
 // One way from a project file to its values, for the window and for the batch renderer: reads the file once, makes
 // the line records for its count through the caller (a fresh window's lines, or plain records), loads the general
-// values and the lines into them and replaces fonts that are not installed by the first offered one. Needs no
-// widget.
+// values and the lines into them and replaces fonts that are not installed by the system's match (FallbackFontName).
+// Needs no widget.
 class ProjectLoader
 {
 public:
@@ -41,8 +41,10 @@ public:
     // makeLines(count) returns the records the lines are read into, top line first.
     using LineMaker = std::function<QList<TLineRecord *>(int count)>;
 
-    // fonts: the names the font pickers offer (ScreenFontNames), whose first stands in for a missing font.
+    // fonts: the names the font pickers offer (ScreenFontNames), among which a missing font's stand-in is chosen.
     bool load(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines);
+    // The same from a project file's bytes already in memory.
+    bool loadData(const QByteArray &data, const QStringList &fonts, const LineMaker &makeLines);
 
     bool lineCountInRange() const { return lineCount >= 3 && lineCount <= 10; }
     // The warnings the user is shown, in order.
@@ -50,4 +52,7 @@ public:
 
     // The composition of loaded records in the preview layout.
     Composition composition(const QList<TLineRecord *> &lines) const;
+
+private:
+    bool loadRead(const QString &fileName, const QStringList &fonts, const LineMaker &makeLines);
 };

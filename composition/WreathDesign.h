@@ -13,6 +13,7 @@ enum class LeafShape {
     Frond, // long thin leaflets, as on a palm or fern
     Grain, // plump wheat grains with awns
     Feather, // a quill's vane, notched on its outer edge
+    Pinna, // a fern's leaflet, its edges cut into rounded lobes
 };
 
 enum class LeafArrangement {
@@ -50,6 +51,10 @@ struct WreathDesign
     WreathTie tieKind = WreathTie::None;
     bool doubleRow = false; // a second, steeper rank of leaves behind the first
     bool veins = true;
+    bool engravedVeins = false; // secondary veins from the midrib towards the edges, as an engraver cuts them
+    // The leaves differ from one another in size and angle by up to this fraction either way, the same on both
+    // branches; every look draws its own pattern of them (seeded by its design), the same every time.
+    double variation = 0.10;
     // How many pixels the whole drawing is lifted in the picture (down when negative): a look whose tips end low or
     // whose tie hangs below the foot is lifted until its ink is as centred in the picture as the classic pictures'
     // (test_wreath_looks).
@@ -142,6 +147,12 @@ struct WreathDesign
     {
         WreathDesign d = *this;
         d.veins = false;
+        return d;
+    }
+    constexpr WreathDesign engraved() const
+    {
+        WreathDesign d = *this;
+        d.engravedVeins = true;
         return d;
     }
 };

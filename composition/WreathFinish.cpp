@@ -16,20 +16,25 @@ struct Metal
     QRgb shadow;
     QRgb body;
     QRgb light;
+    // The same on light paper, where the highlight has to stay off the paper and the body still read as the metal
+    // (gold as gold, not ochre; silver as bright metal, not graphite).
+    QRgb paperShadow;
+    QRgb paperBody;
+    QRgb paperLight;
 };
 
 constexpr std::array<Metal, WreathFinishCount> kMetals = {{
-    {"flat", "Flat", 0, 0, 0},
-    {"gold", "Gold", 0x8a6414, 0xd4af37, 0xfff0b3},
-    {"silver", "Silver", 0x6e7378, 0xbfc4c9, 0xffffff},
-    {"bronze", "Bronze", 0x5e3a16, 0xb0713a, 0xf2c394},
-    {"rose-gold", "Rose Gold", 0x8c4f45, 0xd99a8c, 0xffe1d6},
+    {"flat", "Flat", 0, 0, 0, 0, 0, 0},
+    {"gold", "Gold", 0x8a6414, 0xd4af37, 0xfff0b3, 0x8a5f0a, 0xc99a1e, 0xf0cf5a},
+    {"silver", "Silver", 0x6e7378, 0xbfc4c9, 0xffffff, 0x676d74, 0x9da3aa, 0xd2d6db},
+    {"bronze", "Bronze", 0x5e3a16, 0xb0713a, 0xf2c394, 0x5a3312, 0x9a5c26, 0xd79a5e},
+    {"rose-gold", "Rose Gold", 0x8c4f45, 0xd99a8c, 0xffe1d6, 0x8a4a40, 0xc27b6c, 0xe8b3a5},
+    {"champagne", "Champagne", 0x8c7a55, 0xd8c69a, 0xfbf3dc, 0x7e6c45, 0xb8a372, 0xe2d3a8},
+    {"platinum", "Platinum", 0x7a7c80, 0xd5d7da, 0xffffff, 0x707378, 0xaeb2b7, 0xdcdfe2},
+    {"copper", "Copper", 0x6a2e12, 0xb8643a, 0xf5b28a, 0x66280c, 0xa85428, 0xe08c5c},
 }};
 
-// A metal's three tones on the given paper. Thin strokes on light paper need the darker half of the metal's scale: each
-// tone steps down towards the shadow (light to body, body halfway to shadow), which keeps gold golden where darkening
-// every tone alike turns it olive. The pale metals (silver, rose gold) then go down in lightness, and as much in
-// saturation so that they stay muted, until their highlights stand off the paper.
+// A metal's three tones on the given paper: on light paper its own lower scale, whose highlight stands off the paper.
 struct Tones
 {
     QColor light;
@@ -42,20 +47,13 @@ Tones metalTones(const Metal &metal, const QColor &paper)
     const bool lightPaper = paper.alpha() > 0 && paper.lightness() > 160;
     if (!lightPaper)
         return {QColor::fromRgb(metal.light), QColor::fromRgb(metal.body), QColor::fromRgb(metal.shadow)};
-    const auto mix = [](QRgb a, QRgb b) {
-        return qRgb((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2);
-    };
-    Tones tones {QColor::fromRgb(metal.body), QColor::fromRgb(mix(metal.body, metal.shadow)),
-        QColor::fromRgb(metal.shadow).darker(125)};
-    if (tones.light.lightness() > 140) {
-        const float scale = 140.0f / float(tones.light.lightness());
-        for (QColor *tone : {&tones.light, &tones.body, &tones.shadow}) {
-            const QColor hsl = tone->toHsl();
-            tone->setHslF(hsl.hslHueF(), hsl.hslSaturationF() * scale, hsl.lightnessF() * scale);
-            *tone = tone->toRgb();
-        }
-    }
-    return tones;
+    return {QColor::fromRgb(metal.paperLight), QColor::fromRgb(metal.paperBody), QColor::fromRgb(metal.paperShadow)};
+}
+
+QColor mixed(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
 // The gradient through the given stops, padded with its end colours beyond them.
@@ -90,24 +88,61 @@ bool WreathFinishFromName(const QString &name, WreathFinish *finish)
     return false;
 }
 
-QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper)
+QString WreathFinishNameList()
+{
+    QStringList names;
+    for (int i = 0; i < WreathFinishCount; ++i)
+        names.append(WreathFinishName(WreathFinish(i)));
+    const QString last = names.takeLast();
+    return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+}
+
+WreathInk WreathInk::transformed(const QTransform &transform) const
+{
+    WreathInk moved = *this;
+    for (QBrush *brush : {&moved.body, &moved.shade, &moved.gleam})
+        brush->setTransform(brush->transform() * transform);
+    return moved;
+}
+
+WreathInk WreathMetalInk(WreathFinish finish, const QColor &flat, const QColor &paper)
 {
     if (finish == WreathFinish::Flat)
-        return QBrush(flat);
+        return WreathInk(QBrush(flat));
     const Tones tones = metalTones(kMetals[size_t(finish)], paper);
-    // Diagonal across the left branch; the painter's mirror carries it to the right branch.
-    return gradientBrush(QLinearGradient(QPointF(40.0, 10.0), QPointF(230.0, 440.0)),
-        {
-            {0.00, tones.body},
-            {0.10, tones.light},
-            {0.22, tones.body},
-            {0.36, tones.shadow},
-            {0.50, tones.body},
-            {0.60, tones.light},
-            {0.72, tones.body},
-            {0.86, tones.shadow},
-            {1.00, tones.body},
-        });
+    // From the upper left of the whole picture to its lower right: one light for both branches.
+    const QLinearGradient across(QPointF(60.0, 0.0), QPointF(740.0, 443.0));
+    const auto bands = [&across](const QColor &light, const QColor &body, const QColor &shadow, const QColor &towards,
+                           double amount) {
+        const auto tone = [&](const QColor &c) { return mixed(c, towards, amount); };
+        return gradientBrush(across,
+            {
+                {0.00, tone(light)},
+                {0.16, tone(body)},
+                {0.30, tone(light)},
+                {0.46, tone(body)},
+                {0.62, tone(shadow)},
+                {0.76, tone(body)},
+                {0.88, tone(light)},
+                {1.00, tone(body)},
+            });
+    };
+    WreathInk ink;
+    ink.shaded = true;
+    ink.shadowColor = tones.shadow;
+    ink.shadeAmount = 0.6;
+    ink.gleamColor = paper.alpha() > 0 && paper.lightness() > 160 ? tones.light : mixed(tones.light, Qt::white, 0.5);
+    ink.gleamAmount = 0.65;
+    const QColor middle = mixed(tones.body, tones.shadow, 0.5);
+    ink.body = bands(tones.light, tones.body, middle, Qt::black, 0.0);
+    ink.shade = bands(tones.light, tones.body, middle, ink.shadowColor, ink.shadeAmount);
+    ink.gleam = bands(tones.light, tones.body, middle, ink.gleamColor, ink.gleamAmount);
+    return ink;
+}
+
+QBrush WreathInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper)
+{
+    return WreathMetalInk(finish, flat, paper).body;
 }
 
 QBrush TextInkBrush(WreathFinish finish, const QColor &flat, const QColor &paper, qreal top, qreal bottom)

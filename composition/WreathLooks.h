@@ -31,50 +31,62 @@ inline constexpr WreathLook WreathLooks[] = {
     {"Style 2 Black on White", 2, false, "wreath3.jpg"},
     {"Style 2 White on Black", 2, true, "wreath4.jpg"},
     // The drawn looks, black on white unless the composition gives other colours.
-    {"Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel)},
+    {"Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).engraved().lifted(-2)},
     {"Laurel with Berries", 0, false, nullptr,
-        WreathDesign(LeafShape::Laurel).arranged(LeafArrangement::Alternating).fruit(WreathFruit::Berries, 2)},
+        WreathDesign(LeafShape::Laurel)
+            .arranged(LeafArrangement::Alternating)
+            .fruit(WreathFruit::Berries, 2)
+            .engraved()
+            .lifted(-2)},
     {"Double Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).twoRows()},
     {"Slender Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel)
-            .leaves(17)
-            .size(50, 0.24, 0.45)
-            .lean(32)
-            .arranged(LeafArrangement::Single)
-            .lifted(1)},
+            .leaves(15)
+            .size(58, 0.21, 0.45)
+            .lean(24)
+            .bend(0.14)
+            .arranged(LeafArrangement::Alternating)
+            .lifted(-1)},
     {"Staggered Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel).leaves(18).size(54, 0.30, 0.42).arranged(LeafArrangement::Staggered).lifted(1)},
     {"Curled Laurel", 0, false, nullptr,
-        WreathDesign(LeafShape::Laurel).leaves(15).arc(0.85, 140).curl(0.6).lifted(19)},
+        WreathDesign(LeafShape::Laurel).leaves(15).arc(0.85, 140).curl(0.6).lifted(17)},
     {"Laurel with Ribbon", 0, false, nullptr,
-        WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon).lifted(10)},
+        WreathDesign(LeafShape::Laurel).leaves(13).tie(WreathTie::Ribbon).engraved().lifted(10)},
     {"Olive", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive).leaves(16).size(56, 0.2, 0.5).lean(30).arranged(LeafArrangement::Alternating)},
+        WreathDesign(LeafShape::Olive)
+            .leaves(16)
+            .size(56, 0.2, 0.5)
+            .lean(30)
+            .arranged(LeafArrangement::Alternating)
+            .lifted(-1)},
     {"Olive with Berries", 0, false, nullptr,
         WreathDesign(LeafShape::Olive)
             .leaves(12)
             .size(62, 0.22, 0.5)
             .lean(40)
             .fruit(WreathFruit::Berries, 2)
-            .lifted(-1)},
+            .engraved()
+            .lifted(-3)},
     {"Olive Branch with Olives", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive).leaves(15).size(58, 0.21, 0.5).lean(34).fruit(WreathFruit::Olives, 3)},
-    {"Fine Olive", 0, false, nullptr,
         WreathDesign(LeafShape::Olive)
-            .leaves(24)
-            .size(40, 0.2, 0.5)
-            .lean(28)
-            .arranged(LeafArrangement::Single)
-            .lifted(2)},
+            .leaves(15)
+            .size(58, 0.21, 0.5)
+            .lean(34)
+            .fruit(WreathFruit::Olives, 3)
+            .lifted(-2)},
+    {"Fine Olive", 0, false, nullptr,
+        WreathDesign(LeafShape::Olive).leaves(19).size(40, 0.2, 0.5).lean(26).bend(0.12).lifted(1)},
     {"Tied Olive", 0, false, nullptr,
-        WreathDesign(LeafShape::Olive).leaves(15).size(54, 0.22, 0.5).lean(32).tie(WreathTie::Band).lifted(1)},
+        WreathDesign(LeafShape::Olive).leaves(15).size(54, 0.22, 0.5).lean(32).tie(WreathTie::Band)},
     {"Oak", 0, false, nullptr,
         WreathDesign(LeafShape::Oak)
             .leaves(10)
             .size(52, 0.46, 0.5)
             .lean(40)
             .arranged(LeafArrangement::Alternating)
-            .lifted(1)},
+            .engraved()
+            .lifted(2)},
     {"Oak with Acorns", 0, false, nullptr,
         WreathDesign(LeafShape::Oak)
             .leaves(9)
@@ -82,16 +94,20 @@ inline constexpr WreathLook WreathLooks[] = {
             .lean(48)
             .stem(4.2, 1.4)
             .fruit(WreathFruit::Acorns, 2)
-            .lifted(2)},
-    {"Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38).lifted(1)},
-    {"Double Bay", 0, false, nullptr, WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows()},
+            .engraved()
+            .lifted(5)},
+    {"Bay", 0, false, nullptr,
+        WreathDesign(LeafShape::Bay).leaves(12).size(50, 0.40, 0.45).lean(38).engraved().lifted(1)},
+    {"Double Bay", 0, false, nullptr,
+        WreathDesign(LeafShape::Bay).leaves(11).size(48, 0.40, 0.45).twoRows().engraved().lifted(2)},
     {"Bay with Ribbon", 0, false, nullptr,
         WreathDesign(LeafShape::Bay)
             .leaves(12)
             .size(48, 0.40, 0.45)
             .tie(WreathTie::Ribbon)
             .fruit(WreathFruit::Berries, 3)
-            .lifted(9)},
+            .engraved()
+            .lifted(11)},
     {"Myrtle", 0, false, nullptr, WreathDesign(LeafShape::Myrtle).leaves(21).size(30, 0.5, 0.55).lean(42).lifted(5)},
     {"Myrtle with Berries", 0, false, nullptr,
         WreathDesign(LeafShape::Myrtle)
@@ -100,29 +116,37 @@ inline constexpr WreathLook WreathLooks[] = {
             .lean(50)
             .arranged(LeafArrangement::Alternating)
             .fruit(WreathFruit::Berries, 2)
-            .lifted(6)},
+            .lifted(9)},
     {"Ivy", 0, false, nullptr,
         WreathDesign(LeafShape::Ivy)
             .leaves(10)
             .size(40, 0.9, 0.5)
             .lean(52)
             .arranged(LeafArrangement::Alternating)
-            .lifted(7)},
+            .engraved()
+            .lifted(8)},
     {"Palm Frond", 0, false, nullptr,
-        WreathDesign(LeafShape::Frond).leaves(30).size(64, 0.09, 0.4).lean(30).stem(3.6, 1.0).plain().lifted(1)},
-    {"Fern", 0, false, nullptr,
         WreathDesign(LeafShape::Frond)
-            .leaves(26)
-            .size(44, 0.16, 0.35)
-            .lean(58)
+            .leaves(22)
+            .size(66, 0.085, 0.4)
+            .lean(44)
+            .stem(4.2, 1.0)
+            .bend(-0.1)
+            .plain()
+            .lifted(4)},
+    {"Fern", 0, false, nullptr,
+        WreathDesign(LeafShape::Pinna)
+            .leaves(24)
+            .size(40, 0.3, 0.35)
+            .lean(62)
             .arranged(LeafArrangement::Alternating)
             .arc(0.95, 146)
             .curl(0.55)
             .bend(0.05)
             .plain()
-            .lifted(23)},
+            .lifted(24)},
     {"Wheat", 0, false, nullptr,
-        WreathDesign(LeafShape::Grain).leaves(18).size(22, 0.46, 0.65).lean(24).stem(2.4, 1.0).bend(0.0).lifted(1)},
+        WreathDesign(LeafShape::Grain).leaves(18).size(22, 0.46, 0.65).lean(24).stem(2.4, 1.0).bend(0.0).lifted(2)},
     {"Wheat with Ribbon", 0, false, nullptr,
         WreathDesign(LeafShape::Grain)
             .leaves(18)
@@ -131,17 +155,23 @@ inline constexpr WreathLook WreathLooks[] = {
             .stem(2.4, 1.0)
             .bend(0.0)
             .tie(WreathTie::Ribbon)
-            .lifted(3)},
+            .lifted(4)},
     {"Feather", 0, false, nullptr,
-        WreathDesign(LeafShape::Feather).leaves(15).size(68, 0.3, 0.45).lean(30).arranged(LeafArrangement::Single)},
+        WreathDesign(LeafShape::Feather)
+            .leaves(15)
+            .size(68, 0.3, 0.45)
+            .lean(30)
+            .arranged(LeafArrangement::Single)
+            .lifted(-5)},
     {"Double Feather", 0, false, nullptr,
         WreathDesign(LeafShape::Feather)
             .leaves(14)
             .size(64, 0.3, 0.45)
             .lean(30)
             .arranged(LeafArrangement::Single)
-            .twoRows()},
-    {"Open Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).arc(0.8, 140).lifted(6)},
+            .twoRows()
+            .lifted(-1)},
+    {"Open Laurel", 0, false, nullptr, WreathDesign(LeafShape::Laurel).leaves(13).arc(0.8, 140).engraved().lifted(6)},
     {"Victory Laurel", 0, false, nullptr,
         WreathDesign(LeafShape::Laurel)
             .leaves(14)
@@ -149,6 +179,7 @@ inline constexpr WreathLook WreathLooks[] = {
             .twoRows()
             .fruit(WreathFruit::Berries, 3)
             .tie(WreathTie::Ribbon)
+            .engraved()
             .lifted(11)},
 };
 inline constexpr int WreathLookCount = int(sizeof(WreathLooks) / sizeof(WreathLooks[0]));

@@ -23,6 +23,9 @@ constexpr double kArcHeight = 194.0;
 constexpr double kStartDeg = -82.0;
 // Larger masks (a print at thousands of pixels, drawn in strips) would cost more memory than the paths they stand for.
 constexpr double kMaxMaskPixels = 1.0e6;
+// Leaves are drawn this much longer and broader than their design says, so that each overlaps its neighbours as on a
+// real branch.
+constexpr double kFullness = 1.1;
 
 double norm(const QPointF &v)
 {
@@ -98,6 +101,13 @@ void profile(LeafShape shape, double u, double &upper, double &lower)
         upper = lower = std::pow(std::pow(side, 4.0) + std::pow(middle, 4.0), 0.25);
         return;
     }
+    case LeafShape::Pinna: {
+        // Rounded lobes, deep near the rachis and fading towards the tip; a smooth wave, so that the outline has no
+        // corners for the rim to round.
+        const double lobes = 0.62 + 0.38 * (0.5 + 0.5 * std::cos(2.0 * kPi * 4.5 * u));
+        upper = lower = bump(u, 0.45, 0.8) * (1.0 - (1.0 - lobes) * (1.0 - 0.6 * u));
+        return;
+    }
     case LeafShape::Feather: {
         const double vane = bump(u, 0.35, 0.55);
         double notch = 1.0;
@@ -113,7 +123,54 @@ void profile(LeafShape shape, double u, double &upper, double &lower)
 
 int samplesFor(LeafShape shape)
 {
+    if (shape == LeafShape::Pinna)
+        return 48;
     return shape == LeafShape::Oak || shape == LeafShape::Feather || shape == LeafShape::Ivy ? 72 : 28;
+}
+
+// Towards the light, which falls on the whole wreath from its upper left: in the left branch's coordinates for the
+// left branch (0) and for the right one (1), which is that branch mirrored.
+QPointF lightFor(int branch)
+{
+    return branch == 0 ? QPointF(-0.55, -0.835) : QPointF(0.55, -0.835);
+}
+
+// The shaded part of a ball lit from above: the disc less the same disc lifted by the given height, a crescent along
+// its lower edge.
+QPainterPath crescent(const QPointF &centre, double r, double lift)
+{
+    const double h = std::sqrt(std::max(0.0, r * r - lift * lift / 4.0));
+    const double from = std::atan2(-lift / 2.0, h); // where the two circles cross, right of the centre
+    constexpr int steps = 12;
+    QPolygonF points;
+    // Along the lower circle from the right crossing round underneath to the left one ...
+    for (int i = 0; i <= steps; ++i) {
+        const double a = from + (kPi - 2.0 * from) * i / steps;
+        points.append(centre + QPointF(std::cos(a), std::sin(a)) * r);
+    }
+    // ... and back along the lifted circle.
+    const QPointF lifted = centre - QPointF(0.0, lift);
+    const double back = std::atan2(lift / 2.0, h);
+    for (int i = steps; i >= 0; --i) {
+        const double a = back + (kPi - 2.0 * back) * i / steps;
+        points.append(lifted + QPointF(std::cos(a), std::sin(a)) * r);
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
+}
+
+// The same number in [-1, 1] for the same seed and index every time, spread evenly.
+double wobble(quint32 seed, int index)
+{
+    quint32 h = seed * 0x9e3779b1u ^ (quint32(index) * 0x85ebca6bu + 0x27d4eb2fu);
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return double(h) / 2147483647.5 - 1.0;
 }
 
 // The subpaths of a path as polygons, in its own coordinates, flattened finely enough for a device at the scale
@@ -266,6 +323,57 @@ QImage inked(const QImage &coverage, const QBrush &ink, const QTransform &toMask
     return result;
 }
 
+// A metal laid down where a shaded mask is: its alpha is the coverage and one colour channel (channel: 16 red for the
+// left branch's light, 8 green for the right one's) the tone, premultiplied (0 shade, 128 body, 255 gleam, blends
+// between), which picks between the ink's three brushes, given in picture coordinates.
+QImage shadedInk(const QImage &mask, int channel, const WreathInk &ink, const QTransform &toMask)
+{
+    thread_local std::vector<uchar> memory;
+    const QSize size = mask.size();
+    if (mask.isNull())
+        return QImage();
+    // The body's gradient, then each pixel mixed towards the shadow or the gleam colour as far as its tone says: the
+    // same colours as the shade and gleam brushes give, which are the body's stops mixed so.
+    QImage result = scratch(memory, size);
+    if (result.isNull())
+        return QImage();
+    {
+        QPainter painter(&result);
+        QBrush brush = ink.body;
+        brush.setTransform(brush.transform() * toMask);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(result.rect(), brush);
+    }
+    const int shadow[3] = {ink.shadowColor.red(), ink.shadowColor.green(), ink.shadowColor.blue()};
+    const int gleam[3] = {ink.gleamColor.red(), ink.gleamColor.green(), ink.gleamColor.blue()};
+    const int shadeScale = int(ink.shadeAmount * 256.0 + 0.5);
+    const int gleamScale = int(ink.gleamAmount * 256.0 + 0.5);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = qAlpha(in[x]);
+            if (a == 0) {
+                out[x] = 0;
+                continue;
+            }
+            const int t = std::min(255, int((in[x] >> channel) & 0xffu) * 255 / a);
+            // How far towards the target, in 1/65536: the full amount at tone 0 (shadow) or 255 (gleam), none at 128.
+            const int *target = t < 128 ? shadow : gleam;
+            const int k = t < 128 ? (128 - t) * 2 * shadeScale : (t - 128) * 2 * gleamScale;
+            const QRgb c = out[x];
+            const int rgb[3] = {qRed(c), qGreen(c), qBlue(c)};
+            int mixedChannel[3];
+            for (int i = 0; i < 3; ++i) {
+                const int v = rgb[i] + ((target[i] - rgb[i]) * k >> 16);
+                mixedChannel[i] = v * a / 255;
+            }
+            out[x] = qRgba(mixedChannel[0], mixedChannel[1], mixedChannel[2], a);
+        }
+    }
+    return result;
+}
+
 double smoothstep(double x)
 {
     x = std::clamp(x, 0.0, 1.0);
@@ -311,8 +419,10 @@ WreathPainter::Station WreathPainter::stationAt(double s) const
 
 double WreathPainter::stemWidthAt(double s) const
 {
+    // A twig thins fast near its foot and slowly after: at its tip it is at most a third as wide as at its foot.
     const double f = std::clamp(s / m_lengths.constLast(), 0.0, 1.0);
-    return m_design.stemFoot + (m_design.stemTip - m_design.stemFoot) * f;
+    const double tip = std::min(m_design.stemTip, m_design.stemFoot / 3.0);
+    return m_design.stemFoot + (tip - m_design.stemFoot) * std::pow(f, 0.7);
 }
 
 void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, double len, const QPointF &curl)
@@ -323,7 +433,7 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
     QPointF side = perpendicular(dir);
     if (QPointF::dotProduct(side, curl) < 0.0)
         side = -side;
-    const double halfWidth = len * d.leafWidth / 2.0;
+    const double halfWidth = len * d.leafWidth * kFullness / 2.0;
     const double bend = d.leafBend * len;
     auto centreAt = [&](double u) { return base + dir * (u * len) + side * (bend * 4.0 * u * (1.0 - u)); };
     auto normalAt = [&](double u) {
@@ -334,15 +444,17 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
         return n;
     };
 
+    const bool even = d.shape == LeafShape::Oak || d.shape == LeafShape::Feather || d.shape == LeafShape::Pinna;
     const int n = samplesFor(d.shape);
     QVector<QPointF> upper;
     QVector<QPointF> lower;
+    QVector<QPointF> middle;
     upper.reserve(n + 1);
     lower.reserve(n + 1);
+    middle.reserve(n + 1);
     for (int i = 0; i <= n; ++i) {
         // Denser near the ends, where the outline turns fastest.
-        const double u = d.shape == LeafShape::Oak || d.shape == LeafShape::Feather ? double(i) / n
-                                                                                    : 0.5 - 0.5 * std::cos(kPi * i / n);
+        const double u = even ? double(i) / n : 0.5 - 0.5 * std::cos(kPi * i / n);
         double up = 0.0;
         double down = 0.0;
         profile(d.shape, u, up, down);
@@ -350,6 +462,7 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
         const QPointF nrm = normalAt(u);
         upper.append(c + nrm * (up * halfWidth));
         lower.append(c - nrm * (down * halfWidth));
+        middle.append(c);
     }
     std::reverse(lower.begin(), lower.end());
 
@@ -358,6 +471,59 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
     smoothTo(leaf.path, lower, false);
     leaf.path.closeSubpath();
     leaf.rim = std::max(0.7, halfWidth * 0.16);
+
+    // The two halves either side of the midrib: in a metal, the one turned from the light lies in shade, and the lit
+    // one catches a highlight along its edge.
+    {
+        // As polygons through the outline's samples: they lie within a small fraction of a pixel of its curves, and
+        // cost far less to fill.
+        QPolygonF upperHalf(upper);
+        QPolygonF lowerHalf(lower);
+        for (int i = int(middle.size()) - 1; i >= 0; --i)
+            upperHalf.append(middle[i]);
+        for (int i = 0; i < middle.size(); ++i)
+            lowerHalf.append(middle[i]);
+        // The highlight: a band just inside the lit edge, thinning out towards the base and the tip.
+        auto edgeBand = [&](double sign) {
+            constexpr int bands = 12;
+            QPolygonF band(2 * (bands + 1));
+            for (int i = 0; i <= bands; ++i) {
+                const double u = 0.12 + 0.74 * i / bands;
+                double up = 0.0;
+                double down = 0.0;
+                profile(d.shape, u, up, down);
+                const double w = (sign > 0.0 ? up : down) * halfWidth;
+                const double thick = 0.30 * std::sin(kPi * i / bands);
+                const QPointF c = centreAt(u);
+                const QPointF nrm = normalAt(u) * sign;
+                band[i] = c + nrm * (w * 0.90);
+                band[2 * bands + 1 - i] = c + nrm * (w * (0.90 - thick));
+            }
+            QPainterPath path;
+            path.addPolygon(band);
+            path.closeSubpath();
+            return path;
+        };
+        const QPointF upNormal = normalAt(0.5);
+        QPainterPath halves[2];
+        halves[0].addPolygon(upperHalf);
+        halves[0].closeSubpath();
+        halves[1].addPolygon(lowerHalf);
+        halves[1].closeSubpath();
+        QPainterPath bands[2];
+        for (int light = 0; light < 2; ++light) {
+            const int lit = QPointF::dotProduct(upNormal, lightFor(light)) > 0.0 ? 0 : 1;
+            leaf.shade[light] = halves[1 - lit];
+            if (halfWidth >= 2.0) {
+                if (bands[lit].isEmpty())
+                    bands[lit] = edgeBand(lit == 0 ? 1.0 : -1.0);
+                leaf.gleam[light] = bands[lit];
+            }
+        }
+        leaf.sameLight
+            = (QPointF::dotProduct(upNormal, lightFor(0)) > 0.0) == (QPointF::dotProduct(upNormal, lightFor(1)) > 0.0);
+    }
+
     if (d.veins && halfWidth >= 2.6 && d.shape != LeafShape::Grain) {
         QVector<QPointF> vein;
         const double end = d.shape == LeafShape::Feather ? 0.92 : 0.78;
@@ -365,9 +531,42 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
             vein.append(centreAt(0.06 + (end - 0.06) * i / 10.0));
         smoothTo(leaf.vein, vein, true);
         leaf.veinWidth = std::max(0.6, halfWidth * (d.shape == LeafShape::Feather ? 0.12 : 0.15));
+        if (d.engravedVeins && halfWidth >= 3.0) {
+            // Pairs of secondary veins leave the midrib at a slant towards the tip and taper out before the edge, as
+            // an engraver's cuts do: thin paper wedges, filled rather than stroked.
+            const double root = std::max(0.5, leaf.veinWidth * 0.55);
+            const int pairs = std::clamp(int(len / 12.0), 3, 5);
+            for (int k = 0; k < pairs; ++k) {
+                const double u = 0.14 + 0.56 * (k + 0.5) / pairs;
+                const double reach = 0.13 + 0.05 * (1.0 - double(k) / pairs);
+                for (double sign : {1.0, -1.0}) {
+                    double up = 0.0;
+                    double down = 0.0;
+                    profile(d.shape, u + reach, up, down);
+                    const double w = (sign > 0.0 ? up : down) * halfWidth;
+                    const QPointF from = centreAt(u);
+                    const QPointF to = centreAt(u + reach) + normalAt(u + reach) * (sign * w * 0.68);
+                    const QPointF via = centreAt(u + reach * 0.3) + normalAt(u) * (sign * w * 0.42);
+                    constexpr int steps = 6;
+                    QPolygonF wedge(2 * steps + 2);
+                    for (int i = 0; i <= steps; ++i) {
+                        const double t = double(i) / steps;
+                        const QPointF p = (1 - t) * (1 - t) * from + 2 * t * (1 - t) * via + t * t * to;
+                        const QPointF tangent = UnitVector(2 * (1 - t) * (via - from) + 2 * t * (to - via));
+                        const QPointF across = perpendicular(tangent) * (root * 0.5 * (1.0 - 0.85 * t));
+                        wedge[i] = p + across;
+                        wedge[2 * steps + 1 - i] = p - across;
+                    }
+                    leaf.fineVeins.addPolygon(wedge);
+                    leaf.fineVeins.closeSubpath();
+                }
+            }
+            leaf.fineVeins.setFillRule(Qt::WindingFill);
+            leaf.fineWidth = root;
+        }
     }
     if (d.shape == LeafShape::Grain) {
-        // A grain's crease, and its awn: a fine bristle running on from the tip.
+        // A grain's crease, and its awn: a bristle running on from the tip, stout enough to print in foil.
         QVector<QPointF> crease;
         for (int i = 0; i <= 6; ++i)
             crease.append(centreAt(0.18 + 0.6 * i / 6.0));
@@ -376,14 +575,14 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
         m_shapes.append(leaf);
 
         Shape awn;
-        const QPointF tip = centreAt(1.0);
-        const QPointF far = tip + dir * (len * 1.15) + side * (len * 0.18);
-        const QPointF control = tip + dir * (len * 0.6);
-        const double w = std::max(0.45, halfWidth * 0.14);
+        const QPointF tip = centreAt(0.97);
+        const QPointF far = tip + dir * (len * 0.95) + side * (len * 0.12);
+        const QPointF control = tip + dir * (len * 0.5);
+        const double w = std::max(0.55, halfWidth * 0.2);
         const QPointF nrm = perpendicular(dir);
         awn.path.moveTo(tip + nrm * w);
-        awn.path.quadTo(control + nrm * (w * 0.5), far);
-        awn.path.quadTo(control - nrm * (w * 0.5), tip - nrm * w);
+        awn.path.quadTo(control + nrm * (w * 0.6), far);
+        awn.path.quadTo(control - nrm * (w * 0.6), tip - nrm * w);
         awn.path.closeSubpath();
         m_shapes.append(awn);
         return;
@@ -397,22 +596,46 @@ void WreathPainter::addStem()
     const int steps = std::max(24, int(total / 6.0));
     QVector<QPointF> left;
     QVector<QPointF> right;
+    QVector<QPointF> middle;
     for (int i = 0; i <= steps; ++i) {
         const double s = total * i / steps;
         const Station st = stationAt(s);
         const double half = stemWidthAt(s) / 2.0;
         left.append(st.point + st.outward * half);
         right.append(st.point - st.outward * half);
+        middle.append(st.point);
     }
+    // The foot is cut cleanly at a slant, as a gardener cuts a twig; the tip runs out to a point.
+    const Station foot = stationAt(0.0);
+    const double footHalf = stemWidthAt(0.0) / 2.0;
+    left.first() = foot.point + foot.outward * footHalf + foot.tangent * (footHalf * 1.4);
+    const Station end = stationAt(total);
+    const QPointF point = end.point + end.tangent * (stemWidthAt(total) * 2.0);
     std::reverse(right.begin(), right.end());
     Shape stem;
     smoothTo(stem.path, left, true);
-    // A rounded end at the tip and a square cut at the foot.
-    const Station end = stationAt(total);
-    stem.path.quadTo(end.point + end.tangent * (stemWidthAt(total) * 0.8), right.constFirst());
+    stem.path.lineTo(point);
     smoothTo(stem.path, right, false);
     stem.path.closeSubpath();
     m_stem = int(m_shapes.size());
+    // The stem's two sides: the outer one faces up and out, the inner one down and in.
+    QVector<QPointF> back = middle;
+    std::reverse(back.begin(), back.end());
+    QPainterPath outer;
+    smoothTo(outer, left, true);
+    outer.lineTo(point);
+    smoothTo(outer, back, false);
+    outer.closeSubpath();
+    QPainterPath inner;
+    smoothTo(inner, middle, true);
+    inner.lineTo(point);
+    smoothTo(inner, right, false);
+    inner.closeSubpath();
+    const Station at = stationAt(total * 0.4);
+    for (int light = 0; light < 2; ++light)
+        stem.shade[light] = QPointF::dotProduct(at.outward, lightFor(light)) > 0.0 ? inner : outer;
+    stem.sameLight
+        = (QPointF::dotProduct(at.outward, lightFor(0)) > 0.0) == (QPointF::dotProduct(at.outward, lightFor(1)) > 0.0);
     m_shapes.append(stem);
 }
 
@@ -437,19 +660,27 @@ void WreathPainter::addFruit(const Station &at, double scale)
     case WreathFruit::None:
         return;
     case WreathFruit::Berries: {
-        // Two berries on short stalks, on the inner side between the leaves.
+        // Two berries on short stalks, on the inner side between the leaves, each with a curved glint on its upper
+        // side (a dot there would read as an eye).
         const double r = size * 0.11;
         QVector<Shape> berries;
         for (int k = 0; k < 2; ++k) {
-            const double angle = (k == 0 ? 48.0 : 82.0) * kPi / 180.0;
+            const double angle = (k == 0 ? 44.0 : 84.0) * kPi / 180.0;
             const QPointF dir = at.tangent * std::cos(angle) - at.outward * std::sin(angle);
-            const QPointF centre = at.point + dir * (r * (k == 0 ? 3.6 : 2.6));
+            const QPointF centre = at.point + dir * (r * (k == 0 ? 3.4 : 2.5));
             addStalk(at.point, centre, std::max(0.8, r * 0.3));
             Shape berry;
             berry.path.addEllipse(centre, r, r);
             berry.rim = std::max(0.6, r * 0.22);
-            berry.vein.addEllipse(centre + QPointF(-r * 0.32, -r * 0.32), r * 0.12, r * 0.12);
-            berry.veinWidth = r * 0.24;
+            const double from = 200.0 * kPi / 180.0;
+            const double to = 250.0 * kPi / 180.0;
+            auto onGlint = [&](double a) { return centre + QPointF(std::cos(a), std::sin(a)) * (r * 0.62); };
+            berry.vein.moveTo(onGlint(from));
+            berry.vein.quadTo(centre
+                    + QPointF(std::cos((from + to) / 2.0), std::sin((from + to) / 2.0)) * (r * 0.62 / std::cos(0.22)),
+                onGlint(to));
+            berry.veinWidth = std::max(0.5, r * 0.2);
+            berry.shade[0] = berry.shade[1] = crescent(centre, r, r * 0.55);
             berries.append(berry);
         }
         m_shapes.append(stalk);
@@ -480,6 +711,19 @@ void WreathPainter::addFruit(const Station &at, double scale)
         olive.rim = std::max(0.6, rw * 0.2);
         olive.vein.addEllipse(centre - dir * (rl * 0.25) - n * (rw * 0.35), rw * 0.12, rl * 0.12);
         olive.veinWidth = rw * 0.25;
+        {
+            // The half of the olive below its long axis lies in shade.
+            QPolygonF half;
+            for (int i = 0; i <= 16; ++i) {
+                const QPointF along = dir * (-std::cos(kPi * i / 16.0) * rl);
+                half.append(centre + along + n * (std::sin(kPi * i / 16.0) * rw * (n.y() > 0.0 ? 1.0 : -1.0)));
+            }
+            for (int i = 16; i >= 0; --i)
+                half.append(centre + dir * (-std::cos(kPi * i / 16.0) * rl));
+            olive.shade[0].addPolygon(half);
+            olive.shade[0].closeSubpath();
+            olive.shade[1] = olive.shade[0];
+        }
         m_shapes.append(olive);
         return;
     }
@@ -508,9 +752,6 @@ void WreathPainter::addFruit(const Station &at, double scale)
         smoothTo(nut.path, b, false);
         nut.path.closeSubpath();
         nut.rim = std::max(0.6, w * 0.14);
-        nut.vein.moveTo(cupAt + dir * (len * 0.45) + n * (w * 0.35));
-        nut.vein.lineTo(cupAt + dir * (len * 0.72) + n * (w * 0.25));
-        nut.veinWidth = std::max(0.5, w * 0.12);
         m_shapes.append(nut);
 
         Shape cup;
@@ -518,15 +759,48 @@ void WreathPainter::addFruit(const Station &at, double scale)
         cup.path.moveTo(rimAt + n * (w * 1.05));
         cup.path.quadTo(cupAt - dir * (len * 0.08) + n * (w * 0.95), cupAt - dir * (len * 0.06));
         cup.path.quadTo(cupAt - dir * (len * 0.08) - n * (w * 0.95), rimAt - n * (w * 1.05));
-        cup.path.quadTo(rimAt + dir * (len * 0.06), rimAt + n * (w * 1.05));
+        // The rim is scalloped where the cup's scales end.
+        constexpr int scallops = 4;
+        for (int k = 0; k < scallops; ++k) {
+            const double a = -1.05 + 2.1 * k / scallops;
+            const double b = -1.05 + 2.1 * (k + 1) / scallops;
+            cup.path.quadTo(rimAt + n * (w * (a + b) / 2.0) + dir * (len * 0.09), rimAt + n * (w * b));
+        }
         cup.path.closeSubpath();
         cup.rim = std::max(0.6, w * 0.14);
-        // The cup's scales: two paper lines across it.
-        for (double k : {0.12, 0.26}) {
-            cup.vein.moveTo(cupAt + dir * (len * k) + n * (w * 0.85));
-            cup.vein.quadTo(cupAt + dir * (len * (k - 0.06)), cupAt + dir * (len * k) - n * (w * 0.85));
+        // Its scales: staggered rows of small paper chevrons pointing to the rim.
+        for (int row = 0; row < 3; ++row) {
+            const double along = len * (0.02 + 0.11 * row);
+            const int across = row == 0 ? 2 : 3;
+            for (int k = 0; k < across; ++k) {
+                const double off = (k - (across - 1) / 2.0) * 0.62 * w;
+                const QPointF p = cupAt + dir * along + n * off;
+                const QPointF a = p - n * (w * 0.2) - dir * (len * 0.05);
+                const QPointF b = p + n * (w * 0.2) - dir * (len * 0.05);
+                const QPointF t = dir * std::max(0.45, w * 0.12);
+                cup.fineVeins.addPolygon(QPolygonF({a, p, b, b - t, p - t, a - t}));
+                cup.fineVeins.closeSubpath();
+            }
         }
-        cup.veinWidth = std::max(0.5, w * 0.1);
+        cup.fineVeins.setFillRule(Qt::WindingFill);
+        cup.fineWidth = std::max(0.45, w * 0.12);
+        // In a metal, the cup lies in shade, and the half of the nut below its long axis.
+        cup.shade[0] = cup.shade[1] = cup.path;
+        {
+            QPolygonF half;
+            const double below = n.y() > 0.0 ? 1.0 : -1.0;
+            for (int i = 0; i <= 16; ++i) {
+                const double u = double(i) / 16.0;
+                half.append(cupAt + dir * (u * len)
+                    + n * (below * w * 0.92 * bump(u, 0.45, 0.9) * (u < 0.05 ? u / 0.05 : 1.0)));
+            }
+            for (int i = 16; i >= 0; --i)
+                half.append(cupAt + dir * (len * i / 16.0));
+            nut.shade[0].addPolygon(half);
+            nut.shade[0].closeSubpath();
+            nut.shade[1] = nut.shade[0];
+        }
+        m_shapes.last() = nut;
         m_shapes.append(cup);
         return;
     }
@@ -578,6 +852,19 @@ void WreathPainter::addTie()
         tail.path.quadTo(control - n * (w * 0.5), start - n * (w * 0.3));
         tail.path.closeSubpath();
         tail.rim = std::max(0.6, w * 0.1);
+        // In a metal, the half of the ribbon along one edge turns from the light: it is folded lengthwise.
+        QPainterPath halves[2];
+        for (int side = 0; side < 2; ++side) {
+            const double sign = side == 0 ? 1.0 : -1.0;
+            halves[side].moveTo(start);
+            halves[side].quadTo(control, end - along * (w * 0.45));
+            halves[side].lineTo(end + n * (sign * w * 0.5) + along * (w * 0.2));
+            halves[side].quadTo(control + n * (sign * w * 0.5), start + n * (sign * w * 0.3));
+            halves[side].closeSubpath();
+        }
+        for (int light = 0; light < 2; ++light)
+            tail.shade[light] = halves[QPointF::dotProduct(n, lightFor(light)) > 0.0 ? 1 : 0];
+        tail.sameLight = (QPointF::dotProduct(n, lightFor(0)) > 0.0) == (QPointF::dotProduct(n, lightFor(1)) > 0.0);
         m_shapes.append(tail);
     }
 }
@@ -642,9 +929,19 @@ void WreathPainter::buildBranch()
             break;
         }
         if (d.doubleRow && at + step * 0.5 < last) {
-            leaves.append({at + step * 0.5, 0, false, lean + 30.0, 0.92});
-            leaves.append({at + step * 0.5, 0, true, lean + 26.0, 0.8});
+            // The second rank lies outside, between the leaves of the first and hardly steeper, so that most
+            // of each of its leaves shows; a much steeper one, or one on the inner side, shows only slivers and
+            // points between the front leaves.
+            leaves.append({at + step * 0.5, 0, false, lean + 6.0, 0.94});
         }
+    }
+    // No two leaves alike: each one a little larger or smaller and steeper or flatter than the plan, by a pattern of
+    // the design's own.
+    const quint32 seed = quint32(d.leafCount) * 7919u + quint32(d.shape) * 104729u + quint32(d.leafLength * 16.0)
+        + quint32(d.leanDeg * 64.0) * 31u;
+    for (int i = 0; i < leaves.size(); ++i) {
+        leaves[i].size *= 1.0 + d.variation * wobble(seed, 2 * i);
+        leaves[i].lean *= 1.0 + d.variation * wobble(seed, 2 * i + 1);
     }
     // Back rank first; within a rank tip first, so that each lower leaf lies over the foot of the one above it.
     std::sort(leaves.begin(), leaves.end(),
@@ -659,7 +956,7 @@ void WreathPainter::buildBranch()
         const QPointF normal = leaf.inner ? -at.outward : at.outward;
         const QPointF dir = at.tangent * std::cos(angle) + normal * std::sin(angle);
         const QPointF base = at.point + normal * (stemWidthAt(leaf.s) * 0.3);
-        addLeaf(base, dir, d.leafLength * scaleAt(leaf.s) * leaf.size, at.tangent);
+        addLeaf(base, dir, d.leafLength * kFullness * scaleAt(leaf.s) * leaf.size, at.tangent);
     }
     // The stem runs unbroken over the leaves' rims.
     addStem();
@@ -701,30 +998,40 @@ const std::vector<WreathPainter::Outlines> &WreathPainter::outlines() const
                 stroker.setJoinStyle(Qt::RoundJoin);
                 outline.vein = stroker.createStroke(shape.vein);
             }
+            if (shape.fineWidth > 0.0)
+                outline.fineVeins = shape.fineVeins;
         }
     });
     return m_outlines;
 }
 
-void WreathPainter::paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const
+void WreathPainter::paintBranch(QPainter &painter, const WreathInk &ink, const QColor &paper, int light) const
 {
     const std::vector<Outlines> &outline = outlines();
     for (int i = 0; i < m_shapes.size(); ++i) {
         const Shape &shape = m_shapes[i];
         if (shape.rim > 0.0)
             painter.fillPath(outline[size_t(i)].rim, paper);
-        painter.fillPath(shape.path, ink);
+        painter.fillPath(shape.path, ink.body);
+        if (ink.shaded) {
+            if (!shape.shade[light].isEmpty())
+                painter.fillPath(shape.shade[light], ink.shade);
+            if (!shape.gleam[light].isEmpty())
+                painter.fillPath(shape.gleam[light], ink.gleam);
+        }
         if (shape.veinWidth > 0.0)
             painter.fillPath(outline[size_t(i)].vein, paper);
+        if (shape.fineWidth > 0.0)
+            painter.fillPath(outline[size_t(i)].fineVeins, paper);
     }
 }
 
-QImage WreathPainter::branchMask(const QTransform &transform) const
+QImage WreathPainter::branchMask(const QTransform &transform, bool shaded) const
 {
     {
         const std::lock_guard<std::mutex> lock(m_masksGuard);
         for (const Mask &mask : m_masks) {
-            if (!mask.coverage.isNull() && qFuzzyCompare(mask.transform, transform))
+            if (!mask.coverage.isNull() && mask.shaded == shaded && qFuzzyCompare(mask.transform, transform))
                 return mask.coverage;
         }
     }
@@ -758,7 +1065,29 @@ QImage WreathPainter::branchMask(const QTransform &transform) const
             area.setFillRule(shape.path.fillRule());
             for (const QPolygonF &polygon : outline)
                 area.addPolygon(polygon);
-            painter.fillPath(area, Qt::white);
+            if (!shaded) {
+                painter.fillPath(area, Qt::white);
+            } else {
+                // A metal's tones ride in the colour channels: red under the left branch's light, green under the
+                // right one's (0 shade, 128 body, 255 gleam). A shape's shaded parts under the two lights are the
+                // same or each other's complement (its two halves), and so are its gleams.
+                painter.fillPath(area, QColor(128, 128, 0));
+                if (shape.sameLight) {
+                    if (!shape.shade[0].isEmpty())
+                        painter.fillPath(shape.shade[0], QColor(0, 0, 0));
+                    if (!shape.gleam[0].isEmpty())
+                        painter.fillPath(shape.gleam[0], QColor(255, 255, 0));
+                } else {
+                    if (!shape.shade[0].isEmpty())
+                        painter.fillPath(shape.shade[0], QColor(0, 128, 0));
+                    if (!shape.shade[1].isEmpty())
+                        painter.fillPath(shape.shade[1], QColor(128, 0, 0));
+                    if (!shape.gleam[0].isEmpty())
+                        painter.fillPath(shape.gleam[0], QColor(255, 0, 0));
+                    if (!shape.gleam[1].isEmpty())
+                        painter.fillPath(shape.gleam[1], QColor(0, 255, 0));
+                }
+            }
             if (shape.veinWidth > 0.0) {
                 QPainterPath vein;
                 vein.setFillRule(Qt::WindingFill);
@@ -779,16 +1108,21 @@ QImage WreathPainter::branchMask(const QTransform &transform) const
                 painter.fillPath(vein, Qt::transparent);
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             }
+            if (shape.fineWidth > 0.0) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillPath(shape.fineVeins, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
         }
     }
-    QImage coverage = canvas.convertToFormat(QImage::Format_Alpha8);
+    QImage coverage = shaded ? canvas.copy() : canvas.convertToFormat(QImage::Format_Alpha8);
     const std::lock_guard<std::mutex> lock(m_masksGuard);
-    m_masks[m_nextMask] = {transform, coverage};
+    m_masks[m_nextMask] = {transform, shaded, coverage};
     m_nextMask = (m_nextMask + 1) % 2;
     return coverage;
 }
 
-bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
+bool WreathPainter::paintOnPicture(QPainter &painter, const WreathInk &ink) const
 {
     const QPaintEngine *engine = painter.paintEngine();
     const QPaintDevice *device = painter.device();
@@ -808,37 +1142,54 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const QBrush &ink) const
     if (shown.width() * shown.height() < 0.9 * box.width() * box.height())
         return false;
 
+    // The ink of one branch from its mask (in a metal, with its tones under the given light), with the brushes given
+    // in the picture's coordinates mapped to the mask's pixels by toMask.
+    const auto inkedBranch = [&](const QImage &mask, int light, const QTransform &toMask) {
+        return ink.shaded ? shadedInk(mask, light == 0 ? 16 : 8, ink, toMask) : inked(mask, ink.body, toMask);
+    };
+
     // Each branch in a picture of its own, at the same fraction of a pixel as on the device.
     const QPoint origin(int(std::floor(box.left())), int(std::floor(box.top())));
     const QTransform toMask = toDevice * QTransform::fromTranslate(-origin.x(), -origin.y());
-    const QImage coverage = branchMask(toMask);
-    if (coverage.isNull())
+    const QImage mask = branchMask(toMask, ink.shaded);
+    if (mask.isNull())
         return false;
-    const QImage left = inked(coverage, ink, toMask);
+    const QImage left = inkedBranch(mask, 0, toMask);
     if (left.isNull())
         return false;
 
     painter.save();
     painter.resetTransform();
+    // The masks hold the rims and veins as clear pixels already; a painter that replaces what lies under it (for a
+    // transparent picture) would also clear the other branch's ink where the two branches' rectangles overlap.
+    if (painter.compositionMode() == QPainter::CompositionMode_Source)
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(origin, left);
     // The right branch is the left one's mirror image about the picture's middle; when that falls on a pixel edge or
-    // centre, so are its pixels.
+    // centre, so are its pixels: the left branch's mask, mirrored. The ink is not mirrored: the light comes from the
+    // same side for both branches.
     const double twiceMiddle = 2.0 * (toDevice.dx() + toDevice.m11() * kMiddle);
     if (std::abs(twiceMiddle - std::round(twiceMiddle)) < 1e-6) {
-        painter.setTransform(QTransform(-1.0, 0.0, 0.0, 1.0, std::round(twiceMiddle), 0.0));
-        painter.drawImage(origin, left);
+        const QPoint rightOrigin(int(std::round(twiceMiddle)) - origin.x() - mask.width(), origin.y());
+        const QTransform toRightMask = toDevice * QTransform::fromTranslate(-rightOrigin.x(), -rightOrigin.y());
+        painter.drawImage(rightOrigin, inkedBranch(mask.mirrored(true, false), 1, toRightMask));
     } else {
         const QTransform mirrored = QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0) * toDevice;
         const QRectF rightBox = mirrored.mapRect(m_bounds);
         const QPoint rightOrigin(int(std::floor(rightBox.left())), int(std::floor(rightBox.top())));
-        const QTransform toRightMask = mirrored * QTransform::fromTranslate(-rightOrigin.x(), -rightOrigin.y());
-        painter.drawImage(rightOrigin, inked(branchMask(toRightMask), ink, toRightMask));
+        const QTransform shift = QTransform::fromTranslate(-rightOrigin.x(), -rightOrigin.y());
+        painter.drawImage(rightOrigin, inkedBranch(branchMask(mirrored * shift, ink.shaded), 1, toDevice * shift));
     }
     painter.restore();
     return true;
 }
 
 void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
+{
+    paint(painter, WreathInk(ink), paper, growth);
+}
+
+void WreathPainter::paint(QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const
 {
     if (!growth.complete()) {
         paintGrowing(painter, ink, paper, growth);
@@ -848,10 +1199,11 @@ void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &pa
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintBranch(painter, ink, paper);
-    painter.translate(2.0 * kMiddle, 0.0);
-    painter.scale(-1.0, 1.0);
-    paintBranch(painter, ink, paper);
+    paintBranch(painter, ink, paper, 0);
+    // The right branch is the left one mirrored; its ink is mirrored back, so that the light stays where it is.
+    const QTransform mirror(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0);
+    painter.setTransform(mirror, true);
+    paintBranch(painter, ink.transformed(mirror), paper, 1);
     painter.restore();
 }
 
@@ -880,19 +1232,20 @@ const std::vector<double> &WreathPainter::places() const
 }
 
 void WreathPainter::paintGrowing(
-    QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
+    QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintGrowingBranch(painter, ink, paper, growth);
-    painter.translate(2.0 * kMiddle, 0.0);
-    painter.scale(-1.0, 1.0);
-    paintGrowingBranch(painter, ink, paper, growth);
+    paintGrowingBranch(painter, ink, paper, growth, 0);
+    // As for the still: the right branch mirrored, its light kept where it is.
+    const QTransform mirror(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0);
+    painter.setTransform(mirror, true);
+    paintGrowingBranch(painter, ink.transformed(mirror), paper, growth, 1);
     painter.restore();
 }
 
 void WreathPainter::paintGrowingBranch(
-    QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
+    QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth, int light) const
 {
     const std::vector<Outlines> &outline = outlines();
     const std::vector<double> &place = places();
@@ -916,22 +1269,34 @@ void WreathPainter::paintGrowingBranch(
     }
     for (int i = 0; i < m_shapes.size(); ++i) {
         const Shape &shape = m_shapes[i];
+        QTransform grow;
         if (i == m_stem) {
-            if (!reach.isEmpty())
-                painter.fillPath(shape.path.intersected(reach), ink);
-            continue;
+            if (reach.isEmpty())
+                continue;
+        } else {
+            const double scale = growth.scaleAt(place[size_t(i)]);
+            if (scale <= 0.0)
+                continue;
+            // Each shape grows from its base.
+            const QPointF base = shape.path.elementCount() > 0 ? QPointF(shape.path.elementAt(0)) : QPointF();
+            grow = QTransform::fromTranslate(-base.x(), -base.y()) * QTransform::fromScale(scale, scale)
+                * QTransform::fromTranslate(base.x(), base.y());
         }
-        const double scale = growth.scaleAt(place[size_t(i)]);
-        if (scale <= 0.0)
-            continue;
-        // Each shape grows from its base.
-        const QPointF base = shape.path.elementCount() > 0 ? QPointF(shape.path.elementAt(0)) : QPointF();
-        const QTransform grow = QTransform::fromTranslate(-base.x(), -base.y()) * QTransform::fromScale(scale, scale)
-            * QTransform::fromTranslate(base.x(), base.y());
-        if (shape.rim > 0.0)
-            painter.fillPath(grow.map(outline[size_t(i)].rim), paper);
-        painter.fillPath(grow.map(shape.path), ink);
+        const auto part = [&](const QPainterPath &path) {
+            return i == m_stem ? path.intersected(reach) : grow.map(path);
+        };
+        if (shape.rim > 0.0 && i != m_stem)
+            painter.fillPath(part(outline[size_t(i)].rim), paper);
+        painter.fillPath(part(shape.path), ink.body);
+        if (ink.shaded) {
+            if (!shape.shade[light].isEmpty())
+                painter.fillPath(part(shape.shade[light]), ink.shade);
+            if (!shape.gleam[light].isEmpty())
+                painter.fillPath(part(shape.gleam[light]), ink.gleam);
+        }
         if (shape.veinWidth > 0.0)
-            painter.fillPath(grow.map(outline[size_t(i)].vein), paper);
+            painter.fillPath(part(outline[size_t(i)].vein), paper);
+        if (shape.fineWidth > 0.0)
+            painter.fillPath(part(outline[size_t(i)].fineVeins), paper);
     }
 }

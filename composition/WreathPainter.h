@@ -2,6 +2,7 @@
 
 #include "composition/WreathDesign.h"
 #include "composition/WreathGrowth.h"
+#include "composition/WreathFinish.h"
 
 #include <QBrush>
 #include <QColor>
@@ -29,8 +30,10 @@ class WreathPainter
 public:
     explicit WreathPainter(const WreathDesign &design);
 
-    // Draws both branches; a growth short of complete draws the part grown so far (as paths, every frame afresh).
+    // In one brush, unshaded, or in a metal's brushes, each leaf shaded under one light for the whole wreath. A
+    // growth short of complete draws the part grown so far (as paths, every frame afresh).
     void paint(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {}) const;
+    void paint(QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth = {}) const;
 
 private:
     struct Station
@@ -46,12 +49,21 @@ private:
         double rim = 0.0; // width of the paper rim stroked around it first, 0 for none
         QPainterPath vein; // stroked in paper over the filled shape
         double veinWidth = 0.0;
+        QPainterPath fineVeins; // an engraving's secondary veins or a cup's scales: areas filled in paper
+        double fineWidth = 0.0; // the widest of them, 0 for none
+        // In a metal: the part of the shape turned away from the light, and a highlight along its lit edge; [0] under
+        // the light the left branch gets, [1] under the right branch's (its mirror image about the middle: the light
+        // comes from one side for the whole wreath, so the mirrored branch is lit from the other side of itself).
+        QPainterPath shade[2];
+        QPainterPath gleam[2];
+        bool sameLight = true; // shade and gleam alike under both lights, or else each the other's complement
     };
     // A shape's rim and vein as areas, for devices that keep paths (stroked once, on the first such drawing).
     struct Outlines
     {
         QPainterPath rim;
         QPainterPath vein;
+        QPainterPath fineVeins;
     };
 
     Station stationAt(double s) const;
@@ -62,13 +74,14 @@ private:
     void addFruit(const Station &at, double scale);
     void addTie();
     const std::vector<Outlines> &outlines() const;
-    void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
-    bool paintOnPicture(QPainter &painter, const QBrush &ink) const;
-    QImage branchMask(const QTransform &transform) const;
+    void paintBranch(QPainter &painter, const WreathInk &ink, const QColor &paper, int light) const;
+    bool paintOnPicture(QPainter &painter, const WreathInk &ink) const;
+    // The branch's coverage (Format_Alpha8), or for a metal its coverage and tones (see shadedInk).
+    QImage branchMask(const QTransform &transform, bool shaded) const;
     // Both branches as far as grown, as paths; where each shape sits along the branch (0 foot, 1 tip), found once.
-    void paintGrowing(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
+    void paintGrowing(QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const;
     void paintGrowingBranch(
-        QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
+        QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth, int light) const;
     const std::vector<double> &places() const;
 
     WreathDesign m_design;
@@ -86,7 +99,8 @@ private:
     struct Mask
     {
         QTransform transform;
-        QImage coverage; // Format_Alpha8
+        bool shaded;
+        QImage coverage;
     };
     mutable std::mutex m_masksGuard;
     mutable Mask m_masks[2];

@@ -1,5 +1,6 @@
 #include "controls/Choosers.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -59,10 +60,55 @@ bool browserAvailable()
 #endif
 }
 
-bool platformOpenUrl(const QUrl &url)
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// xdg-open reports a failure only in its exit status (3 when it finds no program for the address), which Qt's own
+// hand-off, starting it detached, never sees. It runs under a small shell that gives its status when it ends within
+// a few seconds, and success when it is still running then: a browser xdg-open started in the foreground. The
+// shell alone is this program's child, so ending the program never takes the browser with it.
+const char *const OpenerScript = R"(
+"$1" "$2" &
+opener=$!
+waited=0
+while kill -0 "$opener" 2>/dev/null; do
+    [ "$waited" -ge 100 ] && exit 0
+    sleep 0.1 2>/dev/null || sleep 1
+    waited=$((waited + 1))
+done
+wait "$opener"
+)";
+
+bool startDesktopOpener(const QString &opener, const QUrl &url, const std::function<void()> &failed)
+{
+    auto *process = new QProcess(qApp);
+    process->setProgram(QStringLiteral("/bin/sh"));
+    process->setArguments({QStringLiteral("-c"), QString::fromLatin1(OpenerScript), QStringLiteral("sh"), opener,
+        QString::fromUtf8(url.toEncoded())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if ((status != QProcess::NormalExit || code != 0) && failed)
+            failed();
+    });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
+}
+#endif
+
+bool platformOpenUrl(const QUrl &url, const std::function<void()> &failed)
 {
     if (url.isLocalFile() && !browserAvailable())
         return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty() && QFileInfo(QStringLiteral("/bin/sh")).isExecutable())
+        return startDesktopOpener(opener, url, failed);
+#else
+    Q_UNUSED(failed)
+#endif
     return QDesktopServices::openUrl(url);
 }
 
@@ -97,9 +143,9 @@ QColor ChooseColor(QWidget *parent, const QColor &initial, const QString &title)
     return handler().chooseColor ? handler().chooseColor(parent, initial, title) : QColor();
 }
 
-bool OpenUrl(const QUrl &url)
+bool OpenUrl(const QUrl &url, const std::function<void()> &failed)
 {
-    return handler().openUrl ? handler().openUrl(url) : false;
+    return handler().openUrl ? handler().openUrl(url, failed) : false;
 }
 
 void ShowNotice(const QString &title, const QString &text, const QString &name)

@@ -20,8 +20,10 @@ struct ChooserHandler
     std::function<QString(QWidget *parent, const TFileDialogRequest &request)> chooseFile;
     // A colour; invalid when cancelled.
     std::function<QColor(QWidget *parent, const QColor &initial, const QString &title)> chooseColor;
-    // Hands a URL to the user's browser; false when that failed.
-    std::function<bool(const QUrl &url)> openUrl;
+    // Hands a URL to the user's browser; false when that failed at once. An opener that can only tell later (a
+    // desktop opener that exits with an error after looking for a browser) returns true and calls failed then, on
+    // the calling thread.
+    std::function<bool(const QUrl &url, const std::function<void()> &failed)> openUrl;
     // A plain modal notice: no icon, one OK button; name is the box's object name.
     std::function<void(const QString &title, const QString &text, const QString &name)> showNotice;
 };
@@ -32,5 +34,5 @@ ChooserHandler PlatformChoosers();
 
 QString ChooseFile(QWidget *parent, const TFileDialogRequest &request);
 QColor ChooseColor(QWidget *parent, const QColor &initial, const QString &title);
-bool OpenUrl(const QUrl &url);
+bool OpenUrl(const QUrl &url, const std::function<void()> &failed = {});
 void ShowNotice(const QString &title, const QString &text, const QString &name);

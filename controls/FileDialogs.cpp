@@ -83,6 +83,8 @@ std::unique_ptr<QFileDialog> Create(QWidget *parent, const TFileDialogRequest &r
     if (request.kind == TFileDialogRequest::Save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
+        if (!request.initialName.isEmpty())
+            dialog->selectFile(request.initialName);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);

@@ -18,6 +18,7 @@ struct TFileDialogRequest
     QString filter;
     QString defaultExt;
     QString initialDir; // empty: the platform's choice
+    QString initialName; // a save dialog's offered file name, without a folder; empty: none
 };
 
 // The file and folder choosers. Run passes the request to the chooser handler (ChooseFile, controls/Choosers.h),

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -43,6 +44,26 @@ TAnswer confirmCancelBox(const QString &message)
     }
 }
 
+int choiceBox(const QString &message, const QStringList &captions)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message, QMessageBox::NoButton);
+    box.setObjectName(QStringLiteral("ConfirmMessageBox"));
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const bool last = i + 1 == captions.size();
+        QPushButton *button = box.addButton(captions.at(i), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        button->setObjectName(QStringLiteral("Choice%1Button").arg(i + 1));
+        buttons.append(button);
+        if (i == 0)
+            box.setDefaultButton(button);
+        if (last)
+            box.setEscapeButton(button);
+    }
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen >= 0 ? int(chosen) : int(captions.size()) - 1;
+}
+
 void errorReportBox(const QString &message)
 {
     QString title = QApplication::applicationDisplayName();
@@ -57,6 +78,6 @@ void errorReportBox(const QString &message)
 
 void InstallMessageBoxes()
 {
-    SetMessageHandler({errorBox, confirmBox, errorReportBox, confirmCancelBox});
+    SetMessageHandler({errorBox, confirmBox, errorReportBox, confirmCancelBox, choiceBox});
     SetChooserHandler(PlatformChoosers());
 }

@@ -52,19 +52,22 @@ void OpenOnlineHelp()
 {
     const QString manual = ManualFile();
     if (!manual.isEmpty()) {
-        if (!OpenUrl(QUrl::fromLocalFile(manual)))
-            showHelpWindow(manual);
+        const auto inHelpWindow = [manual] { showHelpWindow(manual); };
+        if (!OpenUrl(QUrl::fromLocalFile(manual), inHelpWindow))
+            inHelpWindow();
         return;
     }
-    if (OpenUrl(OnlineHelpUrl()))
-        return;
-    QString title = QApplication::applicationDisplayName();
-    if (title.isEmpty())
-        title = QStringLiteral("Corvanta");
-    ShowNotice(title,
-        QStringLiteral("Unable to start web browser. Make sure you have it properly configured on your "
-                       "system."),
-        QStringLiteral("OnlineHelpMessageBox"));
+    const auto sayNoBrowser = [] {
+        QString title = QApplication::applicationDisplayName();
+        if (title.isEmpty())
+            title = QStringLiteral("Corvanta");
+        ShowNotice(title,
+            QStringLiteral("Unable to start web browser. Make sure you have it properly configured on your "
+                           "system."),
+            QStringLiteral("OnlineHelpMessageBox"));
+    };
+    if (!OpenUrl(OnlineHelpUrl(), sayNoBrowser))
+        sayNoBrowser();
 }
 
 void SetManualFileForTesting(std::optional<QString> file)

@@ -14,7 +14,7 @@ QString ManualFile();
 
 // Opens the user manual in the user's web browser, or in the program's help window when no browser starts. Without
 // a manual it hands the help page on the web to the browser (OpenUrl, controls/Choosers.h), and when that fails says so
-// in a plain notice.
+// in a plain notice. A failure the desktop's opener reports only when it ends is dealt with then, from the event loop.
 void OpenOnlineHelp();
 
 // Replaces the manual's lookup with the given file (a missing one stands for no manual); nullopt restores it.

@@ -562,7 +562,7 @@ void TPrintExportDialog::updatePreview()
 
 void TPrintExportDialog::save()
 {
-    const TPrintExportOptions chosen = options();
+    TPrintExportOptions chosen = options();
     const QString problem = PrintExportError(chosen);
     if (!problem.isEmpty()) {
         ShowError(problem);
@@ -574,14 +574,37 @@ void TPrintExportDialog::save()
     request.title = QStringLiteral("Export for Print and Web");
     request.filter = fileFilter(chosen.format);
     request.defaultExt = fileExtension(chosen.format);
-    // The folder rules of the export dialog: the default folder, else the last export's, else the system's choice.
+    // The folder rules of the export dialog: the default folder, else the last export's, else the project's, else the
+    // system's choice.
     if (isExistingFolder(EnvOptions.DefaultPath))
         request.initialDir = EnvOptions.DefaultPath;
     else if (isExistingFolder(LastDir))
         request.initialDir = LastDir;
-    const QString fileName = FileDialogs::Run(this, request);
+    else
+        request.initialDir = ProjectDir;
+    if (!ProjectName.isEmpty())
+        request.initialName = ProjectName + QLatin1Char('.') + request.defaultExt;
+    QString fileName = FileDialogs::Run(this, request);
     if (fileName.isEmpty())
         return;
+    // The file's extension and its contents never disagree: a typed extension of another drawn format chooses that
+    // format, and a name without one of them takes the chosen format's.
+    if (const TOutputFormat *typed = OutputFormatForName(fileName); typed && typed->drawn) {
+        if (typed->printFormat != chosen.format) {
+            FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(typed))));
+            chosen = options();
+            if (const QString refused = PrintExportError(chosen); !refused.isEmpty()) {
+                ShowError(refused);
+                return;
+            }
+        }
+    } else {
+        fileName += QLatin1Char('.') + fileExtension(chosen.format);
+        if (QFileInfo::exists(fileName)
+            && !AskYesNo(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                             .arg(QDir::toNativeSeparators(fileName))))
+            return;
+    }
 
     std::unique_ptr<QProgressDialog> progress;
     const qint64 pixels = qint64(chosen.size.pixelWidth()) * chosen.size.pixelHeight();

@@ -26,6 +26,9 @@ public:
 
     // The folder of the last picture written, as the export dialog keeps it (ends with "/"; empty at first).
     QString LastDir;
+    // The open project's folder and name, as the export dialog takes them (empty for an untitled laurel).
+    QString ProjectDir;
+    QString ProjectName;
     // The picture the dialog wrote, once it has closed with Save.
     QString SavedFile;
 

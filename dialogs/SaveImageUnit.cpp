@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -212,6 +213,7 @@ void TSaveImageForm::showEvent(QShowEvent *event)
 void TSaveImageForm::FormShow()
 {
     UpdateOptionPanels();
+    UpdateSharpHint();
 }
 
 void TSaveImageForm::ImageTypeComboBoxChange()
@@ -231,6 +233,41 @@ void TSaveImageForm::WidthSpinEditChange(const TSpinEdit *sender)
 {
     if (AspectRatioCheckBox->Checked())
         ApplyAspectRatio(sender->Tag);
+    UpdateSharpHint();
+}
+
+void TSaveImageForm::UpdateSharpHint()
+{
+    // This dialog enlarges the 800 x 443 picture, which comes out soft; Export for Print and Web draws it afresh.
+    const bool larger = WidthSpinEdit->Value() > CompositionWidth || HeightSpinEdit->Value() > CompositionHeight;
+    if (larger == (SharpHint && !SharpHint->isHidden()))
+        return;
+    constexpr int HintHeight = 30;
+    if (!SharpHint) {
+        SharpHint = new QFrame(this);
+        SharpHint->setObjectName(QStringLiteral("SharpHint"));
+        auto *label = new QLabel(QStringLiteral("Export for Print and Web draws this size sharp."), SharpHint);
+        auto *button = new QPushButton(QStringLiteral("Open..."), SharpHint);
+        button->setObjectName(QStringLiteral("SharpExportButton"));
+        button->setAutoDefault(false);
+        auto *row = new QHBoxLayout(SharpHint);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(label, 1);
+        row->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this] {
+            PrintExportRequested = true;
+            reject();
+        });
+        SharpHint->hide();
+    }
+    if (larger) {
+        SharpHint->setGeometry(12, height() + 2, width() - 24, HintHeight - 6);
+        setFixedSize(width(), height() + HintHeight);
+        SharpHint->show();
+    } else {
+        SharpHint->hide();
+        setFixedSize(width(), height() - HintHeight);
+    }
 }
 
 bool TSaveImageForm::holdsFocus(const QWidget *field) const
@@ -275,11 +312,16 @@ void TSaveImageForm::SaveImage()
 {
     const int imageType = ImageTypeComboBox->ItemIndex();
     TFileDialogRequest request = saveRequest(imageType);
-    // Checked at every Save: the settings' default folder wins, then the folder of the last export.
+    // Checked at every Save: the settings' default folder wins, then the folder of the last export, then the open
+    // project's.
     if (folderExists(EnvOptions.DefaultPath))
         request.initialDir = EnvOptions.DefaultPath;
     else if (folderExists(LastDir))
         request.initialDir = LastDir;
+    else
+        request.initialDir = ProjectDir;
+    if (!ProjectName.isEmpty())
+        request.initialName = ProjectName + QLatin1Char('.') + request.defaultExt;
 
     const QString fileName = FileDialogs::Run(this, request);
     if (fileName.isEmpty())

@@ -29,6 +29,10 @@ public:
     // Folder offered by the save dialogs when the settings' default folder does not exist; set to the written
     // file's folder (with a trailing "/") after a successful Save.
     QString LastDir;
+    // The open project's folder and name: the save dialog starts in that folder where neither the default folder nor
+    // the last export's exists, and offers the name with the format's extension. Empty for an untitled laurel.
+    QString ProjectDir;
+    QString ProjectName;
     // The picture the dialog wrote, once it has closed with Save.
     QString SavedFile;
 
@@ -36,6 +40,13 @@ public:
     // to show it. Call before showing the dialog; an empty text shows nothing.
     void SetOverflowWarning(const QString &text);
     QLabel *OverflowLabel = nullptr;
+
+    // A line with a button under the rest while the size is larger than the picture: Export for Print and Web draws
+    // such a size sharp, where this dialog enlarges the picture. The button closes the dialog with
+    // PrintExportRequested set, for the window to open that dialog.
+    QFrame *SharpHint = nullptr;
+    bool PrintExportRequested = false;
+    void UpdateSharpHint();
 
     // Format chosen at the last Save: 0 JPEG, 1 BMP, 2 GIF.
     int ImageType() const { return FImageType; }

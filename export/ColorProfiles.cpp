@@ -1,6 +1,8 @@
 #include "export/ColorProfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -30,22 +32,84 @@ QString descriptionOf(cmsHPROFILE profile)
     return length > 0 ? QString::fromWCharArray(text).trimmed() : QString();
 }
 
-TCmykProfile readCmykProfile()
+quint32 bigEndian32(const QByteArray &data, qsizetype at)
 {
-    QFile file(CmykProfilePath());
-    TCmykProfile result;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray data = file.readAll();
-    cmsHPROFILE profile = cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size()));
-    if (!profile)
-        return result;
-    if (cmsGetColorSpace(profile) == cmsSigCmykData && cmsGetDeviceClass(profile) == cmsSigOutputClass) {
-        result.data = data;
-        result.description = descriptionOf(profile);
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData() + at);
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+}
+
+QString signatureText(quint32 signature)
+{
+    QString text;
+    for (const int shift : {24, 16, 8, 0}) {
+        const char c = char(signature >> shift & 0xFF);
+        text += c >= 0x20 && c < 0x7F ? QChar::fromLatin1(c) : QChar(u'?');
     }
-    cmsCloseProfile(profile);
-    return result;
+    return text;
+}
+
+// The layout of the file: header, tag count and table, each tag within the size the header gives.
+QString layoutError(const QByteArray &data)
+{
+    constexpr qsizetype kHeader = 128;
+    if (data.size() < kHeader + 4)
+        return QStringLiteral("it is too short for a colour profile");
+    const quint32 declared = bigEndian32(data, 0);
+    if (declared != quint64(data.size()))
+        return QStringLiteral("its header gives its size as %1 bytes, but it holds %2").arg(declared).arg(data.size());
+    if (bigEndian32(data, 36) != 0x61637370) // "acsp"
+        return QStringLiteral("it is not a colour profile");
+    const quint64 count = bigEndian32(data, kHeader);
+    const quint64 tableEnd = kHeader + 4 + 12 * count;
+    if (tableEnd > quint64(data.size()))
+        return QStringLiteral("its tag table reaches past its end");
+    for (quint64 i = 0; i < count; ++i) {
+        const qsizetype entry = qsizetype(kHeader + 4 + 12 * i);
+        const quint64 offset = bigEndian32(data, entry + 4);
+        const quint64 size = bigEndian32(data, entry + 8);
+        if (offset < tableEnd || offset + size > quint64(data.size()))
+            return QStringLiteral("its tag \"%1\" lies outside it").arg(signatureText(bigEndian32(data, entry)));
+    }
+    return QString();
+}
+
+// Little CMS's reading of the profile: every tag, and the conversion the print files use.
+QString colorManagementError(cmsHPROFILE profile)
+{
+    if (cmsGetColorSpace(profile) != cmsSigCmykData || cmsGetDeviceClass(profile) != cmsSigOutputClass)
+        return QStringLiteral("it is not a CMYK output profile");
+    // The tags a conversion in either direction and a reader of the print file use, where the profile has them; other
+    // (private) tags may be of types Little CMS does not know, and only have to lie within the file.
+    for (const cmsTagSignature signature : {cmsSigProfileDescriptionTag, cmsSigCopyrightTag, cmsSigMediaWhitePointTag,
+             cmsSigMediaBlackPointTag, cmsSigChromaticAdaptationTag, cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag,
+             cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag, cmsSigGamutTag}) {
+        if (cmsIsTag(profile, signature) && !cmsReadTag(profile, signature))
+            return QStringLiteral("its tag \"%1\" cannot be read").arg(signatureText(quint32(signature)));
+    }
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM toInks = cmsCreateTransform(srgb, TYPE_RGB_DBL, profile, TYPE_CMYK_DBL, INTENT_RELATIVE_COLORIMETRIC,
+        cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM fromInks = cmsCreateTransform(
+        profile, TYPE_CMYK_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsCloseProfile(srgb);
+    bool converts = toInks && fromInks;
+    // A few colours there and back, as the print files convert them: every ink a number.
+    for (const double grey : {0.0, 0.5, 1.0}) {
+        if (!converts)
+            break;
+        const double rgb[3] = {grey, 1 - grey, grey};
+        double inks[4] = {};
+        double back[3] = {};
+        cmsDoTransform(toInks, rgb, inks, 1);
+        cmsDoTransform(fromInks, inks, back, 1);
+        converts = std::all_of(std::begin(inks), std::end(inks), [](double v) { return std::isfinite(v); })
+            && std::all_of(std::begin(back), std::end(back), [](double v) { return std::isfinite(v); });
+    }
+    if (toInks)
+        cmsDeleteTransform(toInks);
+    if (fromInks)
+        cmsDeleteTransform(fromInks);
+    return converts ? QString() : QStringLiteral("Little CMS cannot convert colours with it");
 }
 
 } // namespace
@@ -74,15 +138,79 @@ QString CmykProfilePath()
     return chosen.isEmpty() ? QString::fromLatin1(kDefaultCmykProfile) : chosen;
 }
 
-const TCmykProfile &CmykProfile()
+TCmykProfile CmykProfileFromData(const QByteArray &data)
 {
-    static const TCmykProfile profile = readCmykProfile();
+    TCmykProfile result;
+    result.error = layoutError(data);
+    if (!result.error.isEmpty())
+        return result;
+    cmsHPROFILE profile = cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size()));
+    if (!profile) {
+        result.error = QStringLiteral("Little CMS cannot read it");
+        return result;
+    }
+    result.error = colorManagementError(profile);
+    if (result.error.isEmpty()) {
+        result.data = data;
+        result.description = descriptionOf(profile);
+    }
+    cmsCloseProfile(profile);
+    return result;
+}
+
+TCmykProfile ReadCmykProfile(const QString &path)
+{
+    TCmykProfile result;
+    const QFileInfo info(path);
+    // Only regular files are opened: a FIFO or a device would block or never end.
+    if (!info.exists())
+        result.error = QStringLiteral("no such file");
+    else if (info.isDir())
+        result.error = QStringLiteral("it is a folder");
+    else if (!info.isFile())
+        result.error = QStringLiteral("it is not a regular file");
+    else if (info.size() > MaxCmykProfileSize)
+        result.error = QStringLiteral("it is larger than %1 MB, more than any colour profile holds")
+                           .arg(MaxCmykProfileSize / (1024 * 1024));
+    if (!result.error.isEmpty())
+        return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    // One byte more than allowed tells a file that grew after its size was looked at.
+    const QByteArray data = file.read(MaxCmykProfileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (data.size() > MaxCmykProfileSize) {
+        result.error = QStringLiteral("it is larger than %1 MB, more than any colour profile holds")
+                           .arg(MaxCmykProfileSize / (1024 * 1024));
+        return result;
+    }
+    return CmykProfileFromData(data);
+}
+
+TCmykProfile CmykProfile()
+{
+    // Read once for each path: a program (or a test) that names another profile gets that one.
+    static QMutex mutex;
+    static QString path;
+    static TCmykProfile profile;
+    const QString wanted = CmykProfilePath();
+    const QMutexLocker locker(&mutex);
+    if (path != wanted) {
+        profile = ReadCmykProfile(wanted);
+        path = wanted;
+    }
     return profile;
 }
 
 TCmykConverter::TCmykConverter()
 {
-    const TCmykProfile &cmyk = CmykProfile();
+    const TCmykProfile cmyk = CmykProfile();
     if (cmyk.isNull())
         return;
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();

@@ -17,15 +17,27 @@ const QByteArray &SrgbIccProfile();
 // one freely licensed CMYK output profile Debian ships. CORVANTA_CMYK_PROFILE names another file.
 QString CmykProfilePath();
 
-// The CMYK profile's bytes and its description ("Artifex CMYK SWOP Profile"); empty when the file is missing or is
-// not a CMYK output profile.
+// The CMYK profile's bytes and its description ("Artifex CMYK SWOP Profile"); empty, with the reason in error, when
+// the file cannot be used.
 struct TCmykProfile
 {
     QByteArray data;
     QString description;
+    QString error;
     bool isNull() const { return data.isEmpty(); }
 };
-const TCmykProfile &CmykProfile();
+// The profile at CmykProfilePath(), read once for each path.
+TCmykProfile CmykProfile();
+
+// A CMYK profile file is refused unread beyond this size (the largest press profiles are a few megabytes).
+constexpr qint64 MaxCmykProfileSize = 16 * 1024 * 1024;
+// Reads a CMYK profile from a regular file of at most MaxCmykProfileSize bytes, and checks it as
+// CmykProfileFromData does.
+TCmykProfile ReadCmykProfile(const QString &path);
+// Checks a whole CMYK profile before it goes into a print file: its size field is its size, its tag table and every
+// tag lie within it, it is a CMYK output profile, Little CMS reads every tag and converts sRGB colours with it. The
+// error ("its tag table reaches past its end", ...) says what is wrong.
+TCmykProfile CmykProfileFromData(const QByteArray &data);
 
 // Converts sRGB colours to the CMYK profile's inks, 0..1 each, relative colorimetric with black point compensation.
 // Neutral colours (red, green and blue equal) become black ink only, their K matching the grey's lightness, so that

@@ -1,4 +1,5 @@
 #include "export/PdfXWriter.h"
+#include "export/XmlText.h"
 
 #include "export/ColorProfiles.h"
 
@@ -53,7 +54,7 @@ QByteArray textString(const QString &text)
 
 QByteArray xmlEscaped(const QString &text)
 {
-    return text.toHtmlEscaped().toUtf8();
+    return XmlEscaped(text);
 }
 
 class Document
@@ -288,10 +289,10 @@ QPainterPath shrunk(const QPainterPath &area, double by)
 QByteArray WritePdfX(
     const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error)
 {
-    const TCmykProfile &profile = CmykProfile();
+    const TCmykProfile profile = CmykProfile();
     if (profile.isNull()) {
         if (error)
-            *error = QStringLiteral("The CMYK profile %1 could not be read.").arg(CmykProfilePath());
+            *error = QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(CmykProfilePath(), profile.error);
         return QByteArray();
     }
     if (page.pixels.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "export/PrintExport.h"
+#include "export/XmlText.h"
 
 #include "composition/WreathLooks.h"
 #include "export/ColorProfiles.h"
@@ -223,7 +224,8 @@ QString titleOf(const Composition &composition)
         if (!line.text.trimmed().isEmpty())
             texts.append(line.text.simplified());
     }
-    return texts.join(QStringLiteral(" / "));
+    // The title also goes into XML (the SVG's title, the PDF's metadata, which Qt's PDF writer makes as well).
+    return XmlAllowedText(texts.join(QStringLiteral(" / ")));
 }
 
 } // namespace

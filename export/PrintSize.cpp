@@ -268,7 +268,45 @@ TParsed<TPrintBackground> ParseBackground(const QString &text)
     return parsed;
 }
 
-TParsed<TColor> ParseWreathColor(const QString &text)
+namespace {
+
+// The edits (a letter added, dropped or changed) that make one name of the other, ignoring letter case.
+int editDistance(const QString &a, const QString &b)
+{
+    QList<int> previous(b.size() + 1), current(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        previous[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const bool same = a.at(i - 1).toCaseFolded() == b.at(j - 1).toCaseFolded();
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+// The names of the window's colour lists: the table's (without None), then the metals the table does not name.
+QList<TColorTableRow> listedColors()
+{
+    QList<TColorTableRow> rows;
+    for (const TColorTableRow &row : ColorTable) {
+        if (row.Value != clNone)
+            rows.append(row);
+    }
+    for (const TColorTableRow &row : MetalColors) {
+        if (ColorTableName(row.Value).isEmpty()
+            && std::none_of(ColorTable.begin(), ColorTable.end(),
+                [&](const TColorTableRow &named) { return QLatin1String(named.Name) == QLatin1String(row.Name); }))
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TParsed<TColor> ParseColorName(const QString &text, const QString &what)
 {
     TParsed<TColor> parsed;
     const QString given = text.trimmed();
@@ -279,18 +317,45 @@ TParsed<TColor> ParseWreathColor(const QString &text)
         parsed.value = TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
         return parsed;
     }
-    for (const TColorTableRow &row : ColorTable) {
-        if (given.compare(QLatin1String(row.Name), Qt::CaseInsensitive) != 0)
-            continue;
-        if (row.Value == clNone) {
-            parsed.error = QStringLiteral("Bad wreath colour \"%1\": None would hide the wreath.").arg(text);
-            return parsed;
-        }
-        parsed.value = row.Value;
+    if (given.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
+        // "wreath colour": None would hide the wreath.
+        const QString hidden = what.section(QLatin1Char(' '), 0, 0);
+        parsed.error = QStringLiteral("Bad %1 \"%2\": None would hide the %3.").arg(what, text, hidden);
         return parsed;
     }
-    parsed.error = QStringLiteral("Unknown wreath colour \"%1\": give a colour name of the program's table (such as "
-                                  "Black, Navy, Yellow, White or BtnFace) or #RRGGBB.")
-                       .arg(text);
+    const QList<TColorTableRow> rows = listedColors();
+    for (const TColorTableRow &row : rows) {
+        if (given.compare(QLatin1String(row.Name), Qt::CaseInsensitive) == 0) {
+            parsed.value = row.Value;
+            return parsed;
+        }
+    }
+    // The names nearest to the one given: a letter or two apart, or one the start of the other ("Golden", "Gold").
+    QStringList nearest;
+    for (int allowed = 1; allowed <= 2 && nearest.isEmpty(); ++allowed) {
+        for (const TColorTableRow &row : rows) {
+            const QString name = QLatin1String(row.Name);
+            const bool start = given.size() >= 3
+                && (name.startsWith(given, Qt::CaseInsensitive) || given.startsWith(name, Qt::CaseInsensitive));
+            if ((editDistance(given, name) <= allowed || (allowed == 2 && start)) && !nearest.contains(name))
+                nearest.append(name);
+        }
+    }
+    QStringList plain;
+    for (const TColorTableRow &row : rows) {
+        if ((quint32(row.Value) & 0xFF000000u) == 0)
+            plain.append(QLatin1String(row.Name));
+    }
+    const QString guess = nearest.isEmpty()
+        ? QString()
+        : QStringLiteral(" (did you mean %1?)").arg(nearest.mid(0, 3).join(QLatin1String(" or ")));
+    parsed.error = QStringLiteral("Unknown %1 \"%2\"%3: give a colour of the program's colour lists (%4, or a "
+                                  "system colour such as Window) or #RRGGBB.")
+                       .arg(what, text, guess, plain.join(QLatin1String(", ")));
     return parsed;
+}
+
+TParsed<TColor> ParseWreathColor(const QString &text)
+{
+    return ParseColorName(text, QStringLiteral("wreath colour"));
 }

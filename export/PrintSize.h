@@ -91,7 +91,10 @@ TParsed<TPrintSize> ParsePrintSize(const QString &text);
 TParsed<int> ParseDpi(const QString &text);
 // "--background": transparent, white, black or picture, any letter case.
 TParsed<TPrintBackground> ParseBackground(const QString &text);
-// "--wreath-color": a name of the program's colour table, any letter case ("Navy", "btnface"), or "#RRGGBB". The
-// value is a colour value as the project file keeps them: 0x00BBGGRR, or a system colour. "None" is refused: it
-// would hide the wreath.
+// "--wreath-color", "--paper-color" and "--text-color": a name the window's colour lists show, any letter case: the
+// colour table's ("Navy", "btnface"; "Silver" is the table's) and the metals after it ("Gold", "Bronze"), or
+// "#RRGGBB". The value is a colour value as the project file keeps them: 0x00BBGGRR, or a system colour. "None" is
+// refused: it would hide what it colours. An unknown name is answered with the nearest names, if any, and the plain
+// colours. what names the colour in messages ("wreath colour").
+TParsed<TColor> ParseColorName(const QString &text, const QString &what);
 TParsed<TColor> ParseWreathColor(const QString &text);

@@ -1,4 +1,5 @@
 #include "export/SvgOutlineWriter.h"
+#include "export/XmlText.h"
 
 #include <QBrush>
 #include <QHash>
@@ -512,8 +513,8 @@ QByteArray CompactSvg(const QList<OutlineRecorder::Fill> &fills, const TSvgDocum
                .arg(document.pixels.width())
                .arg(document.pixels.height())
                .toUtf8();
-    svg += "<title>" + document.title.toHtmlEscaped().toUtf8() + "</title>\n";
-    svg += "<desc>" + document.description.toHtmlEscaped().toUtf8() + "</desc>\n";
+    svg += "<title>" + XmlEscaped(document.title) + "</title>\n";
+    svg += "<desc>" + XmlEscaped(document.description) + "</desc>\n";
     // Fills painted with the same gradient share one definition.
     QByteArray defs;
     QHash<QByteArray, QByteArray> gradientIds; // the element without its id, and the id

@@ -13,6 +13,9 @@ const QString kWreathColor = QStringLiteral("WreathColor");
 const QString kPaperColor = QStringLiteral("PaperColor");
 const QString kWreathFinish = QStringLiteral("WreathFinish");
 const QString kTextFinish = QStringLiteral("TextFinish");
+const QString kTopMargin = QStringLiteral("TopMargin");
+const QString kLetterSpacing = QStringLiteral("LetterSpacing");
+const QString kCapitals = QStringLiteral("Capitals");
 const QString kHeight = QStringLiteral("Height");
 const QString kText = QStringLiteral("Text");
 const QString kFontName = QStringLiteral("FontName");
@@ -91,6 +94,7 @@ void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineReco
     PaperColor = iniFile.ReadInteger(kGeneral, kPaperColor, clNone);
     WreathFinish = iniFile.ReadInteger(kGeneral, kWreathFinish, 0);
     TextFinish = iniFile.ReadInteger(kGeneral, kTextFinish, 0);
+    TopMargin = qBound(0, iniFile.ReadInteger(kGeneral, kTopMargin, 0), MaxTopMargin);
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString section = lineSection(i);
@@ -104,16 +108,21 @@ void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineReco
         record->FontColor = iniFile.ReadInteger(section, kFontColor, 0);
         FontStyleFromCode(iniFile.ReadInteger(section, kFontStyle, 0), &record->FontStyle);
         record->Underline = iniFile.ReadBool(section, kUnderline, false);
+        record->LetterSpacing
+            = qBound(MinLetterSpacing, iniFile.ReadInteger(section, kLetterSpacing, 0), MaxLetterSpacing);
+        const int capitals = iniFile.ReadInteger(section, kCapitals, 0);
+        record->Capitals = capitals >= 0 && capitals <= MaxCapitals ? capitals : 0;
     }
 }
 
-void TCorvantaImage::SaveToFile(const QString &fileName)
+bool TCorvantaImage::SaveToFile(const QString &fileName)
 {
     m_source.reset();
     TIniFile iniFile(fileName);
     write(iniFile);
     // The whole file reaches the disk in one step, so a failed save leaves the old file whole.
     iniFile.UpdateFile();
+    return iniFile.KeptWhole();
 }
 
 QByteArray TCorvantaImage::SaveToData(const QByteArray &old)
@@ -131,15 +140,17 @@ void TCorvantaImage::write(TIniFile &iniFile) const
     iniFile.WriteBool(kGeneral, kUseMasterColor, UseMasterColor);
     iniFile.WriteInteger(kGeneral, kMasterColor, MasterColor);
     iniFile.WriteInteger(kGeneral, kLaurelLeavesStyle, LaurelLeavesStyle);
-    // The wreath's colours: a default value is written only over one the file already holds.
-    const auto writeUnlessDefault = [&iniFile](const QString &key, int value, int defaultValue) {
-        if (value != defaultValue || iniFile.ValueExists(kGeneral, key))
-            iniFile.WriteInteger(kGeneral, key, value);
-    };
-    writeUnlessDefault(kWreathColor, WreathColor, clNone);
-    writeUnlessDefault(kPaperColor, PaperColor, clNone);
-    writeUnlessDefault(kWreathFinish, WreathFinish, 0);
-    writeUnlessDefault(kTextFinish, TextFinish, 0);
+    // Keys newer than the original format: a default value is written only over one the file already holds.
+    const auto writeUnlessDefault
+        = [&iniFile](const QString &section, const QString &key, int value, int defaultValue) {
+              if (value != defaultValue || iniFile.ValueExists(section, key))
+                  iniFile.WriteInteger(section, key, value);
+          };
+    writeUnlessDefault(kGeneral, kWreathColor, WreathColor, clNone);
+    writeUnlessDefault(kGeneral, kPaperColor, PaperColor, clNone);
+    writeUnlessDefault(kGeneral, kWreathFinish, WreathFinish, 0);
+    writeUnlessDefault(kGeneral, kTextFinish, TextFinish, 0);
+    writeUnlessDefault(kGeneral, kTopMargin, TopMargin, 0);
 
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         const QString section = lineSection(i);
@@ -151,5 +162,7 @@ void TCorvantaImage::write(TIniFile &iniFile) const
         iniFile.WriteInteger(section, kFontColor, record->FontColor);
         iniFile.WriteInteger(section, kFontStyle, FontStyleCode(record->FontStyle));
         iniFile.WriteBool(section, kUnderline, record->Underline);
+        writeUnlessDefault(section, kLetterSpacing, record->LetterSpacing, 0);
+        writeUnlessDefault(section, kCapitals, record->Capitals, 0);
     }
 }

@@ -28,6 +28,8 @@ public:
     qint32 WreathFinish = 0;
     // The text's finish, 0 (flat: each line in its own colour) or a metal as for the wreath; written as those above.
     qint32 TextFinish = 0;
+    // Space above the first line's band, in pixels of the 800 x 443 composition; written as those above.
+    qint32 TopMargin = 0;
     // The lines SaveToFile writes; not owned.
     QList<TLineRecord *> Lines;
 
@@ -49,8 +51,9 @@ public:
     void LoadFromFile(const QString &fileName, const QList<TLineRecord *> &lines);
     // Writes the fields and one section per record of Lines, keeping everything else the file held. Throws
     // ECorvantaError "Unable to write to <file>. <reason>" when the file cannot be written; the old file then stays as
-    // it was.
-    void SaveToFile(const QString &fileName);
+    // it was. False when the file was written without the lines it held that are not read (comments, unknown keys,
+    // repeated sections), which would have made it larger than a project file may be.
+    bool SaveToFile(const QString &fileName);
     // What SaveToFile would write over a file holding old.
     QByteArray SaveToData(const QByteArray &old);
 
@@ -60,6 +63,13 @@ private:
 
     std::unique_ptr<TIniFile> m_source;
 };
+
+// The largest space above the first band: the composition's height.
+constexpr int MaxTopMargin = 443;
+// The letter spacing and capitals a project may give a line, clamped to what the program draws.
+constexpr int MinLetterSpacing = -100;
+constexpr int MaxLetterSpacing = 1000;
+constexpr int MaxCapitals = 2;
 
 // The "FontStyle" code of a style set: 1 for italic plus 2 for bold; underline has its own key.
 int FontStyleCode(TFontStyles style);

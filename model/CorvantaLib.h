@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -25,6 +26,8 @@ struct MessageHandler
     std::function<void(const QString &)> showErrorReport;
     // A yes/no question that may also be cancelled (the question whether to save changes).
     std::function<TAnswer(const QString &)> askYesNoCancel = {};
+    // A question with buttons of its own; the index of the one chosen.
+    std::function<int(const QString &, const QStringList &)> askChoice = {};
 };
 // Installs a handler and returns the one it replaces; a member left empty falls back to the default.
 MessageHandler SetMessageHandler(MessageHandler handler);
@@ -36,6 +39,10 @@ bool AskYesNo(const QString &message);
 // Modal confirmation box with Yes (default), No and Cancel; Escape and the close box answer Cancel. Without a
 // window the answer is No, as for AskYesNo.
 TAnswer AskYesNoCancel(const QString &message);
+// Modal confirmation box with the given buttons, left to right, the first the default; returns the index of the one
+// chosen. Escape and the close box choose the last, which must be the answer that changes nothing; so does the
+// default handler without a window.
+int AskChoice(const QString &message, const QStringList &buttons);
 // The application's default error report: a modal box with the failure's text and the application title.
 void ShowErrorReport(const QString &message);
 // The text the error report gives for an exception that abandoned a command.

@@ -44,6 +44,11 @@ TAnswer AskYesNoCancel(const QString &message)
     return installed().askYesNoCancel ? installed().askYesNoCancel(message) : TAnswer::No;
 }
 
+int AskChoice(const QString &message, const QStringList &buttons)
+{
+    return installed().askChoice ? installed().askChoice(message, buttons) : int(buttons.size()) - 1;
+}
+
 void ShowErrorReport(const QString &message)
 {
     if (installed().showErrorReport)

@@ -36,6 +36,10 @@ public:
     TColor FontColor = 0;
     TFontStyles FontStyle;
     bool Underline = false;
+    // Extra space between letters in thousandths of the character height (-100..1000), and how the letters are set:
+    // 0 as typed, 1 all capitals, 2 small capitals. Both 0 in a line the project file gives no value for.
+    int LetterSpacing = 0;
+    int Capitals = 0;
 };
 
 // The settings that outlive a run (section "General" of the settings file).

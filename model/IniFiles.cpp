@@ -678,10 +678,13 @@ QByteArray IniDocument::serialize() const
     return out;
 }
 
-QByteArray IniDocument::serializeWithin(qint64 limit) const
+QByteArray IniDocument::serializeWithin(qint64 limit, bool *whole) const
 {
-    QByteArray whole = serialize();
-    return whole.size() <= limit ? whole : serializeReadParts();
+    QByteArray all = serialize();
+    const bool fits = all.size() <= limit;
+    if (whole)
+        *whole = fits;
+    return fits ? all : serializeReadParts();
 }
 
 QByteArray IniDocument::serializeReadParts() const
@@ -1016,18 +1019,20 @@ bool TIniFile::ValueExists(const QString &section, const QString &ident) const
     return m_document.value(section, ident, &value);
 }
 
-QByteArray TIniFile::Text() const
+QByteArray TIniFile::Text(bool *whole) const
 {
-    return m_document.serializeWithin(MaxIniFileSize);
+    return m_document.serializeWithin(MaxIniFileSize, whole);
 }
 
 void TIniFile::UpdateFile()
 {
     if (!m_modified)
         return;
-    const QByteArray text = Text();
+    bool whole = true;
+    const QByteArray text = Text(&whole);
     const TWriteResult written = writeWholeFile(m_fileName, text);
     if (!written)
         throw ECorvantaError(QStringLiteral("Unable to write to %1. %2").arg(m_fileName, written.message()));
     m_modified = false;
+    m_keptWhole = whole;
 }

@@ -59,7 +59,7 @@ public:
     // The text to save in a file that must stay within limit bytes to be read again: the whole text when it fits,
     // or else only what is read (the first section of each name and the first entry of each key), which may
     // still be larger than limit.
-    QByteArray serializeWithin(qint64 limit) const;
+    QByteArray serializeWithin(qint64 limit, bool *whole = nullptr) const;
 
     // The value of the first entry of the key in the first section of that name, trimmed; false when absent.
     bool value(const QString &section, const QString &key, QString *value) const;
@@ -221,15 +221,18 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
 
-    // The text UpdateFile would write.
-    QByteArray Text() const;
+    // The text UpdateFile would write; whole, when given, tells whether it holds every line of the file.
+    QByteArray Text(bool *whole = nullptr) const;
 
     // Writes the file when anything was written; throws ECorvantaError "Unable to write to <file>. <reason>" on
     // failure, leaving the old file as it was.
     void UpdateFile();
+    // False when the last UpdateFile wrote only the lines that are read, the whole text being too large.
+    bool KeptWhole() const { return m_keptWhole; }
 
 private:
     QString m_fileName;
     IniDocument m_document;
     bool m_modified = false;
+    bool m_keptWhole = true;
 };

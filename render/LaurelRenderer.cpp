@@ -31,6 +31,11 @@ void LaurelRenderer::open(const QString &projectFile)
     }
     for (const QString &warning : project.shownWarnings())
         ShowError(warning);
+    m_unknownWreath.clear();
+    for (const ProjectWarning &warning : project.warnings) {
+        if (warning.kind == ProjectWarning::Kind::UnknownWreath)
+            m_unknownWreath = warning.text;
+    }
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     m_project = document.composition(Composition::Layout::Preview,
@@ -40,17 +45,12 @@ void LaurelRenderer::open(const QString &projectFile)
         m_projectTexts.append(line.text);
 }
 
-Composition LaurelRenderer::composition(const QStringList &texts) const
+Composition LaurelRenderer::composition(const QStringList &texts, int clearThrough) const
 {
-    for (int k = lineCount(); k < texts.size(); ++k) {
-        if (!texts.at(k).isEmpty())
-            throw ECorvantaError(
-                QStringLiteral("column %1 has text, but the project has only %2 lines").arg(k + 1).arg(lineCount()));
-    }
     Composition result = m_project;
     for (int k = 0; k < lineCount(); ++k) {
         const QString given = texts.value(k);
-        if (!given.isEmpty())
+        if (!given.isEmpty() || k < clearThrough)
             result.lines[k].text = given.left(MaxLineLength);
     }
     return result;

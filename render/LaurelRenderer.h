@@ -22,10 +22,12 @@ public:
 
     int lineCount() const { return m_project.lineCount(); }
     const QStringList &projectTexts() const { return m_projectTexts; }
+    // What opening said of a wreath style that names no look ("The wreath style 32 is not known; ..."), or empty.
+    const QString &unknownWreath() const { return m_unknownWreath; }
 
-    // The composition with line k showing texts[k - 1], or the project's own text where that is empty or missing.
-    // Throws ECorvantaError when a text is given for a line beyond the project's count.
-    Composition composition(const QStringList &texts) const;
+    // The composition with line k showing texts[k - 1], or the project's own text where that is empty or missing;
+    // lines up to clearThrough show their text even when it is empty. Texts past the project's lines are not drawn.
+    Composition composition(const QStringList &texts, int clearThrough = 0) const;
 
     // The 800 x 443 composition as the Export command hands it to the export dialog.
     QImage capture(const QStringList &texts = {}) const;
@@ -33,4 +35,5 @@ public:
 private:
     Composition m_project;
     QStringList m_projectTexts;
+    QString m_unknownWreath;
 };

@@ -5,11 +5,13 @@
 #include "composition/WreathLooks.h"
 #include "export/OutputFormats.h"
 #include "model/ColorTable.h"
+#include "model/ProjectTemplates.h"
 #include "render/RenderNamePattern.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QThread>
 
 namespace {
@@ -65,16 +67,25 @@ const QList<OptionSpec> &optionTable()
             "picture (the wreath picture's own paper); default\n"
             "transparent, picture for JPEG (which has no transparency)"},
         {{"--wreath-color"}, "C", "--wreath-color C",
-            "the wreath's colour, a name of the program's colour table\n"
-            "(Black, Navy, Yellow, White, ...) or #RRGGBB (default: the\n"
-            "project's, or the wreath style's own)"},
+            "the wreath's colour, a name the window's colour lists show\n"
+            "(Black, Navy, White, Gold, Bronze, ...) or #RRGGBB (default:\n"
+            "the project's, or the wreath style's own)"},
         {{"--look"}, "N|NAME", "--look N|NAME", "draw the wreath look of that index or name (--list-looks)"},
         {{"--paper-color"}, "C", "--paper-color C", "the wreath's paper, as --wreath-color takes it"},
-        {{"--finish"}, "F", "--finish F", "the wreath's finish: flat, gold, silver, bronze or rose-gold"},
+        {{"--finish"}, "F", "--finish F",
+            "the wreath's finish: flat, gold, silver, bronze, rose-gold,\n"
+            "champagne, platinum or copper"},
         {{"--text-finish"}, "F", "--text-finish F",
             "the text's finish, as --finish takes it (flat: each line\n"
             "in its own colour)"},
+        {{"--text-color"}, "C", "--text-color C",
+            "every line's colour, as --wreath-color takes it, drawn flat\n"
+            "(the project's text finish is left off)"},
         {{"--list-looks"}, {}, "--list-looks", "print the wreath looks, index and name, one a line"},
+        {{"--template"}, "NAME", "--template NAME",
+            "render an installed template (its sample text, or the\n"
+            "table's) in place of PROJECT.cva"},
+        {{"--list-templates"}, {}, "--list-templates", "print the installed templates, name first, one a line"},
         {{"--color"}, "M", "--color M",
             "PDF: rgb, or cmyk for print (PDF/X-4, colours through a\n"
             "CMYK press profile, black and grey on the black plate)"},
@@ -86,9 +97,22 @@ const QList<OptionSpec> &optionTable()
             "that the background fills, such as 3mm or 0.125in"},
         {{"--rows"}, "TABLE.csv", "--rows TABLE.csv",
             "render one picture per row of a CSV table (UTF-8, RFC 4180):\n"
-            "column N replaces the text of line N; an empty cell keeps\n"
-            "the project's text"},
+            "column N replaces the text of line N; columns past the\n"
+            "lines serve the output name ({4}); the whole table is\n"
+            "checked before the first picture"},
         {{"--header"}, {}, "--header", "the table's first row is a header and is skipped"},
+        {{"--separator"}, "S", "--separator S",
+            "the table's separator: comma, semicolon or tab (default:\n"
+            "the one that splits the table's first lines evenly)"},
+        {{"--encoding"}, "E", "--encoding E",
+            "the table's encoding: utf-8 (default), cp1252, latin1,\n"
+            "latin9, cp1250, latin2, cp1251, koi8-r or mac-roman"},
+        {{"--empty-cells"}, "keep|clear", "--empty-cells keep|clear",
+            "keep: an empty cell keeps the project's text, with a\n"
+            "warning (default); clear: it leaves the line empty"},
+        {{"--safe-names"}, {}, "--safe-names",
+            "{N} in names gives web-safe ASCII: letters transliterated,\n"
+            "no spaces, apostrophes or commas (\"Best_Directors_Cut\")"},
         {{"--jobs"}, "N", "--jobs N",
             "render N rows at a time (default: one per processor); fewer\n"
             "when large pictures would need more than 192 MB or half\n"
@@ -96,14 +120,17 @@ const QList<OptionSpec> &optionTable()
         {{"--mkdir"}, {}, "--mkdir", "create OUT's folder when it does not exist"},
         {{"--quiet"}, {}, "--quiet", "no progress and no closing summary, only errors and warnings"},
         {{"--strict"}, {}, "--strict",
-            "a line wider than the laurel is a failure (nothing is\n"
-            "written) instead of a warning"},
+            "a warning (a line wider than the laurel, one that shows\n"
+            "nothing, capitals too small to print) is a failure\n"
+            "(nothing is written); so are the project's and the\n"
+            "table's warnings (nothing is rendered)"},
         {{"--fit"}, {}, "--fit",
-            "shrink each line wider than the laurel to the largest\n"
-            "font size that fits; other lines stay as they are"},
+            "shrink all lines alike until each keeps 2.5 % of the width\n"
+            "from the leaves and the block fits the wreath; a long line\n"
+            "may break at a space onto an empty line"},
         {{"--balance"}, {}, "--balance",
-            "PNG, SVG, PDF, --sharp JPEG: centre the lines in the\n"
-            "wreath with even gaps between them"},
+            "PNG, SVG, PDF, --sharp JPEG: set the lines as one compact\n"
+            "block centred in the wreath"},
         {{"--stretch"}, {}, "--stretch",
             "PNG, SVG, PDF, --sharp JPEG: stretch the laurel to a size\n"
             "of another proportion than 800:443 (by default it keeps\n"
@@ -262,7 +289,7 @@ bool RenderCommandLine::parseLookOptions(const QString &look, const QString &pap
                             .arg(WreathLookCount - 1));
     }
     if (!paper.isEmpty()) {
-        const TParsed<TColor> parsed = ParseWreathColor(paper);
+        const TParsed<TColor> parsed = ParseColorName(paper, QStringLiteral("paper colour"));
         if (!parsed.ok())
             return fail(parsed.error);
         hasPaperColor = true;
@@ -271,22 +298,112 @@ bool RenderCommandLine::parseLookOptions(const QString &look, const QString &pap
     if (!finishName.isEmpty()) {
         WreathFinish parsed = WreathFinish::Flat;
         if (!WreathFinishFromName(finishName, &parsed))
-            return fail(
-                QStringLiteral("unknown finish %1: expected flat, gold, silver, bronze or rose-gold").arg(finishName));
+            return fail(QStringLiteral("unknown finish %1: expected %2").arg(finishName, WreathFinishNameList()));
         hasFinish = true;
         finish = parsed;
     }
     return true;
 }
 
-bool RenderCommandLine::parseTextFinish(const QString &name)
+bool RenderCommandLine::parseTextFinish(const QString &name, const QString &color)
 {
-    if (name.isEmpty())
-        return true;
-    if (!WreathFinishFromName(name, &textFinish))
-        return fail(
-            QStringLiteral("unknown text finish %1: expected flat, gold, silver, bronze or rose-gold").arg(name));
-    hasTextFinish = true;
+    if (!name.isEmpty()) {
+        if (!WreathFinishFromName(name, &textFinish))
+            return fail(QStringLiteral("unknown text finish %1: expected %2").arg(name, WreathFinishNameList()));
+        hasTextFinish = true;
+    }
+    if (!color.isEmpty()) {
+        const TParsed<TColor> parsed = ParseColorName(color, QStringLiteral("text colour"));
+        if (!parsed.ok())
+            return fail(parsed.error);
+        if (hasTextFinish && textFinish != WreathFinish::Flat)
+            return fail(
+                QStringLiteral("--text-color draws the text flat: it does not go with --text-finish %1").arg(name));
+        hasTextColor = true;
+        textColor = parsed.value;
+    }
+    return true;
+}
+
+namespace {
+
+// The encodings a table may come in besides UTF-8: the common single-byte ones, by the names spreadsheets and
+// systems give them. The first name is the decoder's.
+struct EncodingName
+{
+    const char *decoder;
+    QStringList names;
+};
+
+const QList<EncodingName> &encodingTable()
+{
+    static const QList<EncodingName> table = {
+        {"UTF-8", {"utf-8", "utf8"}},
+        {"windows-1252", {"cp1252", "windows-1252"}},
+        {"ISO-8859-1", {"latin1", "iso-8859-1"}},
+        {"ISO-8859-15", {"latin9", "iso-8859-15"}},
+        {"windows-1250", {"cp1250", "windows-1250"}},
+        {"ISO-8859-2", {"latin2", "iso-8859-2"}},
+        {"windows-1251", {"cp1251", "windows-1251"}},
+        {"KOI8-R", {"koi8-r"}},
+        {"macintosh", {"mac-roman", "macintosh"}},
+    };
+    return table;
+}
+
+} // namespace
+
+QString RenderCommandLine::encodingList()
+{
+    QStringList names;
+    for (const EncodingName &row : encodingTable())
+        names.append(row.names.join(QLatin1Char('/')));
+    return names.join(QLatin1String(", "));
+}
+
+QByteArray RenderCommandLine::encodingFor(const QString &name)
+{
+    for (const EncodingName &row : encodingTable()) {
+        if (row.names.contains(name.trimmed().toLower()))
+            return row.decoder;
+    }
+    return {};
+}
+
+bool RenderCommandLine::parseTableOptions(
+    const QString &separatorName, const QString &encodingName, const QString &emptyCells)
+{
+    if (!separatorName.isEmpty()) {
+        const QString name = separatorName.toLower();
+        if (name == QLatin1String(",") || name == QLatin1String("comma"))
+            separator = QLatin1Char(',');
+        else if (name == QLatin1String(";") || name == QLatin1String("semicolon"))
+            separator = QLatin1Char(';');
+        else if (name == QLatin1String("\t") || name == QLatin1String("\\t") || name == QLatin1String("tab"))
+            separator = QLatin1Char('\t');
+        else
+            return fail(QStringLiteral("unknown separator %1: expected comma, semicolon or tab").arg(separatorName));
+    }
+    if (!encodingName.isEmpty()) {
+        const QByteArray decoder = encodingFor(encodingName);
+        if (decoder.isEmpty())
+            return fail(QStringLiteral("unknown encoding %1: expected %2").arg(encodingName, encodingList()));
+        // UTF-8 is read by the reader's own decoder, which names a bad byte's row.
+        if (decoder != "UTF-8") {
+            if (!QStringDecoder(decoder.constData()).isValid())
+                return fail(QStringLiteral("this build cannot read %1 text").arg(encodingName));
+            encoding = decoder;
+        }
+    }
+    if (!emptyCells.isEmpty()) {
+        if (emptyCells.compare(QLatin1String("clear"), Qt::CaseInsensitive) == 0)
+            clearEmptyCells = true;
+        else if (emptyCells.compare(QLatin1String("keep"), Qt::CaseInsensitive) != 0)
+            return fail(QStringLiteral("bad --empty-cells %1: expected keep or clear").arg(emptyCells));
+    }
+    const bool given = !separatorName.isEmpty() || !encodingName.isEmpty() || !emptyCells.isEmpty() || safeNames;
+    if (given && rowsFile.isEmpty())
+        return fail(QStringLiteral("--separator, --encoding, --empty-cells and --safe-names go with --rows"));
     return true;
 }
 
@@ -300,6 +417,12 @@ void RenderCommandLine::applyLook(Composition *composition) const
         composition->finish = finish;
     if (hasTextFinish)
         composition->textFinish = textFinish;
+    if (hasTextColor) {
+        for (CompositionLine &line : composition->lines)
+            line.color = textColor;
+        if (!hasTextFinish)
+            composition->textFinish = WreathFinish::Flat;
+    }
     // Drawn afresh, the wreath colour goes to the print export's own option, as it always has.
     if (hasWreathColor && !printExport)
         composition->wreathColor = ColorToQColor(wreathColor, composition->palette);
@@ -310,6 +433,20 @@ QString RenderCommandLine::lookList()
     QString text;
     for (int i = 0; i < WreathLookCount; ++i)
         text += QStringLiteral("%1 %2\n").arg(i).arg(WreathLooks[i].displayName());
+    return text;
+}
+
+QString RenderCommandLine::templateList()
+{
+    QString text;
+    for (const ProjectTemplate &found : ProjectTemplates()) {
+        QStringList texts;
+        for (const QString &line : found.texts) {
+            if (!line.isEmpty())
+                texts.append(line);
+        }
+        text += QStringLiteral("%1  %2: %3\n").arg(found.name, found.title, texts.join(QStringLiteral(" / ")));
+    }
     return text;
 }
 
@@ -427,6 +564,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     }
     helpRequested = given.contains(QStringLiteral("--help"));
     listLooks = given.contains(QStringLiteral("--list-looks"));
+    listTemplates = given.contains(QStringLiteral("--list-templates"));
     output = given.value(QStringLiteral("-o"));
     rowsFile = given.value(QStringLiteral("--rows"));
     header = given.contains(QStringLiteral("--header"));
@@ -449,15 +587,28 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     strict = given.contains(QStringLiteral("--strict"));
     fit = given.contains(QStringLiteral("--fit"));
     balance = given.contains(QStringLiteral("--balance"));
+    safeNames = given.contains(QStringLiteral("--safe-names"));
     printOptions.stretch = given.contains(QStringLiteral("--stretch"));
-    if (helpRequested || listLooks)
+    if (helpRequested || listLooks || listTemplates)
         return true;
     if (!parseLookOptions(given.value(QStringLiteral("--look")), given.value(QStringLiteral("--paper-color")),
             given.value(QStringLiteral("--finish"))))
         return false;
-    if (!parseTextFinish(given.value(QStringLiteral("--text-finish"))))
+    if (!parseTextFinish(given.value(QStringLiteral("--text-finish")), given.value(QStringLiteral("--text-color"))))
+        return false;
+    if (!parseTableOptions(given.value(QStringLiteral("--separator")), given.value(QStringLiteral("--encoding")),
+            given.value(QStringLiteral("--empty-cells"))))
         return false;
 
+    if (given.contains(QStringLiteral("--template"))) {
+        const QString name = given.value(QStringLiteral("--template"));
+        if (!positional.isEmpty())
+            return fail(QStringLiteral("a project file or --template, not both (got %1)").arg(positional.first()));
+        const ProjectTemplate found = FindProjectTemplate(name);
+        if (found.path.isEmpty())
+            return fail(QStringLiteral("unknown template %1: expected a name --list-templates prints").arg(name));
+        positional.append(found.path);
+    }
     if (positional.isEmpty())
         return fail(QStringLiteral("no project file given"));
     if (positional.size() > 1)
@@ -601,7 +752,8 @@ QString RenderCommandLine::helpText()
         + QStringLiteral("\n"
                          "In a batch, OUT's file name takes placeholders: {row} is the row number (1 for\n"
                          "the first data row), {row:N} the same padded with zeros to N digits (1 to 9),\n"
-                         "and {N} the text of column N, made safe for a file name.\n"
+                         "and {N} the text of column N, made safe for a file name (past 60 characters\n"
+                         "cut at a word). Columns past the project's lines may serve the names alone.\n"
                          "\n"
                          "OUT's folder must exist (or give --mkdir). While stderr is a terminal a batch\n"
                          "shows its progress there; every run that renders ends with a summary line\n"

@@ -21,6 +21,8 @@ public:
     static QString helpText();
     // The wreath looks, "index name" a line.
     static QString lookList();
+    // The installed templates, "name  title: line / line / line" a line.
+    static QString templateList();
     // The format an output name asks for by its extension, any letter case; false for another extension.
     static bool formatForName(const QString &fileName, TExportOptions::Format *format);
     // The same for the print and web export: .png, .svg, .pdf, and .jpg or .jpeg (drawn afresh with --sharp).
@@ -28,7 +30,8 @@ public:
 
     bool helpRequested = false;
     bool listLooks = false; // --list-looks: print the looks and stop
-    QString projectFile;
+    bool listTemplates = false; // --list-templates: print the templates and stop
+    QString projectFile; // the project, or the file of the template --template names
     QString output;
     QString rowsFile;
     bool header = false;
@@ -38,6 +41,12 @@ public:
     bool strict = false; // --strict: a line too wide for the laurel fails its picture
     bool fit = false; // --fit: lines too wide for the laurel are shrunk until they fit
     bool balance = false; // --balance: the lines are centred in the wreath, evenly spaced (drawn outputs)
+    // The table: --separator (QChar() to detect it), --encoding (a QStringDecoder name; empty for UTF-8),
+    // --empty-cells clear (an empty cell draws its line empty), --safe-names (web-safe {N} in names).
+    QChar separator;
+    QByteArray encoding;
+    bool clearEmptyCells = false;
+    bool safeNames = false;
 
     TExportOptions options;
     // PNG, SVG and PDF, and JPEG with --sharp, are drawn afresh at their size (ExportForPrint) with printOptions;
@@ -60,17 +69,27 @@ public:
     // --animate: the output is a clip (AnimationExport.h) drawn afresh with printOptions, its frames as PNG.
     bool animate = false;
     AnimationOptions animation;
+    // --text-color: every line's colour, drawn flat unless --text-finish says otherwise.
+    bool hasTextColor = false;
+    TColor textColor = 0;
     QString errorString;
 
-    // The project's composition as the command line changes it: look, paper, finish, text finish, and for the enlarged
-    // capture the wreath colour.
+    // The project's composition as the command line changes it: look, paper, finish, text finish and colour, and for
+    // the enlarged capture the wreath colour.
     void applyLook(Composition *composition) const;
+
+    // The encodings --encoding takes besides UTF-8, "name (aliases)" a line; and a name's QStringDecoder name, or
+    // empty when it is none of them ("utf-8" gives "UTF-8").
+    static QString encodingList();
+    static QByteArray encodingFor(const QString &name);
 
 private:
     bool fail(const QString &message);
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
     bool parseTextFinish(const QString &name);
     bool parseAnimation(const QString &kind, const QString &duration, const QString &fps, const QString &easing);
+    bool parseTextFinish(const QString &name, const QString &color);
+    bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
     // --color, --foil and --bleed, once the print options are read.
     bool parseProductionOptions(const QString &color, const QString &foil, const QString &bleed);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,

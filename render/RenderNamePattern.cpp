@@ -1,5 +1,11 @@
 #include "render/RenderNamePattern.h"
 
+#include <unicode/utrans.h>
+
+#include <algorithm>
+
+#include <mutex>
+
 namespace {
 
 bool isSeparator(QChar c)
@@ -20,6 +26,75 @@ bool isUnsafe(QChar c)
 bool isStrippedAtEnds(QChar c)
 {
     return c == QLatin1Char('.') || c.isSpace();
+}
+
+void stripEnds(QString &text, bool (*stripped)(QChar))
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && stripped(text.at(begin)))
+        ++begin;
+    while (end > begin && stripped(text.at(end - 1)))
+        --end;
+    text = text.mid(begin, end - begin);
+}
+
+// Cuts a text longer than the limit after its last whole word that fits, or at the limit when the first word alone is
+// longer; never between the halves of a character.
+void cutAtWord(QString &text, int limit, bool (*isBreak)(QChar))
+{
+    if (text.size() <= limit)
+        return;
+    int length = limit;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    if (!isBreak(text.at(limit))) {
+        int end = length;
+        while (end > 0 && !isBreak(text.at(end - 1)))
+            --end;
+        if (end > 0)
+            length = end;
+    }
+    text.truncate(length);
+}
+
+bool isWordBreak(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char('_') || c == QLatin1Char('-');
+}
+
+// ICU's transliteration to ASCII: "Any-Latin" writes other scripts in Latin letters, "Latin-ASCII" takes their marks
+// off. The transliterator is made once and used under a lock; it is not safe on two threads at once.
+QString toAscii(const QString &text)
+{
+    static std::mutex mutex;
+    static UTransliterator *transliterator = [] {
+        const QString id = QStringLiteral("Any-Latin; Latin-ASCII");
+        UErrorCode status = U_ZERO_ERROR;
+        UTransliterator *made = utrans_openU(reinterpret_cast<const UChar *>(id.utf16()), int32_t(id.size()),
+            UTRANS_FORWARD, nullptr, 0, nullptr, &status);
+        return U_SUCCESS(status) ? made : nullptr;
+    }();
+    if (!transliterator)
+        return text;
+    const std::lock_guard<std::mutex> lock(mutex);
+    // A character may become several ("ß" to "ss", a Han character to a syllable): room for that, and more when
+    // ICU asks for it.
+    for (qsizetype room = text.size() * 4 + 16;; room *= 2) {
+        QString buffer = text;
+        buffer.resize(room);
+        int32_t length = int32_t(text.size());
+        int32_t limit = length;
+        UErrorCode status = U_ZERO_ERROR;
+        utrans_transUChars(
+            transliterator, reinterpret_cast<UChar *>(buffer.data()), &length, int32_t(room), 0, &limit, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && room < qsizetype(1) << 24)
+            continue;
+        if (U_FAILURE(status))
+            return text;
+        buffer.truncate(length);
+        return buffer;
+    }
 }
 
 } // namespace
@@ -106,10 +181,49 @@ QString RenderNamePattern::expand(int row, const QStringList &cells) const
             name += piece.literal;
         else if (piece.column == 0)
             name += QStringLiteral("%1").arg(row, piece.width, 10, QLatin1Char('0'));
-        else
-            name += safeNamePart(piece.column <= cells.size() ? cells.at(piece.column - 1) : QString());
+        else {
+            const QString cell = piece.column <= cells.size() ? cells.at(piece.column - 1) : QString();
+            name += m_webSafe ? webSafeNamePart(cell) : safeNamePart(cell);
+        }
     }
     return m_folder + name;
+}
+
+QList<int> RenderNamePattern::columns() const
+{
+    QList<int> result;
+    for (const Piece &piece : m_pieces) {
+        if (piece.column > 0 && !result.contains(piece.column))
+            result.append(piece.column);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+QString RenderNamePattern::webSafeNamePart(const QString &text)
+{
+    const QString ascii = toAscii(text);
+    QString part;
+    bool gap = false;
+    bool hyphen = false; // the gap holds a hyphen: "Jean-Luc" keeps it
+    for (const QChar c : ascii) {
+        // Apostrophes and quotes join their word: "Director's" becomes "Directors".
+        if (QStringView(u"'\"`\u2018\u2019\u201C\u201D").contains(c))
+            continue;
+        if (c.unicode() >= 128 || !c.isLetterOrNumber()) {
+            gap = true;
+            hyphen = hyphen || c == QLatin1Char('-');
+            continue;
+        }
+        if (gap && !part.isEmpty())
+            part += hyphen ? QLatin1Char('-') : QLatin1Char('_');
+        gap = false;
+        hyphen = false;
+        part += c;
+    }
+    cutAtWord(part, MaxPartLength, isWordBreak);
+    stripEnds(part, [](QChar c) { return c == QLatin1Char('_') || c == QLatin1Char('-'); });
+    return part.isEmpty() ? QStringLiteral("_") : part;
 }
 
 QString RenderNamePattern::safeNamePart(const QString &text)
@@ -119,22 +233,10 @@ QString RenderNamePattern::safeNamePart(const QString &text)
         if (isUnsafe(c))
             c = QLatin1Char('_');
     }
-    const auto stripEnds = [](QString &s) {
-        int begin = 0;
-        int end = int(s.size());
-        while (begin < end && isStrippedAtEnds(s.at(begin)))
-            ++begin;
-        while (end > begin && isStrippedAtEnds(s.at(end - 1)))
-            --end;
-        s = s.mid(begin, end - begin);
-    };
-    stripEnds(part);
+    stripEnds(part, isStrippedAtEnds);
     if (part.size() > MaxPartLength) {
-        int length = MaxPartLength;
-        if (part.at(length - 1).isHighSurrogate())
-            --length;
-        part.truncate(length);
-        stripEnds(part);
+        cutAtWord(part, MaxPartLength, isWordBreak);
+        stripEnds(part, isStrippedAtEnds);
     }
     return part.isEmpty() ? QStringLiteral("_") : part;
 }

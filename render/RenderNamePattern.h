@@ -23,13 +23,23 @@ public:
     bool hasPlaceholders() const { return m_placeholders > 0; }
     const QString &errorString() const { return m_errorString; }
 
+    // The columns the pattern's {N} placeholders name, in ascending order, each once.
+    QList<int> columns() const;
+    // With web-safe names, each {N} expands to webSafeNamePart of its cell.
+    void setWebSafe(bool webSafe) { m_webSafe = webSafe; }
+
     // The output path for a row; cells are the row's columns, column 1 first (a missing column counts as empty).
     QString expand(int row, const QStringList &cells) const;
 
     // A cell text as one file name part: path separators, characters that some systems refuse in names and control
-    // characters become "_", blanks and dots are stripped from both ends (no hidden files, no "." or ".."), the
-    // length is capped at MaxPartLength without splitting a character, and an empty result becomes "_".
+    // characters become "_", blanks and dots are stripped from both ends (no hidden files, no "." or ".."), a text
+    // longer than MaxPartLength is cut at the end of a word (mid-word only when its first word alone is longer), never
+    // splitting a character, and an empty result becomes "_".
     static QString safeNamePart(const QString &text);
+    // A cell text as a web-safe name part: transliterated to ASCII letters ("Günther Ørsted" to "Gunther_Orsted"),
+    // apostrophes and quotes dropped, every other run of characters but letters, digits and "-" one "_", cut at a word
+    // as safeNamePart cuts; "_" when nothing is left. Safe on any thread.
+    static QString webSafeNamePart(const QString &text);
 
 private:
     struct Piece
@@ -42,5 +52,6 @@ private:
     QString m_folder; // the pattern up to and including its last separator
     QList<Piece> m_pieces;
     int m_placeholders = 0;
+    bool m_webSafe = false;
     QString m_errorString;
 };

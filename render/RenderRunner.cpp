@@ -11,6 +11,7 @@
 #include "render/CsvReader.h"
 #include "render/LaurelRenderer.h"
 #include "render/RenderNamePattern.h"
+#include "render/TableCheck.h"
 
 #include <QDir>
 
@@ -41,24 +42,53 @@ QString failureText(std::exception_ptr error)
     }
 }
 
+// Capitals smaller than print keeps legible, at a print size given in millimetres or inches.
+constexpr double LegibleCapitalsMillimetres = 1.5;
+
+QStringList smallCapitalsWarnings(const Composition &composition, const RenderCommandLine &commandLine)
+{
+    const TPrintSize &size = commandLine.printOptions.size;
+    if (!commandLine.printExport || size.unit == TSizeUnit::Pixels)
+        return {};
+    // The laurel keeps its proportion unless stretched; its height sets the capitals' height.
+    const double width = size.widthIn(TSizeUnit::Millimetres), height = size.heightIn(TSizeUnit::Millimetres);
+    const double millimetresPerPixel = commandLine.printOptions.stretch
+        ? height / CompositionHeight
+        : qMin(width / CompositionWidth, height / CompositionHeight);
+    QStringList warnings;
+    for (int k = 0; k < composition.lineCount(); ++k) {
+        const double capitals = LineCapHeight(composition, k) * millimetresPerPixel;
+        if (capitals > 0 && capitals < LegibleCapitalsMillimetres) {
+            warnings.append(
+                QStringLiteral("line %1's capitals are %2 mm tall at this size, below the %3 mm print keeps "
+                               "legible")
+                    .arg(k + 1)
+                    .arg(capitals, 0, 'f', 2)
+                    .arg(LegibleCapitalsMillimetres, 0, 'f', 1));
+        }
+    }
+    return warnings;
+}
+
 // Writes the project with a row's texts as the command line asks: the enlarged capture, or drawn afresh for print
 // and web; lines too wide for the laurel are shrunk with --fit, and the bands balanced with --balance. Returns the
 // lines still too wide ("line 2 is wider than the laurel by 72 px"); with --strict they fail the picture instead,
 // which is then not written. Throws on failure; safe on any thread.
-QStringList writePicture(
-    const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, const QString &name)
+QStringList writePicture(const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts,
+    const QString &name, int clearThrough = 0)
 {
-    Composition composition = renderer.composition(texts);
+    Composition composition = renderer.composition(texts, clearThrough);
     commandLine.applyLook(&composition);
+    // A batch has no one to ask, so a line too long to stay legible breaks onto an empty line where there is one.
+    FitOptions fitOptions;
+    fitOptions.breakLines = true;
     if (commandLine.fit && commandLine.balance) {
         // Balanced lines may come to lie beside a narrower part of the laurel: they are fitted where they end up.
-        FitAndBalanceLines(composition);
+        FitAndBalanceLines(composition, fitOptions);
     } else if (commandLine.fit) {
-        FitLines(composition);
+        FitLines(composition, fitOptions);
     } else if (commandLine.balance) {
-        const QList<int> heights = BalancedBandHeights(composition);
-        for (int k = 0; k < composition.lineCount(); ++k)
-            composition.lines[k].bandHeight = heights.at(k);
+        BalanceLines(composition);
     }
     Composition drawn = composition;
     drawn.layout = Composition::Layout::Preview;
@@ -68,6 +98,13 @@ QStringList writePicture(
         if (overshoots.at(k) > 0)
             warnings.append(OvershootText(k, overshoots.at(k)));
     }
+    for (int k = 0; k < drawn.lineCount(); ++k) {
+        if (LineDrawsNothing(drawn, k)) {
+            warnings.append(
+                QStringLiteral("line %1 shows nothing at %2 pt").arg(k + 1).arg(drawn.lines.at(k).fontSize));
+        }
+    }
+    warnings.append(smallCapitalsWarnings(drawn, commandLine));
     if (commandLine.strict && !warnings.isEmpty())
         throw ECorvantaError(warnings.join(QLatin1String("; ")));
 
@@ -135,10 +172,11 @@ struct OutputFile
 class BatchPipeline
 {
 public:
-    BatchPipeline(const LaurelRenderer &renderer, const RenderCommandLine &commandLine, int workers)
+    BatchPipeline(const LaurelRenderer &renderer, const RenderCommandLine &commandLine, int workers, int clearThrough)
         : m_renderer(renderer)
         , m_commandLine(commandLine)
         , m_limit(2 * workers + 2)
+        , m_clearThrough(clearThrough)
     {
         for (int i = 0; i < workers; ++i)
             m_workers.emplace_back(&BatchPipeline::work, this);
@@ -226,7 +264,7 @@ private:
             } else {
                 lock.unlock();
                 try {
-                    warnings = writePicture(m_renderer, m_commandLine, job.cells, job.fileName);
+                    warnings = writePicture(m_renderer, m_commandLine, job.cells, job.fileName, m_clearThrough);
                     written = true;
                 } catch (...) {
                     message = QStringLiteral("row %1: %2").arg(job.row).arg(failureText(std::current_exception()));
@@ -247,6 +285,7 @@ private:
     const LaurelRenderer &m_renderer;
     const RenderCommandLine &m_commandLine;
     const int m_limit;
+    const int m_clearThrough; // lines up to this show their cell even when it is empty (--empty-cells clear)
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -352,7 +391,12 @@ int RenderRunner::runSingle()
         fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         return 1;
     }
+    if (!projectWarnings(renderer).isEmpty() && m_commandLine.strict) {
+        reportWarnings(projectWarnings(renderer));
+        return 1;
+    }
     rendered = true;
+    reportWarnings(projectWarnings(renderer));
     warnOfThinLines(renderer, m_commandLine, [this](const QString &message) { fail(message); });
     try {
         for (const QString &warning : writePicture(renderer, m_commandLine, {}, m_commandLine.output))
@@ -366,41 +410,35 @@ int RenderRunner::runSingle()
     return 0;
 }
 
+QStringList RenderRunner::projectWarnings(const LaurelRenderer &renderer) const
+{
+    // --look replaces the project's look, known or not.
+    if (m_commandLine.lookIndex >= 0 || renderer.unknownWreath().isEmpty())
+        return {};
+    return {renderer.unknownWreath() + QStringLiteral(" (--look N draws one)")};
+}
+
+void RenderRunner::reportWarnings(const QStringList &warnings) const
+{
+    for (const QString &warning : warnings)
+        fail((m_commandLine.strict ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + warning);
+    if (m_commandLine.strict && !warnings.isEmpty())
+        fail(QStringLiteral("error: with --strict a warning is a failure; nothing was rendered"));
+}
+
 int RenderRunner::runBatch()
 {
     CsvReader table;
+    table.setSeparator(m_commandLine.separator);
+    table.setEncoding(m_commandLine.encoding);
+    table.setHeader(m_commandLine.header);
     if (!table.open(m_commandLine.rowsFile)) {
         fail(QStringLiteral("error: %1").arg(table.errorString()));
         return 1;
     }
-    // A table that can be read twice is checked whole first, so that a malformed one writes nothing; one that
-    // arrives through a pipe is rendered as it is read.
-    int rowCount = 0;
-    QStringList cells;
-    CsvReader::Result result = CsvReader::Row;
-    if (table.canRewind()) {
-        while ((result = table.readRow(&cells)) == CsvReader::Row)
-            ++rowCount;
-        if (result == CsvReader::Error || !table.rewind()) {
-            fail(QStringLiteral("error: %1").arg(table.errorString()));
-            return 1;
-        }
-        if (m_commandLine.header && rowCount > 0)
-            --rowCount;
-    }
-    if (m_commandLine.header)
-        result = table.readRow(&cells);
-    if (result != CsvReader::Error)
-        result = table.readRow(&cells);
-    if (result == CsvReader::Error) {
-        fail(QStringLiteral("error: %1").arg(table.errorString()));
-        return 1;
-    }
-    if (result == CsvReader::End)
-        fail(QStringLiteral("warning: %1 has no rows; nothing to render").arg(m_commandLine.rowsFile));
-
     RenderNamePattern pattern;
     pattern.setPattern(m_commandLine.output); // checked with the command line
+    pattern.setWebSafe(m_commandLine.safeNames);
 
     LaurelRenderer renderer;
     try {
@@ -409,23 +447,96 @@ int RenderRunner::runBatch()
         fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
         return 1;
     }
+
+    // The whole table is read and checked before the first picture: every bad row is named, and nothing is rendered
+    // from a table that has one. A pipe is kept as it is read, so that it can be read a second time.
+    TableCheck::Setup setup;
+    setup.projectTexts = renderer.projectTexts();
+    setup.header = m_commandLine.header;
+    setup.clearEmptyCells = m_commandLine.clearEmptyCells;
+    setup.nameColumns = pattern.columns();
+    TableCheck check(setup);
+    QStringList cells;
+    bool headerRead = !m_commandLine.header;
+    CsvReader::Result result;
+    while ((result = table.readRow(&cells)) != CsvReader::End) {
+        if (result == CsvReader::Error && !table.canContinue())
+            break;
+        if (!headerRead) {
+            headerRead = true;
+            if (result == CsvReader::Row)
+                check.addHeader(cells);
+            else
+                fail(QStringLiteral("error: %1").arg(table.errorString()));
+            continue;
+        }
+        if (result == CsvReader::Error)
+            check.addBadRow(table.errorString());
+        else
+            check.addRow(cells);
+    }
+    check.setSeparator(table.separator());
+    const QStringList errors = check.errors();
+    for (const QString &error : errors)
+        fail(QStringLiteral("error: %1").arg(error));
+    if (result == CsvReader::Error) {
+        fail(QStringLiteral("error: %1").arg(table.errorString()));
+        return 1;
+    }
+    if (!errors.isEmpty()) {
+        fail(QStringLiteral("error: %1 bad %2 in %3; nothing was rendered")
+                 .arg(errors.size())
+                 .arg(errors.size() == 1 ? "row" : "rows")
+                 .arg(m_commandLine.rowsFile));
+        return 1;
+    }
+    QStringList warnings = projectWarnings(renderer);
+    if (m_commandLine.separator.isNull() && table.separatorAmbiguous()) {
+        warnings.append(QStringLiteral("the table's first lines split as evenly at another separator as at the %1 "
+                                       "they are read with (give --separator)")
+                            .arg(CsvReader::separatorName(table.separator())));
+    }
+    warnings += check.warnings();
+    if (m_commandLine.strict && !warnings.isEmpty()) {
+        reportWarnings(warnings);
+        return 1;
+    }
+    if (!table.rewind()) {
+        fail(QStringLiteral("error: cannot read %1 a second time").arg(m_commandLine.rowsFile));
+        return 1;
+    }
+    const int rowCount = check.rowCount();
+    if (m_commandLine.header)
+        result = table.readRow(&cells);
+    if (result != CsvReader::Error)
+        result = table.readRow(&cells);
+    if (result == CsvReader::Error) {
+        fail(QStringLiteral("error: %1").arg(table.errorString()));
+        return 1;
+    }
     rendered = true;
+    reportWarnings(warnings);
+    if (result == CsvReader::End)
+        fail(QStringLiteral("warning: %1 has no rows; nothing to render").arg(m_commandLine.rowsFile));
     warnOfThinLines(renderer, m_commandLine, [this](const QString &message) { fail(message); });
 
+    QString lastWritten;
     const auto report = [&](const RowOutcome &outcome) {
         for (const QString &warning : outcome.warnings)
             fail(QStringLiteral("row %1: warning: %2").arg(outcome.row).arg(warning));
         if (outcome.message.isEmpty()) {
             ++written;
+            lastWritten = outcome.fileName;
         } else {
             fail(outcome.message);
             ++failed;
         }
         if (reportProgress)
-            reportProgress(written + failed, rowCount, outcome.fileName);
+            reportProgress(written, failed, rowCount, lastWritten);
     };
     {
-        BatchPipeline pipeline(renderer, m_commandLine, workersFor(m_commandLine, batchMemoryBudget()));
+        const int clearThrough = m_commandLine.clearEmptyCells ? check.columns() : 0;
+        BatchPipeline pipeline(renderer, m_commandLine, workersFor(m_commandLine, batchMemoryBudget()), clearThrough);
         for (int row = 1; result == CsvReader::Row; ++row) {
             RowJob job;
             job.row = row;

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class LaurelRenderer;
+
 // Carries out a parsed command line: one picture, or one per table row with the project opened once. Rows are
 // rendered by several threads (the command line's job count); failures are reported one line each, in row order,
 // and do not stop the other rows. See render/README.md for the rules the threads keep.
@@ -21,10 +23,9 @@ public:
     // "warning: ..." for an empty table or a line too wide for the laurel ("row 7: warning: ..." in a table). Called on
     // the thread that called run().
     std::function<void(const QString &)> reportFailure;
-    // Called on the thread that called run() as each row of a batch is finished, in row order: the rows finished so
-    // far, the number of rows (0 when the table is read as it arrives, a pipe, and its length is not known yet) and
-    // the row's output file.
-    std::function<void(int done, int rows, const QString &fileName)> reportProgress;
+    // Called on the thread that called run() as each row of a batch is finished, in row order: the pictures written
+    // and the rows failed so far, the number of rows, and the file last written (empty while none is).
+    std::function<void(int written, int failed, int rows, const QString &fileName)> reportProgress;
 
     // What the run did: pictures written and pictures that failed. rendered is false when the run stopped before
     // any picture was attempted (the output folder, the project or the table could not be used).
@@ -43,6 +44,10 @@ private:
     int runSingle();
     int runBatch();
     void fail(const QString &message) const;
+    // The project's warnings: a wreath style that names no look (unless --look replaces it).
+    QStringList projectWarnings(const LaurelRenderer &renderer) const;
+    // Reports warnings, as errors with --strict.
+    void reportWarnings(const QStringList &warnings) const;
 
     const RenderCommandLine &m_commandLine;
 };

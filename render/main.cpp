@@ -47,15 +47,20 @@ QString plural(int count, const char *noun)
 }
 
 // "[37/300] out/037-Best_Director.png  12.5/s, 0:21 left", shortened in the middle of the name to fit the terminal.
-QString progressLine(int done, int rows, const QString &fileName, qint64 elapsedMs, int columns)
+// It counts the pictures written and shows the last one; failed rows are counted apart ("2 failed") and are not in
+// the rate.
+QString progressLine(int written, int failed, int rows, const QString &fileName, qint64 elapsedMs, int columns)
 {
-    const QString count = rows > 0 ? QStringLiteral("[%1/%2] ").arg(done).arg(rows) : QStringLiteral("[%1] ").arg(done);
+    const QString count = QStringLiteral("[%1/%2] ").arg(written).arg(rows);
     QString rate;
+    if (failed > 0)
+        rate = QStringLiteral("  %1 failed").arg(failed);
     if (elapsedMs > 0) {
-        const double perSecond = done * 1000.0 / double(elapsedMs);
-        rate = QStringLiteral("  %1/s").arg(perSecond, 0, 'f', perSecond < 10 ? 1 : 0);
-        if (rows > 0 && perSecond > 0) {
-            const qint64 left = qint64((rows - done) / perSecond + 0.5);
+        const double perSecond = written * 1000.0 / double(elapsedMs);
+        const double finishedPerSecond = (written + failed) * 1000.0 / double(elapsedMs);
+        rate += QStringLiteral("  %1/s").arg(perSecond, 0, 'f', perSecond < 10 ? 1 : 0);
+        if (finishedPerSecond > 0) {
+            const qint64 left = qint64((rows - written - failed) / finishedPerSecond + 0.5);
             rate += QStringLiteral(", %1:%2 left").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'));
         }
     }
@@ -111,6 +116,10 @@ int render(int argc, char *argv[])
         std::fputs(RenderCommandLine::lookList().toUtf8().constData(), stdout);
         return 0;
     }
+    if (commandLine.listTemplates) {
+        std::fputs(RenderCommandLine::templateList().toUtf8().constData(), stdout);
+        return 0;
+    }
 
     const SettingsStoreScope settings;
     const bool terminal = stderrIsTerminal() && !commandLine.quiet;
@@ -142,8 +151,8 @@ int render(int argc, char *argv[])
     };
     if (terminal) {
         const int columns = terminalColumns();
-        runner.reportProgress = [&, columns](int done, int rows, const QString &fileName) {
-            const QString line = progressLine(done, rows, fileName, clock.elapsed(), columns);
+        runner.reportProgress = [&, columns](int written, int failed, int rows, const QString &fileName) {
+            const QString line = progressLine(written, failed, rows, fileName, clock.elapsed(), columns);
             std::fputs(("\r\033[K" + line).toLocal8Bit().constData(), stderr);
             std::fflush(stderr);
             progressShown = true;

@@ -6,12 +6,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   libjpeg-dev libgif-dev libpng-dev
-  liblcms2-dev libgs-common qpdf ghostscript libjpeg-turbo-progs
+  liblcms2-dev libicu-dev libgs-common qpdf ghostscript libjpeg-turbo-progs
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   libgtest-dev libbenchmark-dev
   librsvg2-bin poppler-utils time bc
   clang lld libclang-rt-14-dev clang-format git
-  fonts-dejavu-core fonts-dejavu-extra
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fontconfig
   xvfb xauth xdotool
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db dpkg-dev file
 )

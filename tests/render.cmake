@@ -11,6 +11,12 @@ if(TARGET corvanta-render)
   # Each case starts the renderer, a sanitized build among them; a hung child must fail the test, not the run.
   # The longest of the ordinary tests: started among the first (see test_debian_package's COST).
   set_tests_properties(test_render_cli PROPERTIES TIMEOUT 600 COST 100)
+  corvanta_add_qtest(test_templates SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_templates.cpp LIBS corvanta_render)
+  target_include_directories(test_templates PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_compile_definitions(test_templates PRIVATE
+    CORVANTA_RENDER_EXE="$<TARGET_FILE:corvanta-render>"
+    LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+  add_dependencies(test_templates corvanta-render)
   # The manual pages, the metainfo, the package description and the user manual against the renderer's --help.
   add_test(NAME test_help_texts
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_texts.sh ${PROJECT_SOURCE_DIR}

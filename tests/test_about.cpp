@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -37,7 +39,8 @@ bool onOneLine(const QFont &font, const QString &text, const QRect &room, Qt::Al
 void openUrlsWith(std::function<bool(const QUrl &)> opener)
 {
     ChooserHandler choosers = PlatformChoosers();
-    choosers.openUrl = std::move(opener);
+    choosers.openUrl
+        = [opener = std::move(opener)](const QUrl &url, const std::function<void()> &) { return opener(url); };
     SetChooserHandler(choosers);
 }
 
@@ -68,6 +71,8 @@ private Q_SLOTS:
     void helpSuccessShowsNothing();
     void manualOpensInTheBrowser();
     void manualWithoutBrowserOpensHelpWindow();
+    void desktopOpenerStatusCounts_data();
+    void desktopOpenerStatusCounts();
 };
 
 void AboutTest::cleanup()
@@ -344,6 +349,77 @@ void AboutTest::manualWithoutBrowserOpensHelpWindow()
         shown += qobject_cast<THelpWindow *>(top) && top->isVisible() ? 1 : 0;
     QCOMPARE(shown, 1);
     QCOMPARE(calls, 2);
+}
+
+void AboutTest::desktopOpenerStatusCounts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("withManual");
+    QTest::addColumn<bool>("messageShown");
+    QTest::addColumn<bool>("helpWindowShown");
+    QTest::newRow("no browser for the web page") << 3 << false << true << false;
+    QTest::newRow("a browser for the web page") << 0 << false << false << false;
+    QTest::newRow("no browser for the manual") << 3 << true << false << true;
+    QTest::newRow("a browser for the manual") << 0 << true << false << false;
+}
+
+// The desktop's opener (xdg-open) says that it found no browser only in its exit status; F1 then says so, or shows
+// the manual in the help window.
+void AboutTest::desktopOpenerStatusCounts()
+{
+    QFETCH(int, status);
+    QFETCH(bool, withManual);
+    QFETCH(bool, messageShown);
+    QFETCH(bool, helpWindowShown);
+    QTemporaryDir bin;
+    const QString asked = bin.filePath(QStringLiteral("asked"));
+    {
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n").arg(asked).arg(status).toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    qputenv("BROWSER", "corvanta-test-browser");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (browser.isNull())
+            qunsetenv("BROWSER");
+        else
+            qputenv("BROWSER", browser);
+    });
+    SetChooserHandler(PlatformChoosers());
+    const QString manual = withManual ? QStringLiteral(CORVANTA_MANUAL) : QStringLiteral("/nonexistent/index.html");
+    SetManualFileForTesting(manual);
+    bool message = false;
+    AnswerNextModal<QMessageBox>(
+        [&message](QMessageBox *box) {
+            message = box->text().startsWith(QStringLiteral("Unable to start web browser."));
+            box->button(QMessageBox::Ok)->click();
+        },
+        100);
+    OpenOnlineHelp();
+    const QUrl url = withManual ? QUrl::fromLocalFile(manual) : OnlineHelpUrl();
+    QTRY_COMPARE(QFile::exists(asked), true);
+    QFile answer(asked);
+    QVERIFY(answer.open(QIODevice::ReadOnly));
+    QCOMPARE(answer.readAll().trimmed(), url.toEncoded());
+    const auto helpWindowVisible = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+            [](QWidget *window) { return qobject_cast<THelpWindow *>(window) && window->isVisible(); });
+    };
+    if (messageShown || helpWindowShown) {
+        QTRY_VERIFY(message || helpWindowVisible());
+    } else {
+        QTest::qWait(500);
+    }
+    QCOMPARE(message, messageShown);
+    QCOMPARE(helpWindowVisible(), helpWindowShown);
 }
 
 QTEST_MAIN(AboutTest)

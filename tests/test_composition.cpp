@@ -1,5 +1,6 @@
 // The composition renderer: the window's canvas pixel for pixel at scale 1, captions at their scaled places at
 // larger scales, transparency outside the wreath and the text, and the vector wreath against the pictures.
+#include "FontMatch.h"
 #include "InkBox.h"
 #include "MainWindowFixture.h"
 #include "PlainLine.h"
@@ -318,7 +319,10 @@ private Q_SLOTS:
         }));
         QCOMPARE(project.lineCount, 3);
         QCOMPARE(project.wreathStyle, -1);
-        QCOMPARE(lines[0].FontName, QStringLiteral("Default"));
+        // A missing font resolves as fontconfig resolves it, never to a symbol font.
+        const QString match = fontconfigMatch(QStringLiteral("No Such Family"));
+        QVERIFY(!match.isEmpty());
+        QCOMPARE(lines[0].FontName, fontconfigMatch(QStringLiteral("Missing Face")));
         QCOMPARE(lines[0].FontSize, 31);
         QCOMPARE(lines[1].FontName, QStringLiteral("DejaVu Sans"));
         QList<ProjectWarning::Kind> kinds;
@@ -328,8 +332,9 @@ private Q_SLOTS:
             (QList<ProjectWarning::Kind> {ProjectWarning::Kind::MasterFontFallback, ProjectWarning::Kind::UnknownWreath,
                 ProjectWarning::Kind::LineFontFallback, ProjectWarning::Kind::LineFontFallback}));
         QCOMPARE(project.shownWarnings(),
-            QStringList {QStringLiteral(
-                "The font named \"No Such Family\" could not be found.  Resorting to the \"Default\" font.")});
+            QStringList {
+                QStringLiteral("The font named \"No Such Family\" could not be found.  Resorting to the \"%1\" font.")
+                    .arg(match)});
         const Composition composition = project.composition({&lines[0], &lines[1], &lines[2]});
         QCOMPARE(composition.wreathStyle, -1);
         QCOMPARE(composition.lines.first().text, QStringLiteral("Best Picture"));

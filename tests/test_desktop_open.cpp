@@ -3,6 +3,7 @@
 // line (-reverse, -style, -platform of a platform that does not exist) and with the scaling variables set, and the
 // window must not show any of them.
 #include "FileAnswers.h"
+#include "FontMatch.h"
 #include "MainWindowFixture.h"
 
 #include "app/AppStartup.h"
@@ -173,7 +174,7 @@ private Q_SLOTS:
             << (fonts.contains(QStringLiteral("Arial"))
                        ? QString()
                        : QStringLiteral("The font named \"Arial\" could not be found.  Resorting to the \"%1\" font.")
-                             .arg(fonts.value(0)));
+                             .arg(fontconfigMatch(QStringLiteral("Arial"))));
     }
 
     void commandLineOpening()

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFrame>
 
 #include <QPushButton>
 
@@ -73,6 +74,37 @@ private Q_SLOTS:
         QCOMPARE(f.label(1)->height(), line1);
         QCOMPARE(source.size(), QSize(800, 443));
         QCOMPARE(f.form->DocumentName(), QString());
+    }
+
+    // Above the picture's size the dialog says in one line that Export for Print and Web draws it sharp, and its
+    // button opens that dialog; at the picture's size or below the dialog is as it always was.
+    void largerSizeOffersTheSharpExport()
+    {
+        bool printOpened = false;
+        exportWith([&](TSaveImageForm *dialog) {
+            const QSize plain = dialog->size();
+            auto *hint = dialog->findChild<QFrame *>(QStringLiteral("SharpHint"));
+            QVERIFY(!hint || hint->isHidden());
+            dialog->WidthSpinEdit->setFocus();
+            MainWindowFixture::typeInto(dialog->WidthSpinEdit, QStringLiteral("1600"));
+            hint = dialog->findChild<QFrame *>(QStringLiteral("SharpHint"));
+            QVERIFY(hint && hint->isVisible());
+            QVERIFY(dialog->height() > plain.height());
+            QVERIFY(dialog->rect().contains(hint->geometry()));
+            dialog->WidthSpinEdit->setFocus();
+            MainWindowFixture::typeInto(dialog->WidthSpinEdit, QStringLiteral("400"));
+            QVERIFY(hint->isHidden());
+            QCOMPARE(dialog->size(), plain);
+            MainWindowFixture::typeInto(dialog->WidthSpinEdit, QStringLiteral("4000"));
+            QVERIFY(hint->isVisible());
+            AnswerNextModal<QDialog>([&](QDialog *print) {
+                printOpened = print->objectName() == QStringLiteral("PrintExportDialog")
+                    || print->windowTitle() == QStringLiteral("Export for Print and Web");
+                print->reject();
+            });
+            hint->findChild<QPushButton *>(QStringLiteral("SharpExportButton"))->click();
+        });
+        QTRY_VERIFY(printOpened);
     }
 
     void ctrlEWorksFromALineEdit()

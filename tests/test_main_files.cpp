@@ -1,15 +1,21 @@
 // The main window's file commands: saving and opening projects, the document states, the save question, start-up
 // reopening, failures and hostile project files.
 #include "FileAnswers.h"
+#include "FontMatch.h"
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
+#include "dialogs/PrintExportDialog.h"
+#include "dialogs/SaveImageUnit.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaLib.h"
+#include "model/IniFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QScopeGuard>
 
 #include <sys/stat.h>
@@ -164,6 +170,55 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(first) && QFile::exists(second));
         // Saving does not make the file the one reopened at start.
         QCOMPARE(EnvOptions.LastImage, QString());
+    }
+
+    // Without a default folder, the file dialogs start in the open project's folder and the exports offer its name;
+    // a default folder still wins, and an untitled laurel leaves the folder to the platform.
+    void dialogsStartInTheProjectsFolder()
+    {
+        EnvOptions.DefaultPath.clear();
+        FileAnswers::SetNextAnswer(QString());
+        f.form->SaveAsActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, QString());
+
+        const QString project = path("festival.cva");
+        saveAs(project);
+        const QString folder = f.dir->path() + QLatin1Char('/');
+        FileAnswers::SetNextAnswer(QString());
+        f.form->SaveAsActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, folder);
+        FileAnswers::SetNextAnswer(QString());
+        f.form->OpenActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, folder);
+
+        const auto exportRequest = [&](bool print) {
+            const auto save = [](QDialog *dialog) {
+                FileAnswers::SetNextAnswer(QString());
+                dialog->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+                dialog->reject();
+            };
+            if (print) {
+                AnswerNextModal<TPrintExportDialog>(save);
+                f.form->PrintExportActionExecute();
+            } else {
+                AnswerNextModal<TSaveImageForm>(save);
+                f.form->ExportImage();
+            }
+            return FileAnswers::Requests().last();
+        };
+        for (const bool print : {false, true}) {
+            const TFileDialogRequest request = exportRequest(print);
+            QCOMPARE(request.initialDir, folder);
+            QCOMPARE(request.initialName, print ? QStringLiteral("festival.png") : QStringLiteral("festival.jpg"));
+        }
+
+        QTemporaryDir other;
+        EnvOptions.DefaultPath = other.path();
+        FileAnswers::SetNextAnswer(QString());
+        f.form->SaveAsActionExecute();
+        QCOMPARE(FileAnswers::Requests().last().initialDir, other.path());
+        QCOMPARE(exportRequest(false).initialDir, other.path());
+        EnvOptions.DefaultPath.clear();
     }
 
     void saveQuestion_data()
@@ -322,13 +377,14 @@ private Q_SLOTS:
         MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
         f.form->OpenDocument(file);
         QTRY_VERIFY(reported);
-        const QString first = f.masterFont()->itemText(0);
+        // Resolved as fontconfig resolves the names.
+        const QString match = fontconfigMatch(QStringLiteral("No Such Family"));
         QCOMPARE(message,
             QStringLiteral("The font named \"No Such Family\" could not be found.  Resorting to the "
                            "\"%1\" font.")
-                .arg(first));
-        QCOMPARE(f.masterFont()->currentIndex(), 0);
-        QCOMPARE(f.line(1)->FontName, first); // a line font falls back silently
+                .arg(match));
+        QCOMPARE(f.masterFont()->currentText(), match);
+        QCOMPARE(f.line(1)->FontName, fontconfigMatch(QStringLiteral("Another Missing"))); // silently
     }
 
     void starInTheFileNameIsNotTheMarker()
@@ -513,6 +569,179 @@ private Q_SLOTS:
         QCOMPARE(f.label(1)->Caption(), QStringLiteral("still editable"));
         QImage image(f.form->centralWidget()->size(), QImage::Format_RGB32);
         f.form->centralWidget()->render(&image);
+    }
+
+    void outsideChangeIsNotSavedOverUnasked_data()
+    {
+        QTest::addColumn<QString>("outside");
+        QTest::addColumn<QString>("answer"); // the button pressed, or "" when no question may come
+        QTest::addColumn<QString>("onDisk"); // what the document's file holds afterwards
+        QTest::newRow("written, cancel") << "write"
+                                         << "Cancel"
+                                         << "outside";
+        QTest::newRow("written, overwrite") << "write"
+                                            << "Overwrite"
+                                            << "ours";
+        QTest::newRow("written, save as") << "write"
+                                          << "Save As..."
+                                          << "outside";
+        QTest::newRow("grown past the limit, cancel") << "grow"
+                                                      << "Cancel"
+                                                      << "outside";
+        QTest::newRow("touched only") << "touch"
+                                      << ""
+                                      << "ours";
+        QTest::newRow("removed") << "remove"
+                                 << ""
+                                 << "ours";
+    }
+
+    // Another program writes the open project: saving asks before overwriting its change (Save As, Overwrite,
+    // Cancel). A file only touched, or removed, is saved without a question.
+    void outsideChangeIsNotSavedOverUnasked()
+    {
+        QFETCH(QString, outside);
+        QFETCH(QString, answer);
+        QFETCH(QString, onDisk);
+        const QString file = path("shared.cva");
+        saveAs(file);
+        f.form->FocusLineEdit(1);
+        f.edit(1)->setText(QStringLiteral("ours"));
+        QByteArray theirs = "[General]\r\nNumberOfLines=3\r\n[Line0]\r\nText=outside\r\n";
+        if (outside == QLatin1String("grow"))
+            theirs += QByteArray(5 * 1024 * 1024, ';');
+        if (outside == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(file));
+        } else if (outside == QLatin1String("touch")) {
+            QFile touched(file);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        } else {
+            writeFile(file, theirs);
+        }
+        const QString other = path("other.cva");
+        if (answer == QLatin1String("Save As..."))
+            FileAnswers::SetNextAnswer(other);
+        QString question;
+        bool asked = false;
+        AnswerNextModal<QMessageBox>(
+            [&](QMessageBox *box) {
+                question = box->text();
+                asked = true;
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text() == answer)
+                        button->click();
+                }
+                if (box->isVisible())
+                    box->reject();
+            },
+            answer.isEmpty() ? 0 : 300);
+        const bool saved = f.form->SaveActionExecute();
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, !answer.isEmpty());
+        if (asked) {
+            QCOMPARE(question,
+                QStringLiteral("The project \"shared.cva\" has been changed by another window or program since you "
+                               "opened or saved it here. Save your version under another name, overwrite the other "
+                               "changes, or cancel?"));
+        }
+        QCOMPARE(saved, answer != QLatin1String("Cancel"));
+        QFile result(file);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll().contains("Text=ours"), onDisk == QLatin1String("ours"));
+        if (answer == QLatin1String("Save As...")) {
+            QCOMPARE(f.form->DocumentName(), other);
+            QFile copy(other);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QVERIFY(copy.readAll().contains("Text=ours"));
+        } else {
+            QCOMPARE(f.form->Modified(), !saved);
+        }
+    }
+
+    // Two windows on one project: the second save does not silently drop the first window's change, and once
+    // overwritten on purpose the next save of the second window needs no question.
+    void secondWindowAsksBeforeOverwriting()
+    {
+        const QString file = path("both.cva");
+        saveAs(file);
+        TMainForm second;
+        second.show();
+        second.OpenDocument(file);
+        f.form->FocusLineEdit(1);
+        f.edit(1)->setText(QStringLiteral("first window"));
+        QVERIFY(f.form->SaveActionExecute());
+        second.FocusLineEdit(2);
+        second.findChild<TEdit *>(QStringLiteral("Line2Edit"))->setText(QStringLiteral("second window"));
+        bool asked = false;
+        AnswerNextModal<QMessageBox>([&asked](QMessageBox *box) {
+            asked = true;
+            box->findChild<QPushButton *>(QStringLiteral("Choice3Button"))->click(); // Cancel
+        });
+        QVERIFY(!second.SaveActionExecute());
+        QVERIFY(asked);
+        QFile result(file);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QByteArray bytes = result.readAll();
+        QVERIFY(bytes.contains("Text=first window") && !bytes.contains("Text=second window"));
+        result.close();
+
+        asked = false;
+        AnswerNextModal<QMessageBox>([&asked](QMessageBox *box) {
+            asked = true;
+            box->findChild<QPushButton *>(QStringLiteral("Choice2Button"))->click(); // Overwrite
+        });
+        QVERIFY(second.SaveActionExecute());
+        QVERIFY(asked);
+        second.findChild<TEdit *>(QStringLiteral("Line2Edit"))->setText(QStringLiteral("second again"));
+        asked = false;
+        AnswerNextModal<QMessageBox>(
+            [&asked](QMessageBox *box) {
+                asked = true;
+                box->reject();
+            },
+            0);
+        QVERIFY(second.SaveActionExecute());
+        QCoreApplication::processEvents();
+        QVERIFY(!asked);
+        // The first window has not seen that save: it asks in turn.
+        f.edit(1)->setText(QStringLiteral("first again"));
+        AnswerNextModal<QMessageBox>([&asked](QMessageBox *box) {
+            asked = true;
+            box->findChild<QPushButton *>(QStringLiteral("Choice3Button"))->click();
+        });
+        QVERIFY(!f.form->SaveActionExecute());
+        QVERIFY(asked);
+        second.close();
+    }
+
+    // A project at the size limit whose comments no longer fit after an edit is saved without them, and the user is
+    // told so.
+    void saveAtTheSizeLimitSaysWhatItDropped()
+    {
+        const QString file = path("full.cva");
+        QByteArray bytes = "[General]\r\nNumberOfLines=3\r\nMasterFontName="
+            + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=short\r\n";
+        const QByteArray comment = "; a comment line kept by every save\r\n";
+        while (bytes.size() + comment.size() <= MaxIniFileSize - 64)
+            bytes += comment;
+        writeFile(file, bytes);
+        f.form->OpenDocument(file);
+        QCOMPARE(f.form->DocumentName(), file);
+        f.form->FocusLineEdit(1);
+        f.edit(1)->setText(QStringLiteral("a line of text longer than the room the file has left before its limit"));
+        QString message;
+        bool told = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &told);
+        QVERIFY(f.form->SaveActionExecute());
+        QTRY_VERIFY(told);
+        QVERIFY2(
+            message.contains(QStringLiteral("without its comments")) && message.contains(file), qPrintable(message));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray written = saved.readAll();
+        QVERIFY(!written.contains("; a comment") && written.contains("Text=a line of text"));
+        QCOMPARE(f.form->DocumentName(), file);
     }
 };
 

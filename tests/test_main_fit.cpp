@@ -90,10 +90,17 @@ void TestMainFit::marksFollowTheText()
     QCOMPARE(f.form->LineOvershoots().value(line - 1), 0);
     QCOMPARE(f.edit(line)->toolTip(), plainTip);
     QVERIFY(f.edit(line)->styleSheet().isEmpty() && f.radio(line)->styleSheet().isEmpty());
+    if (style == 0) {
+        // A line too large to show anything is marked as well.
+        f.form->SelectLine(line);
+        MainWindowFixture::typeInto(f.sizeBox(), QStringLiteral("1000"));
+        QCOMPARE(f.edit(line)->toolTip(), QStringLiteral("Line %1 shows nothing at this size").arg(line));
+        QVERIFY(f.radio(line)->styleSheet().contains(QLatin1String("#d00000")));
+    }
     f.close();
 }
 
-// Fit Lines to Wreath shrinks only the lines that are too wide, as one step that Undo takes back whole.
+// Fit Lines to Wreath shrinks every line by one factor when some are too wide, as one step that Undo takes back whole.
 void TestMainFit::fitIsOneEdit()
 {
     MainWindowFixture f;
@@ -110,7 +117,7 @@ void TestMainFit::fitIsOneEdit()
     QCOMPARE(stack->undoText(), QStringLiteral("Fit Lines to Wreath"));
     QCOMPARE(f.form->LineOvershoots(), (QList<int> {0, 0, 0}));
     QVERIFY(f.line(1)->FontSize < sizes[0] && f.line(3)->FontSize < sizes[2]);
-    QCOMPARE(f.line(2)->FontSize, sizes[1]);
+    QCOMPARE(f.line(2)->FontSize, f.line(1)->FontSize);
     QVERIFY(f.edit(1)->styleSheet().isEmpty());
     // Nothing more to fit: no step.
     f.action("FitLinesAction")->trigger();
@@ -204,7 +211,7 @@ void TestMainFit::exportDialogsWarn()
     QCOMPARE(picture.size(), QSize(800, 443));
     Composition fitted = f.form->ShownComposition();
     fitted.layout = Composition::Layout::Preview;
-    QCOMPARE(FitLines(fitted), QList<int> {1});
+    QVERIFY(FitLines(fitted).contains(1));
     CompositionRenderOptions options;
     options.background = CompositionRenderOptions::Background::Transparent;
     options.wreath = CompositionRenderOptions::Wreath::Vector;

@@ -1,5 +1,6 @@
 // Selecting and formatting lines in the main window: current line, individual and master font and colour, the mouse
 // wheel, the wreath style and the modified marker.
+#include "FontMatch.h"
 #include "MainWindowFixture.h"
 
 #include "model/ColorTable.h"
@@ -298,12 +299,12 @@ private Q_SLOTS:
         MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &text, &done);
         f.form->SelectLine(2);
         QTRY_VERIFY(done);
-        const QString first = f.singleFont()->itemText(0);
+        const QString match = fontconfigMatch(QStringLiteral("No Such Font Family"));
         QCOMPARE(text,
             QStringLiteral("The font named \"No Such Font Family\" could not be found.  Resorting to the \"%1\" font.")
-                .arg(first));
-        QCOMPARE(f.line(2)->FontName, first);
-        QCOMPARE(f.singleFont()->currentIndex(), 0);
+                .arg(match));
+        QCOMPARE(f.line(2)->FontName, match);
+        QCOMPARE(f.singleFont()->currentText(), match);
         // The controls are no longer being filled: a real edit marks the document again.
         f.edit(2)->setText(QStringLiteral("after"));
         QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));

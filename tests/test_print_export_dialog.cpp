@@ -194,6 +194,35 @@ private Q_SLOTS:
         });
     }
 
+    // The file never holds another format than its name says: a typed extension of a drawn format chooses the
+    // format, any other name takes the chosen format's extension.
+    void typedExtensionAndFormatAgree()
+    {
+        const struct
+        {
+            const char *typed;
+            const char *written;
+            QByteArray magic;
+            int format;
+        } cases[] = {{"laurel.jpg", "laurel.jpg", "\xFF\xD8\xFF", 3}, {"laurel.SVG", "laurel.SVG", "<?xml", 1},
+            {"laurel.final", "laurel.final.png", "\x89PNG", 0}};
+        for (const auto &typed : cases) {
+            const QString file = f.dir->filePath(QLatin1String(typed.typed));
+            onDialog([&](TPrintExportDialog *dialog) {
+                dialog->FormatComboBox->setCurrentIndex(0);
+                dialog->BackgroundComboBox->setCurrentIndex(0);
+                FileAnswers::SetNextAnswer(file);
+                dialog->SaveButton->click();
+                QCOMPARE(dialog->result(), int(QDialog::Accepted));
+                QCOMPARE(dialog->FormatComboBox->currentIndex(), typed.format);
+            });
+            QFile written(f.dir->filePath(QLatin1String(typed.written)));
+            QVERIFY2(written.open(QIODevice::ReadOnly), typed.written);
+            QVERIFY2(written.read(typed.magic.size()) == typed.magic, typed.written);
+        }
+        QCOMPARE(TPrintExportDialog::loadSettings().format, TPrintFormat::Png);
+    }
+
     void cancelledChooserWritesNothing()
     {
         onDialog([&](TPrintExportDialog *dialog) {

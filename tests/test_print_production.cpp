@@ -8,14 +8,19 @@
 #include "render/RenderCommandLine.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -584,6 +589,159 @@ private slots:
     }
 
     // The old export's JPEG keeps libjpeg's defaults: no profile, 4:2:0 even at quality 100.
+    // Characters XML forbids (NUL, ESC and the other controls, U+FFFE, U+FFFF, lone surrogate halves) typed into a
+    // line never reach the SVG or the XMP metadata of a PDF: each parses as XML and keeps the rest of the text.
+    void hostileTextStaysXml()
+    {
+        Composition composition = threeLines();
+        const QChar forbidden[] = {
+            QChar(0), QChar(1), QChar(0x1B), QChar(0x1F), QChar(0xFFFE), QChar(0xFFFF), QChar(0xDC00), QChar(0xD800)};
+        QString text = QStringLiteral("Best");
+        for (const QChar c : forbidden)
+            text += c;
+        text += QStringLiteral(" <&]]> \"Picture\"");
+        composition.lines[0].text = text;
+        const QString expected = QStringLiteral("Best &lt;&amp;]]&gt; &quot;Picture&quot;");
+
+        // Every XML document in the bytes, from its start tag to its end tag, parses; there is at least one.
+        const auto checkXml
+            = [&expected](const QByteArray &bytes, const QByteArray &start, const QByteArray &end, bool required) {
+                  int documents = 0;
+                  for (qsizetype at = bytes.indexOf(start); at >= 0; at = bytes.indexOf(start, at + 1)) {
+                      const qsizetype stop = bytes.indexOf(end, at);
+                      QVERIFY(stop > at);
+                      const QByteArray xml = bytes.mid(at, stop + end.size() - at);
+                      QXmlStreamReader reader(xml);
+                      while (!reader.atEnd())
+                          reader.readNext();
+                      QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+                      QVERIFY2(xml.contains(expected.toUtf8()), xml.constData());
+                      ++documents;
+                  }
+                  QVERIFY(documents > 0 || !required);
+              };
+
+        TPrintExportOptions svg = printOptions(TPrintFormat::Svg);
+        const QString svgFile = m_dir.filePath(QStringLiteral("hostile.svg"));
+        QVERIFY(ExportForPrint(composition, svg, svgFile).ok());
+        QFile svgIn(svgFile);
+        QVERIFY(svgIn.open(QIODevice::ReadOnly));
+        checkXml(svgIn.readAll(), "<svg", "</svg>", true);
+        if (!tool("rsvg-convert").isEmpty())
+            QVERIFY(!rsvgPicture(svgFile, QSize(400, 221)).isNull());
+
+        for (const TPrintColor color : {TPrintColor::Rgb, TPrintColor::Cmyk}) {
+            TPrintExportOptions pdf = printOptions(TPrintFormat::Pdf);
+            pdf.color = color;
+            const QString pdfFile = m_dir.filePath(QStringLiteral("hostile.pdf"));
+            const TWriteResult written = ExportForPrint(composition, pdf, pdfFile);
+            QVERIFY2(written.ok(), qPrintable(written.message()));
+            QByteArray bytes;
+            if (tool("qpdf").isEmpty()) {
+                QFile in(pdfFile);
+                QVERIFY(in.open(QIODevice::ReadOnly));
+                bytes = in.readAll();
+            } else {
+                // Metadata streams may be compressed; qpdf writes them out plain.
+                const QString plain = m_dir.filePath(QStringLiteral("hostile-plain.pdf"));
+                bool ok = false;
+                run(tool("qpdf"), {"--qdf", "--object-streams=disable", pdfFile, plain}, &ok);
+                QVERIFY(ok);
+                QFile in(plain);
+                QVERIFY(in.open(QIODevice::ReadOnly));
+                bytes = in.readAll();
+            }
+            // Our PDF/X carries XMP metadata; Qt's PDF may as well.
+            checkXml(bytes, "<x:xmpmeta", "</x:xmpmeta>", color == TPrintColor::Cmyk);
+        }
+    }
+
+    void brokenCmykProfileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut in half") << "half"
+                                     << "its header gives its size as 187484 bytes, but it holds 93742";
+        QTest::newRow("size field 0x7fffffff") << "huge field"
+                                               << "its header gives its size as 2147483647 bytes";
+        QTest::newRow("size field 0") << "zero field"
+                                      << "its header gives its size as 0 bytes";
+        QTest::newRow("cut in half, size field to match") << "half, matching"
+                                                          << "lies outside it";
+        QTest::newRow("tag of an unknown type") << "bad tag type"
+                                                << "its tag \"B2A0\" cannot be read";
+        QTest::newRow("an RGB profile") << "srgb"
+                                        << "it is not a CMYK output profile";
+        QTest::newRow("300 MB") << "large"
+                                << "it is larger than 16 MB";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it is not a regular file";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder";
+        QTest::newRow("missing") << "missing"
+                                 << "no such file";
+    }
+
+    // A CMYK profile that is damaged, too large or no file at all is refused, with the reason, before anything is
+    // written; the press profile itself passes the same checks.
+    void brokenCmykProfileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QFile original(CmykProfilePath());
+        if (!original.open(QIODevice::ReadOnly))
+            QSKIP("the CMYK press profile is needed (scripts/install-deps.sh)");
+        QByteArray good = original.readAll();
+        QVERIFY(CmykProfileFromData(good).error.isEmpty());
+        QCOMPARE(good.size(), 187484);
+        const auto setSize = [](QByteArray &data, quint32 size) {
+            for (int i = 0; i < 4; ++i)
+                data[i] = char(size >> (24 - 8 * i) & 0xFF);
+        };
+        const QString path = m_dir.filePath(QStringLiteral("press-%1.icc").arg(QString::number(qHash(kind))));
+        QByteArray data = good;
+        if (kind.startsWith(QLatin1String("half")))
+            data.truncate(good.size() / 2);
+        if (kind == QLatin1String("half, matching"))
+            setSize(data, quint32(data.size()));
+        else if (kind == QLatin1String("huge field"))
+            setSize(data, 0x7fffffff);
+        else if (kind == QLatin1String("zero field"))
+            setSize(data, 0);
+        else if (kind == QLatin1String("bad tag type"))
+            data.replace(41896, 4, "junk");
+        else if (kind == QLatin1String("srgb"))
+            data = SrgbIccProfile();
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind != QLatin1String("missing")) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QVERIFY(out.write(data) == data.size());
+            // A sparse file: its size alone has to refuse it.
+            if (kind == QLatin1String("large"))
+                QVERIFY(out.resize(300 * 1024 * 1024));
+        }
+        const QByteArray previous = qgetenv("CORVANTA_CMYK_PROFILE");
+        qputenv("CORVANTA_CMYK_PROFILE", QFile::encodeName(path));
+        const auto restore = qScopeGuard([&previous] {
+            if (previous.isNull())
+                qunsetenv("CORVANTA_CMYK_PROFILE");
+            else
+                qputenv("CORVANTA_CMYK_PROFILE", previous);
+        });
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf);
+        options.color = TPrintColor::Cmyk;
+        const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
+        QFile::remove(pdf);
+        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        QVERIFY(!written.ok());
+        QVERIFY2(written.message().contains(reason) && written.message().contains(path), qPrintable(written.message()));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     void oldExportJpegUnchanged()
     {
         QImage image(64, 32, QImage::Format_RGB32);

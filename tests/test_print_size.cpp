@@ -245,11 +245,22 @@ TEST(PrintSizeArguments, WreathColoursByNameOrHex)
         }
     }
 
-    for (const char *text : {"Golden", "#FFF", "#GGGGGG", "", "FFD700", "#FFD7001", "clRed"})
+    // The metals the window's lists show after the table are names too; "Silver" stays the table's.
+    EXPECT_EQ(ParseWreathColor(QStringLiteral("gold")).value, TColor(0x0037AFD4));
+    EXPECT_EQ(ParseWreathColor(QStringLiteral("Bronze")).value, TColor(0x003A71B0));
+    EXPECT_EQ(ParseWreathColor(QStringLiteral("Silver")).value, TColor(0x00C0C0C0));
+
+    // An unknown name is answered with the nearest names and the plain colours, never a system colour's name.
+    const std::string colours = "Black, Maroon, Green, Olive, Navy, Purple, Teal, Gray, Silver, Red, Lime, Yellow, "
+                                "Blue, Fuchsia, Aqua, White, Gold, Bronze";
+    const std::pair<const char *, const char *> unknown[] = {{"Golden", " (did you mean Gold?)"},
+        {"Bronse", " (did you mean Bronze?)"}, {"grey", " (did you mean Gray?)"}, {"#FFF", ""}, {"#GGGGGG", ""},
+        {"", ""}, {"FFD700", ""}, {"#FFD7001", ""}, {"clRed", " (did you mean Red?)"}};
+    for (auto [text, guess] : unknown)
         EXPECT_EQ(ParseWreathColor(QString::fromLatin1(text)).error.toStdString(),
-            "Unknown wreath colour \"" + std::string(text)
-                + "\": give a colour name of the program's table (such as Black, Navy, Yellow, White or "
-                  "BtnFace) or #RRGGBB.");
+            "Unknown wreath colour \"" + std::string(text) + "\"" + guess
+                + ": give a colour of the program's colour lists (" + colours
+                + ", or a system colour such as Window) or #RRGGBB.");
     EXPECT_EQ(ParseWreathColor(QStringLiteral("none")).error.toStdString(),
         "Bad wreath colour \"none\": None would hide the wreath.");
 }

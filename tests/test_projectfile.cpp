@@ -206,6 +206,57 @@ TEST_F(ProjectFileTest, WritesKeysInOrderWithSignedColours)
     EXPECT_EQ(readBytes(m_path), expected);
 }
 
+// The top margin and each line's letter spacing and capitals: written after the original keys only when set (or over
+// a value the file holds), read back, and clamped to what the program draws.
+TEST_F(ProjectFileTest, TypesettingKeysWrittenOnlyWhenSet)
+{
+    Lines lines(3);
+    lines[1].LetterSpacing = 200;
+    lines[2].Capitals = 2;
+    TCorvantaImage image;
+    image.NumberOfLines = 3;
+    image.MasterFontName = QStringLiteral("Master");
+    image.TopMargin = 57;
+    image.Lines = lines.list();
+    image.SaveToFile(m_path);
+    const QByteArray text = readBytes(m_path);
+    EXPECT_TRUE(text.contains("LaurelLeavesStyle=0\r\nTopMargin=57\r\n[Line0]")) << text.constData();
+    EXPECT_TRUE(text.contains("Underline=1\r\nLetterSpacing=200\r\n[Line2]")) << text.constData();
+    EXPECT_TRUE(text.endsWith("Underline=1\r\nCapitals=2\r\n")) << text.constData();
+    EXPECT_EQ(text.count("LetterSpacing"), 1);
+    EXPECT_EQ(text.count("Capitals"), 1);
+
+    Lines read(3);
+    TCorvantaImage in;
+    in.LoadFromFile(m_path, read.list());
+    EXPECT_EQ(in.TopMargin, 57);
+    EXPECT_EQ(read[0].LetterSpacing, 0);
+    EXPECT_EQ(read[1].LetterSpacing, 200);
+    EXPECT_EQ(read[2].Capitals, 2);
+
+    // Back to the defaults: the keys the file holds get them.
+    image.TopMargin = 0;
+    lines[1].LetterSpacing = 0;
+    image.SaveToFile(m_path);
+    TCorvantaImage again;
+    Lines reread(3);
+    again.LoadFromFile(m_path, reread.list());
+    EXPECT_EQ(again.TopMargin, 0);
+    EXPECT_EQ(reread[1].LetterSpacing, 0);
+    EXPECT_TRUE(readBytes(m_path).contains("TopMargin=0\r\n"));
+
+    withContent("[General]\r\nTopMargin=-5\r\n[Line0]\r\nLetterSpacing=5000\r\nCapitals=3\r\n[Line1]\r\n"
+                "LetterSpacing=-900\r\nCapitals=1\r\n[Line2]\r\nTopMargin=9000\r\n");
+    TCorvantaImage odd;
+    Lines oddLines(3);
+    odd.LoadFromFile(m_path, oddLines.list());
+    EXPECT_EQ(odd.TopMargin, 0);
+    EXPECT_EQ(oddLines[0].LetterSpacing, MaxLetterSpacing);
+    EXPECT_EQ(oddLines[0].Capitals, 0);
+    EXPECT_EQ(oddLines[1].LetterSpacing, MinLetterSpacing);
+    EXPECT_EQ(oddLines[1].Capitals, 1);
+}
+
 TEST_F(ProjectFileTest, ShorterSaveLeavesLaterLineSections)
 {
     Lines ten(10);

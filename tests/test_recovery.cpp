@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QUndoStack>
 
 #include <cstdio>
@@ -106,17 +108,27 @@ private:
     }
 
     // A recovery file left behind by a run that is gone, written by the store itself.
-    QString leaveOrphan(const QString &documentPath)
+    QString leaveOrphan(const QString &documentPath, const FileIdentity &original = {})
     {
         TRecoveryStore store(folder());
         [&store] { QVERIFY(store.Valid()); }();
-        store.Write(documentPath, [](const QString &file) {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write("[General]\r\nNumberOfLines=5\r\nMasterFontName="
-                + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=Left behind\r\n");
-        });
+        store.Write(
+            documentPath,
+            [](const QString &file) {
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write("[General]\r\nNumberOfLines=5\r\nMasterFontName="
+                    + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=Left behind\r\n");
+            },
+            original);
         return store.FileName();
+    }
+
+    static void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile out(name);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(bytes) == bytes.size());
     }
 
 private Q_SLOTS:
@@ -270,6 +282,122 @@ private Q_SLOTS:
         f.form->FocusLineEdit(1);
         QTest::keyClicks(f.edit(1), QStringLiteral("still works"));
         QVERIFY(f.form->Modified());
+    }
+
+    void changedOriginalIsToldAndAskedAbout_data()
+    {
+        QTest::addColumn<bool>("recorded"); // the run kept what the file held when its changes began
+        QTest::addColumn<bool>("changed"); // the file is written after the autosave
+        QTest::newRow("unchanged") << true << false;
+        QTest::newRow("changed") << true << true;
+        QTest::newRow("changed, from a run that kept nothing") << false << true;
+    }
+
+    // The project is changed on disk after the crashed run's autosave: the recovery question says so, and saving the
+    // recovered changes asks before replacing that change.
+    void changedOriginalIsToldAndAskedAbout()
+    {
+        QFETCH(bool, recorded);
+        QFETCH(bool, changed);
+        const QString project = QDir(dataHome->path()).filePath(QStringLiteral("award.cva"));
+        writeFile(project, "[General]\r\nNumberOfLines=3\r\n[Line0]\r\nText=as opened\r\n");
+        leaveOrphan(project, recorded ? FileIdentity::of(project) : FileIdentity());
+        if (changed) {
+            writeFile(project, "[General]\r\nNumberOfLines=3\r\n[Line0]\r\nText=changed meanwhile\r\n");
+            QFile file(project);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+        QString question;
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Yes, &question, &asked);
+        startWindow();
+        QTRY_VERIFY(asked);
+        QCOMPARE(question.contains(QStringLiteral("The project file \"award.cva\" has been changed since")), changed);
+        QCOMPARE(f.label(1)->Caption(), QStringLiteral("Left behind"));
+
+        asked = false;
+        AnswerNextModal<QMessageBox>(
+            [&asked](QMessageBox *box) {
+                asked = true;
+                box->findChild<QPushButton *>(QStringLiteral("Choice3Button"))->click(); // Cancel
+            },
+            changed ? 300 : 0);
+        QCOMPARE(f.form->SaveActionExecute(), !changed);
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, changed);
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().contains("Text=Left behind"), !changed);
+    }
+
+    void oddDocumentPathsInTheQuestion_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("document");
+        const QString folder = QDir::tempPath() + QStringLiteral("/");
+        QTest::newRow("a device") << "/dev/zero"
+                                  << "Untitled"
+                                  << "";
+        QTest::newRow("a folder") << QDir::tempPath() << "Untitled"
+                                  << "";
+        QTest::newRow("a relative path") << "award.cva"
+                                         << "Untitled"
+                                         << "";
+        QTest::newRow("5,000 characters, cut short when read")
+            << QStringLiteral("/") + QString(4996, u'a') + QStringLiteral(".cva") << "Untitled"
+            << "";
+        const QString longName = QString(246, u'a') + QStringLiteral(".cva");
+        QTest::newRow("a name of 250 characters")
+            << folder + longName << QString(29, u'a') + QChar(0x2026) + QString(26, u'a') + QStringLiteral(".cva")
+            << folder + longName;
+    }
+
+    // A recovery file that names a device, a folder, a relative path or a path longer than a value may be offers its
+    // changes as untitled; a long name is shortened so that the question fits the screen.
+    void oddDocumentPathsInTheQuestion()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, document);
+        leaveOrphan(path);
+        QString question;
+        int width = 0;
+        bool asked = false;
+        AnswerNextModal<QMessageBox>([&](QMessageBox *box) {
+            question = box->text();
+            width = box->width();
+            asked = true;
+            box->button(QMessageBox::Yes)->click();
+        });
+        startWindow();
+        QTRY_VERIFY(asked);
+        QVERIFY2(question.contains(QStringLiteral("\"%1\"").arg(name)), qPrintable(question.left(300)));
+        QVERIFY(width <= f.form->screen()->availableGeometry().width());
+        QCOMPARE(f.form->DocumentFile(), document);
+        QVERIFY(f.form->Modified());
+    }
+
+    // Lock files of runs that ended without cleaning up, and that guard no recovery file, are cleared; the lock of a
+    // run still alive stays.
+    void staleLocksAreCleared()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QProcess gone;
+        gone.start(QStringLiteral("/bin/true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString stale = QDir(folder()).filePath(QStringLiteral("run-gone.lock"));
+        writeFile(stale, QByteArray::number(pid) + "\ncorvanta\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        TRecoveryStore alive(folder());
+        QVERIFY(alive.Valid());
+        const QStringList before = filesIn(folder(), QStringLiteral("*.lock"));
+        QCOMPARE(before.size(), 2);
+        startWindowWithoutQuestion();
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(QFile::exists(QDir(folder()).filePath(QFileInfo(alive.FileName()).completeBaseName() + ".lock")));
     }
 };
 

@@ -4,13 +4,17 @@
 #include "InkBox.h"
 #include "PngDecode.h"
 
+#include "composition/CompositionRenderer.h"
 #include "composition/TextFit.h"
 #include "composition/WreathLooks.h"
 #include "controls/FileDialogs.h"
 #include "dialogs/SaveImageUnit.h"
 #include "export/PngWriter.h"
 #include "export/PrintExport.h"
+#include "model/CorvantaLib.h"
 #include "render/LaurelRenderer.h"
+#include "render/RenderCommandLine.h"
+#include "render/RenderRunner.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -78,6 +82,29 @@ RunResult render(const QStringList &arguments, const QString &workDir = QString(
     result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     splitSummary(&result);
+    return result;
+}
+
+// Runs the renderer's command line in this process, as the program does but without starting one: the messages it
+// would print, the exit status (2 for bad usage), no summary. Relative names are taken from workDir.
+RunResult renderHere(const QStringList &arguments, const QString &workDir)
+{
+    RunResult result;
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(workDir);
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previousDir); });
+    RenderCommandLine commandLine;
+    if (!commandLine.parse(arguments)) {
+        result.exitCode = 2;
+        result.err = commandLine.errorString + QLatin1Char('\n');
+        return result;
+    }
+    const auto warn = [&result](const QString &message) { result.err += QStringLiteral("warning: %1\n").arg(message); };
+    const MessageHandler previous = SetMessageHandler({warn, {}, warn});
+    const auto restoreHandler = qScopeGuard([&] { SetMessageHandler(previous); });
+    RenderRunner runner(commandLine);
+    runner.reportFailure = [&result](const QString &message) { result.err += message + QLatin1Char('\n'); };
+    result.exitCode = runner.run();
     return result;
 }
 
@@ -176,7 +203,10 @@ private Q_SLOTS:
     void tableLineEnds();
     void unboundedTablesEndWithAnError_data();
     void unboundedTablesEndWithAnError();
-    void extraColumnFailsOnlyItsRow();
+    void separatorsAndExtraColumns();
+    void tableCheckedBeforeRendering();
+    void unknownWreathStyleWarns();
+    void textColorAndClearedCells();
     void unsafeCellsStayInFolder();
     void refusedInputs_data();
     void refusedInputs();
@@ -192,7 +222,8 @@ private Q_SLOTS:
     void settingsFileUntouched();
     void fileSizeLimitIsAnError();
     void linesWiderThanTheLaurel();
-    void fitLeavesOtherLinesAlone();
+    void fitShrinksEveryLine();
+    void nothingShownIsAWarning();
     void drawnSizesKeepTheProportion();
     void fullDiskKeepsTheOldPicture_data();
     void fullDiskKeepsTheOldPicture();
@@ -372,13 +403,14 @@ void TestRenderCli::printBatchWritesOneFilePerRow()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
     const QString table = dir.filePath(QStringLiteral("rows.csv"));
-    writeFile(table, "Gold,Film Days\nSilver,,,extra\nBronze,\n");
-    const QStringList options {
-        "--size", "315x175", "--dpi", "200", "--background", "transparent", "--wreath-color", "White", "--jobs", "2"};
+    writeFile(
+        table, "Gold,Film Days\nSilver and a text far too wide for any laurel to hold,Film Days\nBronze,Film Days\n");
+    const QStringList options {"--size", "315x175", "--dpi", "200", "--background", "transparent", "--wreath-color",
+        "White", "--jobs", "2", "--strict"};
     const RunResult run
         = render(QStringList {dataFile("award.cva"), "--rows", table, "-o", "out/{row}-{1}.png"} + options, dir.path());
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith(QStringLiteral("row 2: column 4")), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral("row 2: line 1 is wider than the laurel")), qPrintable(run.err));
     QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
     QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))), (QStringList {"1-Gold.png", "3-Bronze.png"}));
 
@@ -391,6 +423,7 @@ void TestRenderCli::printBatchWritesOneFilePerRow()
     // A row alone gives the same file: the threads change nothing.
     const QString single = dir.filePath(QStringLiteral("single.csv"));
     writeFile(single, "Gold,Film Days\n");
+    QVERIFY(QFile::exists(single));
     QCOMPARE(
         render(QStringList {dataFile("award.cva"), "--rows", single, "-o", "{row}.png"} + options, dir.path()).exitCode,
         0);
@@ -435,8 +468,15 @@ void TestRenderCli::batchWritesOneFilePerRow()
                                      QStringLiteral("out/{row}-{1}-{2}.bmp")},
         dir.path());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QString()); // not a terminal: no progress line either
-    QVERIFY2(run.summary.startsWith(QStringLiteral("3 written, 0 failed, 0 warnings in ")), qPrintable(run.summary));
+    // Not a terminal: no progress line. The cells that keep the project's text are named, column by column.
+    QCOMPARE(run.err,
+        QStringLiteral("warning: column 1 is empty in row 2: line 1 keeps the project's text \"Best Picture\" "
+                       "(--empty-cells clear leaves it empty)\n"
+                       "warning: column 2 is empty in rows 2 and 3: line 2 keeps the project's text \"Corvanta Film "
+                       "Days\" (--empty-cells clear leaves it empty)\n"
+                       "warning: column 3 is empty in rows 1 and 2: line 3 keeps the project's text \"2024\" "
+                       "(--empty-cells clear leaves it empty)\n"));
+    QVERIFY2(run.summary.startsWith(QStringLiteral("3 written, 0 failed, 3 warnings in ")), qPrintable(run.summary));
     QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
         (QStringList {"1-Smith, _Jo_-Gold__medal.bmp", "2-_-_.bmp", "3-two_lines-_.bmp"}));
 
@@ -468,11 +508,11 @@ void TestRenderCli::jobsChangeNothingButTheTime()
     QByteArray rows;
     for (int i = 1; i <= 14; ++i) {
         if (i % 5 == 0)
-            rows += "x,,,extra\n"; // fails
+            rows += "a text far too wide for any laurel to hold,x,y\n"; // fails
         else if (i % 4 == 0)
-            rows += "same,,\n"; // written once, then refused
+            rows += "same,x,y\n"; // written once, then refused
         else
-            rows += "Winner " + QByteArray::number(i) + ",Gold " + QByteArray::number(i * 7) + ",\n";
+            rows += "Winner " + QByteArray::number(i) + ",Gold " + QByteArray::number(i * 7) + ",2026\n";
     }
     writeFile(table, rows);
 
@@ -480,8 +520,9 @@ void TestRenderCli::jobsChangeNothingButTheTime()
     const char *jobs[2] = {"1", "4"};
     for (int k = 0; k < 2; ++k) {
         QVERIFY(QDir(dir.path()).mkdir(QString::number(k)));
-        runs[k] = render({dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("--jobs"),
-                             QLatin1String(jobs[k]), QStringLiteral("-o"), QStringLiteral("%1/{1}.jpg").arg(k)},
+        runs[k] = render(
+            {dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("--jobs"), QLatin1String(jobs[k]),
+                QStringLiteral("-o"), QStringLiteral("%1/{1}.jpg").arg(k), QStringLiteral("--strict")},
             dir.path());
     }
     QCOMPARE(runs[0].exitCode, 1);
@@ -492,7 +533,7 @@ void TestRenderCli::jobsChangeNothingButTheTime()
         runs[1].summary.section(QStringLiteral(" in "), 0, 0), runs[0].summary.section(QStringLiteral(" in "), 0, 0));
     QCOMPARE(runs[1].err.replace(QStringLiteral("1/"), QStringLiteral("0/")), runs[0].err);
     QCOMPARE(runs[0].err.count(QLatin1Char('\n')), 4);
-    QVERIFY2(runs[0].err.startsWith(QStringLiteral("row 5: column 4")), qPrintable(runs[0].err));
+    QVERIFY2(runs[0].err.startsWith(QStringLiteral("row 5: line 1 is wider than the laurel")), qPrintable(runs[0].err));
     QVERIFY2(runs[0].err.contains(QStringLiteral("row 8: not written: 0/same.jpg already holds row 4")),
         qPrintable(runs[0].err));
     const QStringList written = filesUnder(dir.filePath(QStringLiteral("0")));
@@ -507,9 +548,9 @@ void TestRenderCli::jobsChangeNothingButTheTime()
 void TestRenderCli::tableLineEnds_data()
 {
     QTest::addColumn<QByteArray>("table");
-    QTest::newRow("LF") << QByteArray("Award,Year\nGold,2025\n\"Silver\nmedal\",\n");
-    QTest::newRow("CR LF") << QByteArray("Award,Year\r\nGold,2025\r\n\"Silver\nmedal\",\r\n");
-    QTest::newRow("CR alone") << QByteArray("Award,Year\rGold,2025\r\"Silver\nmedal\",\r");
+    QTest::newRow("LF") << QByteArray("Award,Year\nGold,2025\n\"Silver\nmedal\",2026\n");
+    QTest::newRow("CR LF") << QByteArray("Award,Year\r\nGold,2025\r\n\"Silver\nmedal\",2026\r\n");
+    QTest::newRow("CR alone") << QByteArray("Award,Year\rGold,2025\r\"Silver\nmedal\",2026\r");
 }
 
 // However its lines end, a table gives the same rows: a header and two pictures.
@@ -558,18 +599,57 @@ void TestRenderCli::unboundedTablesEndWithAnError()
     QVERIFY(filesUnder(dir.filePath(QStringLiteral("out"))).isEmpty());
 }
 
-void TestRenderCli::extraColumnFailsOnlyItsRow()
+// A semicolon table, as European spreadsheets write it, gives the laurels its comma twin gives; a column past the
+// project's lines serves the names ({4}) and fails nothing.
+void TestRenderCli::separatorsAndExtraColumns()
 {
     QTemporaryDir dir;
-    const QString table = dir.filePath(QStringLiteral("rows.csv"));
-    // Empty cells beyond the project's three lines are harmless; text there is not.
-    writeFile(table, "a,,,,\nb,,,extra\nc\n");
-    const RunResult run = render({dataFile("award.cva"), QStringLiteral("--rows"), table, QStringLiteral("-o"),
-        dir.filePath(QStringLiteral("{row}{1}.jpg"))});
+    writeFile(dir.filePath(QStringLiteral("semicolon.csv")),
+        "WINNER;Best Director;2026;director\r\nGOLD;\"Best Picture; Drama\";2026;picture\r\n");
+    writeFile(dir.filePath(QStringLiteral("comma.csv")),
+        "WINNER,Best Director,2026,director\nGOLD,Best Picture; Drama,2026,picture\n");
+    for (const char *table : {"semicolon", "comma"}) {
+        const RunResult run
+            = renderHere({dataFile("award.cva"), "--rows", QLatin1String(table) + QStringLiteral(".csv"), "-o",
+                             QLatin1String(table) + QStringLiteral("-{row:2}-{4}.bmp")},
+                dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+    }
+    for (const char *name : {"-01-director.bmp", "-02-picture.bmp"}) {
+        const QByteArray semicolon = contents(dir.filePath(QStringLiteral("semicolon") + QLatin1String(name)));
+        QVERIFY(!semicolon.isEmpty());
+        QCOMPARE(semicolon, contents(dir.filePath(QStringLiteral("comma") + QLatin1String(name))));
+    }
+}
+
+// The whole table is read before the first picture: every bad row is named with its number, and nothing is written;
+// a table in another encoding is read with --encoding (its refusal is checked with the reader).
+void TestRenderCli::tableCheckedBeforeRendering()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("bad.csv")),
+        "Award,Festival\nGold,Film Days\n\"x\"y,Film Days\nSilver,Film Days\nBronze,Film Days,2026\n");
+    RunResult run = render({dataFile("award.cva"), "--rows", "bad.csv", "--header", "-o", "{row}.png"}, dir.path());
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.trimmed().split(QLatin1Char('\n')).size(), 1);
-    QVERIFY2(run.err.startsWith(QStringLiteral("row 2: column 4")), qPrintable(run.err));
-    QCOMPARE(filesUnder(dir.path()), (QStringList {"1a.jpg", "3c.jpg", "rows.csv"}));
+    QCOMPARE(run.err,
+        QStringLiteral("error: bad.csv: line 3: unexpected text after a closing quote (row 2)\n"
+                       "error: row 4: text in column 3, but the header names 2 columns (a separator inside a cell? "
+                       "quote that cell)\n"
+                       "error: 2 bad rows in bad.csv; nothing was rendered\n"));
+    QCOMPARE(run.summary, QString());
+    QCOMPARE(filesUnder(dir.path()), QStringList {"bad.csv"});
+
+    writeFile(dir.filePath(QStringLiteral("cp1252.csv")),
+        "Gold,Film Days,2026\nM\xE9rite du Jury,Film Days,2026\n\x93"
+        "Best\x94 Director's Cut,Film Days,2026\n");
+    run = renderHere(
+        {dataFile("award.cva"), "--rows", "cp1252.csv", "-o", "{row}-{1}.gif", "--encoding", "cp1252", "--safe-names"},
+        dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(filesUnder(dir.path()),
+        (QStringList {"1-Gold.gif", "2-Merite_du_Jury.gif", "3-Best_Directors_Cut.gif", "bad.csv", "cp1252.csv"}));
 }
 
 void TestRenderCli::unsafeCellsStayInFolder()
@@ -662,8 +742,8 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("empty project name") << QStringList {"", "-o", "x.png"};
     QTest::newRow("look out of range") << QStringList {"p.cva", "-o", "x.jpg", "--look", "9999"};
     QTest::newRow("unknown look name") << QStringList {"p.cva", "-o", "x.png", "--look", "Cactus"};
-    QTest::newRow("unknown finish") << QStringList {"p.cva", "-o", "x.gif", "--finish", "platinum"};
-    QTest::newRow("unknown text finish") << QStringList {"p.cva", "-o", "x.svg", "--text-finish", "copper"};
+    QTest::newRow("unknown finish") << QStringList {"p.cva", "-o", "x.gif", "--finish", "pewter"};
+    QTest::newRow("unknown text finish") << QStringList {"p.cva", "-o", "x.svg", "--text-finish", "tin"};
     QTest::newRow("bad paper colour") << QStringList {"p.cva", "-o", "x.bmp", "--paper-color", "#12345"};
 }
 
@@ -684,7 +764,8 @@ void TestRenderCli::helpListsEveryOption()
     for (const char *option : {"-o", "--size", "--width", "--height", "--quality", "--bmp-depth", "--transparent",
              "--rows", "--header", "--jobs", "--help", "{row}", "Example", ".png", ".svg", ".pdf", "--sharp", "--dpi",
              "WxHmm", "WxHin", "--background", "--wreath-color", "{row:N}", "--mkdir", "--quiet", "--look",
-             "--paper-color", "--finish", "--text-finish", "--list-looks"})
+             "--paper-color", "--finish", "--text-finish", "--list-looks", "--separator", "--encoding", "--empty-cells",
+             "--safe-names", "--text-color"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
 }
 
@@ -767,7 +848,7 @@ void TestRenderCli::missingFolderIsReportedOnce()
     QTemporaryDir dir;
     QByteArray rows;
     for (int i = 1; i <= 12; ++i)
-        rows += "Winner " + QByteArray::number(i) + "\n";
+        rows += "Winner " + QByteArray::number(i) + ",Film Days,2026\n";
     writeFile(dir.filePath(QStringLiteral("rows.csv")), rows);
     QStringList arguments {dataFile("award.cva"), QStringLiteral("--rows"), QStringLiteral("rows.csv"),
         QStringLiteral("--size"), QStringLiteral("80x44"), QStringLiteral("-o"), QStringLiteral("out/a/{row:2}.gif")};
@@ -800,19 +881,25 @@ void TestRenderCli::progressOnATerminal()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
-    writeFile(dir.filePath(QStringLiteral("rows.csv")), "Award\nBest Picture\nBest Director\nx,,,extra\nBest Score\n");
+    writeFile(dir.filePath(QStringLiteral("rows.csv")),
+        "Award,Festival,Year\nBest Picture,Film Days,2026\nBest Director,Film Days,2026\n"
+        "A text far too wide for any laurel to hold,Film Days,2026\nBest Score,Film Days,2026\n");
     const QStringList arguments {dataFile("award.cva"), QStringLiteral("--rows"), QStringLiteral("rows.csv"),
         QStringLiteral("--header"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"),
-        QStringLiteral("out/{row:3}-{1}.png"), QStringLiteral("--size"), QStringLiteral("160x89")};
+        QStringLiteral("out/{row:3}-{1}.png"), QStringLiteral("--size"), QStringLiteral("160x89"),
+        QStringLiteral("--strict")};
     int exitCode = -1;
     const QByteArray shown = renderOnTerminal(arguments, dir.path(), &exitCode);
     if (exitCode == -2)
         QSKIP("no pseudo-terminal here");
     QCOMPARE(exitCode, 1);
+    // The count is of pictures written; a failed row is counted apart and names no file.
     for (const char *part : {"\r\x1b[K[1/4] out/001-Best Picture.png  ", "\r\x1b[K[2/4] out/002-Best Director.png  ",
-             "\r\x1b[Krow 3: column 4", "[4/4] out/004-Best Score.png  ", "/s, 0:0", " left",
+             "\r\x1b[Krow 3: line 1 is wider", "[2/4] out/002-Best Director.png  1 failed  ",
+             "[3/4] out/004-Best Score.png  1 failed  ", "/s, 0:0", " left",
              "\r\x1b[K3 written, 1 failed, 0 warnings in "})
         QVERIFY2(shown.contains(part), qPrintable(QString::fromLatin1(part) + QStringLiteral(" in ") + shown));
+    QVERIFY2(!shown.contains("[3/4] out/003") && !shown.contains("[4/4]"), shown.constData());
     QVERIFY2(shown.endsWith(" s\r\n") || shown.endsWith(" s\n"), shown.constData());
     QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
         (QStringList {"001-Best Picture.png", "002-Best Director.png", "004-Best Score.png"}));
@@ -820,7 +907,7 @@ void TestRenderCli::progressOnATerminal()
     const QByteArray quiet
         = renderOnTerminal(QStringList(arguments) << QStringLiteral("--quiet"), dir.path(), &exitCode);
     QCOMPARE(exitCode, 1);
-    QVERIFY2(quiet.startsWith("row 3: column 4"), quiet.constData());
+    QVERIFY2(quiet.startsWith("row 3: line 1 is wider"), quiet.constData());
     QCOMPARE(quiet.count('\n'), 1);
 }
 
@@ -840,7 +927,8 @@ void TestRenderCli::missingMasterFontWarnsAndRenders()
 namespace {
 
 // A laurel of three lines in the given look, the middle one with the given text.
-QByteArray laurelProject(int style, const QByteArray &middle, const QByteArray &top = "OFFICIAL SELECTION")
+QByteArray laurelProject(
+    int style, const QByteArray &middle, const QByteArray &top = "OFFICIAL SELECTION", const QByteArray &color = "0")
 {
     QByteArray text = "[General]\r\nNumberOfLines=3\r\nUseMasterFont=0\r\nMasterFontName=DejaVu Sans\r\n"
                       "UseMasterColor=0\r\nMasterColor=0\r\nLaurelLeavesStyle="
@@ -849,8 +937,8 @@ QByteArray laurelProject(int style, const QByteArray &middle, const QByteArray &
     const int sizes[] = {30, 50, 40};
     for (int k = 0; k < 3; ++k) {
         text += "[Line" + QByteArray::number(k) + "]\r\nHeight=143\r\nText=" + texts[k]
-            + "\r\nFontName=DejaVu Sans\r\nFontSize=" + QByteArray::number(sizes[k])
-            + "\r\nFontColor=0\r\nFontStyle=0\r\nUnderline=0\r\n";
+            + "\r\nFontName=DejaVu Sans\r\nFontSize=" + QByteArray::number(sizes[k]) + "\r\nFontColor=" + color
+            + "\r\nFontStyle=0\r\nUnderline=0\r\n";
     }
     return text;
 }
@@ -896,7 +984,10 @@ void TestRenderCli::linesWiderThanTheLaurel()
     const QString project = dir.filePath(QStringLiteral("short.cva"));
     writeFile(project, laurelProject(2, "BEST FILM"));
     const QString table = dir.filePath(QStringLiteral("rows.csv"));
-    writeFile(table, "Gold,Film Days\nTHE GRAND JURY PRIZE OF THE FESTIVAL,\n,DOCUMENTARY FEATURE FILM\n");
+    // Every cell filled (the project's own texts where the row keeps them): no cell is empty.
+    writeFile(table,
+        "Gold,Film Days,2026\nTHE GRAND JURY PRIZE OF THE FESTIVAL,BEST FILM,2026\n"
+        "OFFICIAL SELECTION,DOCUMENTARY FEATURE FILM,2026\n");
     const QList<int> second = overshootsOf(project, {QStringLiteral("THE GRAND JURY PRIZE OF THE FESTIVAL")});
     const QList<int> third = overshootsOf(project, {QString(), QStringLiteral("DOCUMENTARY FEATURE FILM")});
     QVERIFY(second.at(0) > 0 && third.at(1) > 0);
@@ -920,9 +1011,51 @@ void TestRenderCli::linesWiderThanTheLaurel()
     QCOMPARE(fitted.err, QString());
 }
 
-// --fit shrinks only the line that is too wide: the other lines' bands are the same pixels, in the enlarged capture
-// and the drawn picture; the shrunk line's ink lies inside the laurel.
-void TestRenderCli::fitLeavesOtherLinesAlone()
+// A project's wreath style that names no look is warned of (the picture is written without a wreath); --strict
+// makes it a failure, and --look says nothing of it.
+void TestRenderCli::unknownWreathStyleWarns()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("p.cva")), laurelProject(32, "BEST FILM"));
+    RunResult run = renderHere({"p.cva", "-o", "x.png", "--size", "200x111"}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err,
+        QStringLiteral("warning: The wreath style 32 is not known; no wreath is shown. (--look N draws "
+                       "one)\n"));
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("x.png"))));
+    run = renderHere({"p.cva", "-o", "x.png", "--size", "200x111", "--strict"}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("error: The wreath style 32 is not known")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.png"))));
+    writeFile(dir.filePath(QStringLiteral("rows.csv")), "Gold,Film Days,2026\n");
+    run = renderHere(
+        {"p.cva", "--rows", "rows.csv", "-o", "{row}.png", "--size", "200x111", "--look", "0", "--strict"}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+}
+
+// --text-color draws every line in one colour, and --empty-cells clear leaves a line of an empty cell empty: as a
+// project holding that colour and that empty line draws it.
+void TestRenderCli::textColorAndClearedCells()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("black.cva")), laurelProject(1, "BEST FILM"));
+    writeFile(dir.filePath(QStringLiteral("white.cva")), laurelProject(1, "BEST FILM", "", "16777215"));
+    writeFile(dir.filePath(QStringLiteral("rows.csv")), ",BEST FILM,2026\n");
+    const RunResult batch = renderHere({"black.cva", "--rows", "rows.csv", "-o", "batch{row}.png", "--size", "400x222",
+                                           "--text-color", "White", "--empty-cells", "clear"},
+        dir.path());
+    QCOMPARE(batch.exitCode, 0);
+    QCOMPARE(batch.err, QString());
+    QCOMPARE(renderHere({"white.cva", "-o", "white.png", "--size", "400x222"}, dir.path()).exitCode, 0);
+    const QByteArray white = contents(dir.filePath(QStringLiteral("white.png")));
+    QVERIFY(!white.isEmpty());
+    QCOMPARE(contents(dir.filePath(QStringLiteral("batch1.png"))), white);
+}
+
+// --fit shrinks every line by one factor when one is too wide: each band changes, and the picture is the project's
+// with the fitted sizes, in the enlarged capture and the drawn picture.
+void TestRenderCli::fitShrinksEveryLine()
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("long.cva"));
@@ -932,6 +1065,9 @@ void TestRenderCli::fitLeavesOtherLinesAlone()
     Composition composition = renderer.composition({});
     composition.layout = Composition::Layout::Preview;
     const QList<QRect> bands = composition.places().bands;
+    Composition fitted = composition;
+    FitLines(fitted);
+    QVERIFY(fitted.lines.at(1).fontSize < composition.lines.at(1).fontSize);
     for (const char *name : {"x.png", "x.bmp"}) {
         const QString plain = dir.filePath(QStringLiteral("plain-") + QLatin1String(name));
         const QString fit = dir.filePath(QStringLiteral("fit-") + QLatin1String(name));
@@ -941,12 +1077,30 @@ void TestRenderCli::fitLeavesOtherLinesAlone()
         QCOMPARE(run.err, QString());
         const QImage before(plain), after(fit);
         QCOMPARE(after.size(), QSize(800, 443));
-        for (int k : {0, 2}) {
-            // The capture is shifted by a pixel against the composition; the band's inner rows are compared.
-            const QRect band = bands.at(k).adjusted(0, 2, 0, -2) & after.rect();
-            QCOMPARE(after.copy(band), before.copy(band));
+        for (int k = 0; k < 3; ++k) {
+            if (composition.lines.at(k).text.isEmpty())
+                continue;
+            const QRect band = bands.at(k) & after.rect();
+            QVERIFY(after.copy(band) != before.copy(band));
         }
-        QVERIFY(after.copy(bands.at(1) & after.rect()) != before.copy(bands.at(1) & after.rect()));
+    }
+    QCOMPARE(
+        QImage(dir.filePath(QStringLiteral("fit-x.bmp"))).convertToFormat(QImage::Format_RGB32), ExportCapture(fitted));
+}
+
+// A line whose text shows nothing (too large, or a size of 0 or less) is a warning, and a failure with --strict.
+void TestRenderCli::nothingShownIsAWarning()
+{
+    QTemporaryDir dir;
+    for (const char *size : {"1000", "0", "-4"}) {
+        const QString project = dir.filePath(QStringLiteral("nothing.cva"));
+        writeFile(project, laurelProject(4, "BEST FILM").replace("FontSize=50", "FontSize=" + QByteArray(size)));
+        const QString out = dir.filePath(QStringLiteral("n.png"));
+        const RunResult run = render({project, QStringLiteral("-o"), out});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QStringLiteral("warning: line 2 shows nothing at %1 pt\n").arg(QLatin1String(size)));
+        const RunResult strict = render({project, QStringLiteral("-o"), out, QStringLiteral("--strict")});
+        QCOMPARE(strict.exitCode, 1);
     }
 }
 

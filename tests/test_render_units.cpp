@@ -4,8 +4,14 @@
 #include "render/RenderCommandLine.h"
 #include "render/RenderNamePattern.h"
 #include "render/RenderRunner.h"
+#include "render/TableCheck.h"
 
+#include "model/ColorTable.h"
+
+#include <QBuffer>
 #include <QtTest>
+
+#include <unistd.h>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -19,8 +25,16 @@ private Q_SLOTS:
     void csvReads();
     void csvRefuses_data();
     void csvRefuses();
+    void separatorDetected_data();
+    void separatorDetected();
+    void csvNamesEveryBadRow();
+    void csvEncodings();
+    void tableCheck_data();
+    void tableCheck();
     void safeNamePart_data();
     void safeNamePart();
+    void webSafeNamePart_data();
+    void webSafeNamePart();
     void patternExpands_data();
     void patternExpands();
     void patternRefuses_data();
@@ -32,6 +46,7 @@ private Q_SLOTS:
     void commandLineRefuses_data();
     void commandLineRefuses();
     void animationOptions();
+    void tableAndColorOptions();
     void headlessSinkTakesTheBoxes();
     void largePicturesRenderFewerRowsAtATime_data();
     void largePicturesRenderFewerRowsAtATime();
@@ -105,6 +120,229 @@ void TestRenderUnits::csvRefuses()
     QVERIFY(reader.rows().isEmpty());
 }
 
+void TestRenderUnits::separatorDetected_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("ambiguous");
+
+    QTest::newRow("comma") << "Award,Title\nGold,Best Film\n"
+                           << "," << false;
+    QTest::newRow("semicolon, as European spreadsheets write") << "WINNER;Best Director\n;Best Picture\n"
+                                                               << ";" << false;
+    QTest::newRow("tab") << "a\tb\tc\nd\te\tf\n"
+                         << "\t" << false;
+    QTest::newRow("one column") << "Gold\nSilver\n"
+                                << "," << false;
+    QTest::newRow("commas inside quotes") << "\"Smith, Jo\";Gold\n\"Doe, Al\";Silver\n"
+                                          << ";" << false;
+    QTest::newRow("semicolons inside quotes") << "\"a;b\",c\n\"d;e\",f\n"
+                                              << "," << false;
+    QTest::newRow("decimal commas in a semicolon table") << "Gold;1,5;x\nSilver;2,5;y\n"
+                                                         << ";" << false;
+    QTest::newRow("commas in the cells of some rows") << "Gold;Smith, Jo\nSilver;Doe\nBronze;Roe\n"
+                                                      << ";" << false;
+    QTest::newRow("the same split both ways") << "a,b;c\nd,e;f\n"
+                                              << "," << true;
+    QTest::newRow("quoted line breaks") << "\"x\ny;z\",1\n\"q\",2\n"
+                                        << "," << false;
+    QTest::newRow("doubled quotes inside a quoted field") << "\"say \"\"a,b\"\"\";1\n\"c\";2\n"
+                                                          << ";" << false;
+}
+
+// The separator is the one that splits the table's first rows into the same number of fields, outside quotes.
+void TestRenderUnits::separatorDetected()
+{
+    QFETCH(QString, sample);
+    QFETCH(QString, separator);
+    QFETCH(bool, ambiguous);
+    bool found = !ambiguous;
+    QCOMPARE(QString(CsvReader::detectSeparator(sample, &found)), separator);
+    QCOMPARE(found, ambiguous);
+    CsvReader reader;
+    QVERIFY(reader.parse(sample.toUtf8()));
+    QCOMPARE(QString(reader.separator()), separator);
+}
+
+// Every row with a stray quote is named with its line and its row (counted after the header), and the rows after it
+// are still read; a given separator is used as given.
+void TestRenderUnits::csvNamesEveryBadRow()
+{
+    QBuffer buffer;
+    buffer.setData("Award;Title\n\"a\"b;x\nGold;Best\nq;w\"e\nSilver;\"Smith; Jo\"\n");
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader;
+    reader.setHeader(true);
+    reader.setDevice(&buffer);
+    QStringList row;
+    QStringList seen;
+    CsvReader::Result result;
+    while ((result = reader.readRow(&row)) != CsvReader::End) {
+        if (result == CsvReader::Error) {
+            QVERIFY(reader.canContinue());
+            seen << reader.errorString();
+        } else {
+            seen << row.join(QLatin1Char('|'));
+        }
+    }
+    QCOMPARE(seen,
+        (QStringList {"Award|Title", "line 2: unexpected text after a closing quote (row 1)", "Gold|Best",
+            "line 4: a quote inside an unquoted field (quote the field and double the quote) (row 3)",
+            "Silver|Smith; Jo"}));
+
+    CsvReader given;
+    given.setSeparator(QLatin1Char(','));
+    QVERIFY(given.parse("a;b,c\n"));
+    QCOMPARE(given.rows(), (Rows {{"a;b", "c"}}));
+}
+
+// A table that is not UTF-8 is refused at its first bad byte, with that row; --encoding reads the usual single-byte
+// encodings; a table from a pipe is kept as it is read, so that it can be read again.
+void TestRenderUnits::csvEncodings()
+{
+    QBuffer buffer;
+    buffer.setData("Award,Name\nGold,Ok\nSilver,Caf\xE9\n");
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader;
+    reader.setHeader(true);
+    reader.setDevice(&buffer);
+    QStringList row;
+    QCOMPARE(reader.readRow(&row), CsvReader::Row);
+    QCOMPARE(reader.readRow(&row), CsvReader::Row);
+    QCOMPARE(reader.readRow(&row), CsvReader::Error);
+    QCOMPARE(reader.errorString(),
+        QStringLiteral("line 3: byte 0xE9 is not UTF-8 text (row 2); save the table as UTF-8, or give its encoding "
+                       "(such as --encoding cp1252)"));
+    QVERIFY(!reader.canContinue());
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    } encodings[] = {
+        {"cp1252", "Caf\xE9 \x80 \x93x\x94", QStringLiteral("Café € “x”")},
+        {"latin1", "Caf\xE9", QStringLiteral("Café")},
+        {"latin9", "\xA4", QStringLiteral("€")},
+        {"cp1250", "\xA3\xF3\x9F\xBE", QStringLiteral("Łóźľ")},
+        {"cp1251", "\xCB\xF3\xF7\xF8\xE8\xE9", QStringLiteral("Лучший")},
+        {"koi8-r", "\xEC\xD5\xDE", QStringLiteral("Луч")},
+        {"mac-roman", "\x8E", QStringLiteral("é")},
+        {"UTF-8", "Caf\xC3\xA9", QStringLiteral("Café")},
+    };
+    for (const auto &encoding : encodings) {
+        const QByteArray decoder = RenderCommandLine::encodingFor(QLatin1String(encoding.name));
+        QVERIFY2(!decoder.isEmpty(), encoding.name);
+        CsvReader decoded;
+        if (decoder != "UTF-8")
+            decoded.setEncoding(decoder);
+        QVERIFY2(decoded.parse(encoding.bytes + ",x\n"), qPrintable(decoded.errorString()));
+        QCOMPARE(decoded.rows(), (Rows {{encoding.text, "x"}}));
+    }
+
+    // A pipe, which can be read only once.
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    QCOMPARE(::write(ends[1], "a,b\nc,d\n", 8), ssize_t(8));
+    ::close(ends[1]);
+    QFile once;
+    QVERIFY(once.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    CsvReader fromPipe;
+    fromPipe.setDevice(&once);
+    QVERIFY(!fromPipe.canRewind());
+    int rows = 0;
+    while (fromPipe.readRow(&row) == CsvReader::Row)
+        ++rows;
+    QCOMPARE(rows, 2);
+    QVERIFY(fromPipe.canRewind());
+    QVERIFY(fromPipe.rewind());
+    QCOMPARE(fromPipe.readRow(&row), CsvReader::Row);
+    QCOMPARE(row, (QStringList {"a", "b"}));
+}
+
+void TestRenderUnits::tableCheck_data()
+{
+    QTest::addColumn<QString>("options"); // h: header, c: --empty-cells clear, n4: the name takes {4}
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<int>("columns");
+
+    QTest::newRow("full rows say nothing")
+        << "" << Rows {{"a", "b", "c"}, {"d", "e", "f"}} << QStringList() << QStringList() << 3;
+    QTest::newRow("an empty cell keeps the project's line, with a warning")
+        << "" << Rows {{"WINNER", "", "2026"}, {"x", "y", "z"}, {"a", "", "c"}, {"d", "", "f"}} << QStringList()
+        << QStringList {"column 2 is empty in rows 1, 3 and 4: line 2 keeps the project's text \"Best Documentary "
+                        "Feature\" (--empty-cells clear leaves it empty)"}
+        << 3;
+    QTest::newRow("cleared, the empty cells say nothing")
+        << "c" << Rows {{"WINNER", "", "2026"}} << QStringList() << QStringList() << 3;
+    QTest::newRow("with a header, its names")
+        << "h" << Rows {{"Award", "Category"}, {"Gold", ""}} << QStringList()
+        << QStringList {"column 2 (\"Category\") is empty in row 1: line 2 keeps the project's text \"Best "
+                        "Documentary Feature\" (--empty-cells clear leaves it empty)"}
+        << 2;
+    QTest::newRow("one column for three lines")
+        << "" << Rows {{"WINNER;Best Director"}, {"GOLD;Best Picture"}} << QStringList()
+        << QStringList {"every row of the table has one column, and the project has 3 lines: only line 1 changes "
+                        "(cells are read as separated by a comma; give --separator if they are not)"}
+        << 1;
+    QTest::newRow("an extra column used by the name")
+        << "n4" << Rows {{"a", "b", "c", "note"}, {"d", "e", "f", "other"}} << QStringList() << QStringList() << 4;
+    QTest::newRow("an extra column used by nothing")
+        << "" << Rows {{"a", "b", "c", "note", "", "x"}, {"d", "e", "f", "", "", ""}} << QStringList()
+        << QStringList {"columns 4 and 6 hold text, but the project has 3 lines and the output name no {4} or {6}: "
+                        "they are not used"}
+        << 6;
+    QTest::newRow("text past the header's columns, every such row")
+        << "h"
+        << Rows {{"A", "B", "C"}, {"a", "b", "c"}, {"Gold", "Smith", " Jo", "2026"}, {"x", "y", "z"},
+               {"d", "e", "f", "g"}}
+        << QStringList {"row 2: text in column 4, but the header names 3 columns (a separator inside a cell? quote "
+                        "that cell)",
+               "row 4: text in column 4, but the header names 3 columns (a separator inside a cell? quote that "
+               "cell)"}
+        << QStringList {"column 4 holds text, but the project has 3 lines and the output name no {4}: it is not used"}
+        << 3;
+    QTest::newRow("without a header, a row longer than the others")
+        << "n4" << Rows {{"a", "b", "c"}, {"Gold", "Smith", " Jo", "2026"}, {"x", "y", "z"}} << QStringList()
+        << QStringList {"row 2 has text past column 3, where the other rows end (a separator inside a cell? quote "
+                        "that cell)"}
+        << 3;
+}
+
+void TestRenderUnits::tableCheck()
+{
+    QFETCH(QString, options);
+    QFETCH(Rows, rows);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, warnings);
+    QFETCH(int, columns);
+    TableCheck::Setup setup;
+    setup.projectTexts = QStringList {"OFFICIAL SELECTION", "Best Documentary Feature", "2025"};
+    setup.header = options.contains(QLatin1Char('h'));
+    setup.clearEmptyCells = options.contains(QLatin1Char('c'));
+    if (options.contains(QLatin1String("n4")))
+        setup.nameColumns = {1, 4};
+    TableCheck check(setup);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i == 0 && setup.header)
+            check.addHeader(rows.at(i));
+        else
+            check.addRow(rows.at(i));
+    }
+    QCOMPARE(check.errors(), errors);
+    QCOMPARE(check.warnings(), warnings);
+    QCOMPARE(check.columns(), columns);
+    QCOMPARE(check.rowCount(), int(rows.size()) - (setup.header ? 1 : 0));
+
+    // Long lists of rows give the first groups and the count.
+    QList<QPair<int, int>> ranges;
+    for (int row = 1; row <= 30; row += 2)
+        ranges.append({row, row});
+    QCOMPARE(TableCheck::rowList(ranges), QStringLiteral("rows 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, ... (15 rows)"));
+}
+
 void TestRenderUnits::safeNamePart_data()
 {
     QTest::addColumn<QString>("text");
@@ -123,6 +361,9 @@ void TestRenderUnits::safeNamePart_data()
     QTest::newRow("blank") << QStringLiteral(" \t ") << QStringLiteral("_");
     QTest::newRow("long") << QString(100, QLatin1Char('x'))
                           << QString(RenderNamePattern::MaxPartLength, QLatin1Char('x'));
+    QTest::newRow("long name cut at a word")
+        << QStringLiteral("The Grand Jury Prize for the Best International Documentary Feature Film")
+        << QStringLiteral("The Grand Jury Prize for the Best International Documentary");
     // 59 letters and a character outside the BMP, which must not be cut in half.
     QTest::newRow("surrogate pair at the cut")
         << QString(59, QLatin1Char('y')) + QString::fromUcs4(U"\U0001F3C6z") << QString(59, QLatin1Char('y'));
@@ -133,6 +374,37 @@ void TestRenderUnits::safeNamePart()
     QFETCH(QString, text);
     QFETCH(QString, part);
     QCOMPARE(RenderNamePattern::safeNamePart(text), part);
+}
+
+void TestRenderUnits::webSafeNamePart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("part");
+
+    QTest::newRow("spaces, apostrophe, comma")
+        << QStringLiteral("Best Director's Cut, 2026") << QStringLiteral("Best_Directors_Cut_2026");
+    QTest::newRow("letters with marks") << QStringLiteral("Günther Ørsted, Łódź")
+                                        << QStringLiteral("Gunther_Orsted_Lodz");
+    QTest::newRow("other scripts") << QStringLiteral("Лучший фильм") << QStringLiteral("Lucsij_film");
+    QTest::newRow("ligatures and sharp s") << QStringLiteral("Straße Æsir") << QStringLiteral("Strasse_AEsir");
+    QTest::newRow("hyphens kept") << QStringLiteral("Jean-Luc -- Godard") << QStringLiteral("Jean-Luc-Godard");
+    QTest::newRow("folders and dots") << QStringLiteral("../etc/passwd") << QStringLiteral("etc_passwd");
+    QTest::newRow("nothing left") << QStringLiteral("™ ’") << QStringLiteral("_");
+    QTest::newRow("cut at a word") << QStringLiteral(
+        "The Grand Jury Prize for the Best International Documentary Feature Film")
+                                   << QStringLiteral("The_Grand_Jury_Prize_for_the_Best_International_Documentary");
+}
+
+void TestRenderUnits::webSafeNamePart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, part);
+    QCOMPARE(RenderNamePattern::webSafeNamePart(text), part);
+    RenderNamePattern names;
+    QVERIFY(names.setPattern(QStringLiteral("out/{row:2}-{1}.png")));
+    names.setWebSafe(true);
+    QCOMPARE(names.expand(3, {text}), QStringLiteral("out/03-") + part + QStringLiteral(".png"));
+    QCOMPARE(names.columns(), QList<int> {1});
 }
 
 void TestRenderUnits::patternExpands_data()
@@ -372,6 +644,15 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::newRow("duration a word") << QStringList {"p.cva", "-o", "x.mov", "--animate", "grow", "--duration", "long"};
     QTest::newRow("unknown easing") << QStringList {"p.cva", "-o", "x.mov", "--animate", "grow", "--easing", "bounce"};
     QTest::newRow("quality for a clip") << QStringList {"p.cva", "-o", "x.mp4", "--animate", "grow", "--quality", "9"};
+    const QStringList batch {"p.cva", "--rows", "t.csv", "-o", "{row}.png"};
+    QTest::newRow("unknown separator") << batch + QStringList {"--separator", "|"};
+    QTest::newRow("unknown encoding") << batch + QStringList {"--encoding", "utf-16"};
+    QTest::newRow("empty cells dropped") << batch + QStringList {"--empty-cells", "drop"};
+    QTest::newRow("separator without a table") << QStringList {"p.cva", "-o", "x.png", "--separator", ";"};
+    QTest::newRow("safe names without a table") << QStringList {"p.cva", "-o", "x.png", "--safe-names"};
+    QTest::newRow("text colour and a metal text finish")
+        << QStringList {"p.cva", "-o", "x.png", "--text-color", "White", "--text-finish", "gold"};
+    QTest::newRow("text colour None") << QStringList {"p.cva", "-o", "x.png", "--text-color", "None"};
 }
 
 void TestRenderUnits::commandLineRefuses()
@@ -402,6 +683,44 @@ void TestRenderUnits::animationOptions()
     QCOMPARE(defaults.animation.frameCount(), 50);
     QCOMPARE(defaults.animation.easing, AnimationEasing::EaseInOut);
     QCOMPARE(defaults.printOptions.background, TPrintBackground::Transparent);
+}
+
+// The table's options, and colours by the names the window's lists show: Gold and Bronze among them.
+void TestRenderUnits::tableAndColorOptions()
+{
+    const QStringList batch {"p.cva", "--rows", "t.csv", "-o", "{row}.png"};
+    RenderCommandLine line;
+    QVERIFY2(line.parse(batch), qPrintable(line.errorString));
+    QVERIFY(line.separator.isNull() && line.encoding.isEmpty() && !line.clearEmptyCells && !line.safeNames);
+    QVERIFY(line.parse(batch
+        + QStringList {"--separator", "semicolon", "--encoding", "CP1252", "--empty-cells", "clear", "--safe-names"}));
+    QCOMPARE(line.separator, QLatin1Char(';'));
+    QCOMPARE(line.encoding, QByteArray("windows-1252"));
+    QVERIFY(line.clearEmptyCells && line.safeNames);
+    RenderCommandLine tab;
+    QVERIFY(tab.parse(batch + QStringList {"--separator=tab", "--encoding=utf-8", "--empty-cells=keep"}));
+    QCOMPARE(tab.separator, QLatin1Char('\t'));
+    QVERIFY(tab.encoding.isEmpty() && !tab.clearEmptyCells);
+
+    QVERIFY(line.parse(
+        {"p.cva", "-o", "x.png", "--wreath-color", "Gold", "--text-color", "bronze", "--paper-color", "Black"}));
+    QCOMPARE(line.wreathColor, MetalColors[0].Value);
+    QVERIFY(line.hasTextColor);
+    QCOMPARE(line.textColor, MetalColors[2].Value);
+    QVERIFY(line.parse({"p.cva", "-o", "x.jpg", "--wreath-color", "silver", "--text-color", "White"}));
+    QCOMPARE(line.wreathColor, TColor(0x00C0C0C0)); // the table's Silver, as the list shows it first
+    QCOMPARE(line.textColor, TColor(0x00FFFFFF));
+
+    // An unknown name is answered with the nearest real names, never with a system colour.
+    QVERIFY(!line.parse({"p.cva", "-o", "x.png", "--wreath-color", "Golden"}));
+    QVERIFY2(line.errorString.startsWith(QStringLiteral("Unknown wreath colour \"Golden\" (did you mean Gold?): give "
+                                                        "a colour of the program's colour lists (Black, Maroon,")),
+        qPrintable(line.errorString));
+    QVERIFY2(line.errorString.contains(QStringLiteral("White, Gold, Bronze, or a system colour")),
+        qPrintable(line.errorString));
+    QVERIFY(!line.parse({"p.cva", "-o", "x.png", "--text-color", "Grey"}));
+    QVERIFY2(line.errorString.startsWith(QStringLiteral("Unknown text colour \"Grey\" (did you mean Gray?)")),
+        qPrintable(line.errorString));
 }
 
 // With a handler installed no box may open: this program has no QApplication, so a box would not even be possible.

@@ -95,7 +95,7 @@ qreal inkWidth(const Composition &composition, int k)
 // beyond the wreath's free run on the left and on the right, which the caption, centred, must lose to fit there; the
 // most over those rows. The laurel narrows towards its tips and its foot, so the row that binds is not always the
 // widest row of the ink. The line's ink must lie inside the picture (checked), or the picture would not show it all.
-int measuredOvershoot(const Composition &composition, int k)
+int measuredOvershoot(const Composition &composition, int k, int margin = 0)
 {
     const QImage ink = lineAlone(composition, k).convertToFormat(QImage::Format_ARGB32);
     const QRect box = inkBox(ink);
@@ -116,7 +116,7 @@ int measuredOvershoot(const Composition &composition, int k)
         if (left < 0)
             continue;
         const auto [freeLeft, freeRight] = runs.at(y);
-        worst = qMax(worst, qMax(0, freeLeft - left) + qMax(0, right - freeRight));
+        worst = qMax(worst, qMax(0, freeLeft + margin - left) + qMax(0, right - freeRight + margin));
     }
     return worst;
 }
@@ -155,6 +155,9 @@ private slots:
     void fitBalanced_data();
     void fitBalanced();
     void shortLinesFit();
+    void awardTexts_data();
+    void awardTexts();
+    void compactBlockStays();
 };
 
 void TextFitTest::overshoot_data()
@@ -195,6 +198,8 @@ void TextFitTest::overshoot()
         QStringLiteral("line %1 is wider than the laurel by %2 px").arg(line + 1).arg(overshoots.at(line)));
 }
 
+// Every line shrinks by one factor, so the too-wide line keeps its place among the others, and each line keeps 2.5 %
+// of the picture's width from the leaves.
 void TextFitTest::fit()
 {
     QFETCH(int, style);
@@ -202,27 +207,25 @@ void TextFitTest::fit()
     QFETCH(int, line);
     Composition composition = freshLaurel(style, count);
     setLongText(composition, line);
-    const QImage before = RenderComposition(composition);
     Composition fitted = composition;
-    QCOMPARE(FitLines(fitted), QList<int> {line});
+    QList<int> all;
+    for (int k = 0; k < count; ++k)
+        all.append(k);
+    QCOMPARE(FitLines(fitted), all);
     const int size = fitted.lines.at(line).fontSize;
     QVERIFY(size < composition.lines.at(line).fontSize);
-    QCOMPARE(LineOvershoot(fitted, line), 0);
-    // Inside the free width by the pictures' measure, and the next size up is not.
-    const int left = measuredOvershoot(fitted, line);
-    QVERIFY2(left >= 0 && left <= 2, qPrintable(QString::number(left)));
-    Composition larger = fitted;
-    larger.lines[line].fontSize = size + 1;
-    QVERIFY(LineOvershoot(larger, line) > 0);
-    // The other lines are the same pixels in their bands.
-    const QImage after = RenderComposition(fitted);
-    const Composition::Places places = composition.places();
     for (int k = 0; k < count; ++k) {
-        if (k == line)
-            continue;
-        const QRect band = places.bands.at(k) & QRect(0, 0, CompositionWidth, CompositionHeight);
-        QCOMPARE(after.copy(band), before.copy(band));
+        QCOMPARE(fitted.lines.at(k).fontSize, size);
+        QCOMPARE(LineOvershoot(fitted, k), 0);
+        // Inside the free width less the margin by the pictures' measure.
+        const int left = measuredOvershoot(fitted, k, CompositionWidth / 40);
+        QVERIFY2(left == 0, qPrintable(QStringLiteral("line %1 by %2").arg(k + 1).arg(left)));
     }
+    // One size more does not fit.
+    Composition larger = fitted;
+    for (CompositionLine &each : larger.lines)
+        each.fontSize = size + 1;
+    QVERIFY(!FitLines(larger).isEmpty());
     // Fitting again changes nothing.
     Composition again = fitted;
     QVERIFY(FitLines(again).isEmpty());
@@ -248,10 +251,7 @@ void TextFitTest::balance()
         composition.lines[k].fontSize = FontSizeForLineCount(count) - 6 * (k % 3);
         composition.lines[k].text = k % 2 ? QStringLiteral("Festival de Cannes") : QStringLiteral("WINNER 2026");
     }
-    const QList<int> heights = BalancedBandHeights(composition);
-    QCOMPARE(heights.size(), count);
-    for (int k = 0; k < count; ++k)
-        composition.lines[k].bandHeight = heights.at(k);
+    BalanceLines(composition);
 
     QList<QRect> ink;
     for (int k = 0; k < count; ++k) {
@@ -263,24 +263,43 @@ void TextFitTest::balance()
         QVERIFY2(qAbs(ink.constLast().height() - height) <= 2,
             qPrintable(QStringLiteral("line %1: %2 against %3").arg(k + 1).arg(ink.constLast().height()).arg(height)));
     }
-    int smallest = INT_MAX, largest = INT_MIN;
+    // The gaps are the leading of the larger neighbour's capitals: from a quarter to two thirds of their height.
     for (int k = 1; k < count; ++k) {
         const int gap = ink.at(k).top() - ink.at(k - 1).bottom() - 1;
-        smallest = qMin(smallest, gap);
-        largest = qMax(largest, gap);
+        qreal cap = 0;
+        for (int j : {k - 1, k}) {
+            QFont font;
+            QVERIFY(CaptionFont(composition.lines.at(j), 1 << 20, composition.dpi, &font));
+            cap = qMax(cap, QFontMetricsF(font).capHeight());
+        }
+        QVERIFY2(gap >= cap / 4 - 1 && gap <= cap * 2 / 3 + 1,
+            qPrintable(QStringLiteral("gap %1 above line %2, capitals %3").arg(gap).arg(k + 1).arg(cap)));
     }
-    QVERIFY2(largest - smallest <= 1, qPrintable(QStringLiteral("gaps %1 to %2").arg(smallest).arg(largest)));
+    // The block's middle at the row that halves the free pixels between the tips and the foot, inside the area.
     const FreeArea area = WreathFreeArea(style);
-    const qreal blockMiddle = (ink.constFirst().top() + ink.constLast().bottom() + 1) / 2.0;
-    const qreal areaMiddle = (area.top + area.bottom + 1) / 2.0;
-    QVERIFY2(qAbs(blockMiddle - areaMiddle) <= 1,
-        qPrintable(QStringLiteral("block at %1 (%3 to %4), area at %2 (%5 to %6)")
-                       .arg(blockMiddle)
-                       .arg(areaMiddle)
-                       .arg(ink.constFirst().top())
-                       .arg(ink.constLast().bottom())
-                       .arg(area.top)
-                       .arg(area.bottom)));
+    const QList<std::pair<int, int>> &runs = freeRuns(style);
+    double total = 0;
+    for (int y = area.top; y <= area.bottom; ++y)
+        total += qMax(0, runs.at(y).second - runs.at(y).first + 1);
+    double half = 0, optical = 0;
+    for (int y = area.top; y <= area.bottom && half < total / 2; ++y) {
+        half += qMax(0, runs.at(y).second - runs.at(y).first + 1);
+        optical = y + 1;
+    }
+    const int top = ink.constFirst().top(), bottom = ink.constLast().bottom();
+    const qreal blockMiddle = (top + bottom + 1) / 2.0;
+    const QString where = QStringLiteral("block %1 to %2, optical middle %3, area %4 to %5")
+                              .arg(top)
+                              .arg(bottom)
+                              .arg(optical)
+                              .arg(area.top)
+                              .arg(area.bottom);
+    if (bottom - top + 1 <= area.bottom - area.top + 1) {
+        QVERIFY2(top >= area.top && bottom <= area.bottom, qPrintable(where));
+        QVERIFY2(qAbs(blockMiddle - optical) <= 1.5 || top == area.top || bottom == area.bottom, qPrintable(where));
+    } else {
+        QVERIFY2(qAbs(blockMiddle - (area.top + area.bottom + 1) / 2.0) <= 1.5, qPrintable(where));
+    }
 }
 
 void TextFitTest::fitBalanced_data()
@@ -292,41 +311,48 @@ void TextFitTest::fitBalanced_data()
     QTest::newRow("fern, 3 lines") << 25 << 3;
 }
 
-// Balancing moves the last line down beside the laurel's foot, where it is narrower: a line that fitted where it was
-// is shrunk where it ends up, and the block is balanced for the shrunk line.
+// Fitted where the balanced block places them: a line that fitted before is set with the others and keeps the margin,
+// and the block is balanced for the sizes it ends with.
 void TextFitTest::fitBalanced()
 {
     QFETCH(int, style);
     QFETCH(int, count);
     Composition composition = freshLaurel(style, count);
     const int last = count - 1;
-    // The longest start of LongLine that fits the last line's place before balancing.
-    QString fits;
+    // The longest start of LongLine that keeps the margin where the balanced block places it: fitting then only
+    // balances.
+    qsizetype fits = 0;
     for (qsizetype n = 1; n <= LongLine.size(); ++n) {
-        composition.lines[last].text = LongLine.left(n).trimmed() + QLatin1Char('M');
-        if (LineOvershoot(composition, last) > 0)
+        Composition balanced = composition;
+        balanced.lines[last].text = LongLine.left(n).trimmed() + QLatin1Char('M');
+        BalanceLines(balanced);
+        if (LineOvershoot(balanced, last, FitSideMargin) > 0)
             break;
-        fits = composition.lines[last].text;
+        fits = n;
     }
-    composition.lines[last].text = fits;
-    QCOMPARE(LineOvershoots(composition), QList<int>(count, 0));
-    Composition balancedOnly = composition;
-    const QList<int> heights = BalancedBandHeights(balancedOnly);
+    composition.lines[last].text = LongLine.left(fits).trimmed() + QLatin1Char('M');
+    Composition balanced = composition;
+    BalanceLines(balanced);
+    Composition fitted = composition;
+    QVERIFY(FitAndBalanceLines(fitted).isEmpty());
+    QCOMPARE(fitted.topMargin, balanced.topMargin);
     for (int k = 0; k < count; ++k)
-        balancedOnly.lines[k].bandHeight = heights.at(k);
-    QVERIFY2(LineOvershoot(balancedOnly, last) > 0, "balancing alone leaves the last line fitting");
-
+        QCOMPARE(fitted.lines.at(k).bandHeight, balanced.lines.at(k).bandHeight);
+    // A few letters more and every line shrinks.
+    composition.lines[last].text = LongLine.left(fits + 4).trimmed() + QLatin1Char('M');
     Composition both = composition;
-    QCOMPARE(FitAndBalanceLines(both), QList<int> {last});
-    QCOMPARE(LineOvershoots(both), QList<int>(count, 0));
+    QVERIFY(!FitAndBalanceLines(both).isEmpty());
+    for (int k = 0; k < count; ++k) {
+        QCOMPARE(both.lines.at(k).fontSize, both.lines.at(last).fontSize);
+        QCOMPARE(measuredOvershoot(both, k, CompositionWidth / 40), 0);
+    }
     QVERIFY(both.lines.at(last).fontSize < composition.lines.at(last).fontSize);
-    for (int k = 0; k < last; ++k)
-        QCOMPARE(both.lines.at(k).fontSize, composition.lines.at(k).fontSize);
     // Balanced as it stands: balancing again moves nothing.
-    const QList<int> again = BalancedBandHeights(both);
+    const BalancedLayout again = BalanceBands(both);
+    QCOMPARE(again.topMargin, both.topMargin);
     for (int k = 0; k < count; ++k) {
         if (k != count - 2)
-            QCOMPARE(again.at(k), both.lines.at(k).bandHeight);
+            QCOMPARE(again.heights.at(k), both.lines.at(k).bandHeight);
     }
 }
 
@@ -345,6 +371,173 @@ void TextFitTest::shortLinesFit()
     QVERIFY(width > CompositionWidth);
     QVERIFY2(qAbs(LineOvershoot(bare, 1) - (width - CompositionWidth)) <= 2,
         qPrintable(QStringLiteral("%1 against %2").arg(LineOvershoot(bare, 1)).arg(width - CompositionWidth)));
+}
+
+void TextFitTest::awardTexts_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QStringList>("texts");
+    // Real award texts of 3 to 7 lines; an empty line lets the longest category break.
+    const QStringList texts[] = {
+        {"OFFICIAL SELECTION", "BERLIN SHORT FILM FESTIVAL", "2026"},
+        {"WINNER", "BEST ANIMATED SHORT FILM", "ANNECY INTERNATIONAL ANIMATION FILM FESTIVAL", "JUNE 2026"},
+        {"HONOURABLE MENTION", "INTERNATIONAL SHORT FILM COMPETITION", "CLERMONT-FERRAND", "2026"},
+        {"SEMI-FINALIST", "LOS ANGELES INDEPENDENT FILM AWARDS", "SPRING 2026"},
+        {"JURY PRIZE", "BEST DIRECTOR", "ROTTERDAM INTERNATIONAL FILM FESTIVAL", "IFFR", "2026"},
+        {"WINNER", "GRAND JURY PRIZE", "BEST INTERNATIONAL NARRATIVE FEATURE", "CHICAGO", "INTERNATIONAL FILM FESTIVAL",
+            "2026"},
+        {"OFFICIAL SELECTION", "IN COMPETITION", "SHORT FILMS", "VENICE", "83RD INTERNATIONAL", "FILM FESTIVAL",
+            "2026"},
+        {"Official Selection", "Festival de Cannes", "2026"},
+        {"FINALIST", "BEST SHORT DOCUMENTARY ABOUT CLIMATE CHANGE AND THE FUTURE OF OUR PLANET", "", "2026"},
+    };
+    // A classic picture and a drawn look.
+    for (int style : {0, 4}) {
+        for (const bool set : {false, true}) {
+            for (const QStringList &lines : texts) {
+                QTest::addRow("look %d, %s, %s", style, set ? "set" : "as new", qPrintable(lines.constFirst()))
+                    << style << set << lines;
+            }
+        }
+    }
+}
+
+// --fit --balance as the batch runs them, measured in the picture drawn at 1600 pixels: each line at least 2.5 % of
+// the width from the leaves, sizes in the order they were set, gaps no larger than the taller neighbour, the block
+// between the wreath's tips and foot. "set": a small kicker, a large bold name, the rest smaller, a small year.
+void TextFitTest::awardTexts()
+{
+    QFETCH(int, style);
+    QFETCH(bool, set);
+    QFETCH(QStringList, texts);
+    const int count = int(texts.size());
+    Composition composition = freshLaurel(style, count);
+    for (int k = 0; k < count; ++k) {
+        composition.lines[k].text = texts.at(k);
+        if (set) {
+            composition.lines[k].fontSize = k == 0 || k == count - 1 ? 16 : (k == 1 ? 30 : 20);
+            if (k == 1)
+                composition.lines[k].style = fsBold;
+        }
+    }
+    FitOptions options;
+    options.breakLines = true;
+    Composition fitted = composition;
+    FitAndBalanceLines(fitted, options);
+    // A line set larger is never smaller than one set smaller (a broken line keeps its size in both halves).
+    QList<std::pair<int, int>> sizes; // set, fitted
+    for (int k = 0; k < count; ++k) {
+        if (!fitted.lines.at(k).text.isEmpty()) {
+            const int original = texts.indexOf(fitted.lines.at(k).text) >= 0
+                ? composition.lines.at(texts.indexOf(fitted.lines.at(k).text)).fontSize
+                : composition.lines.at(1).fontSize;
+            sizes.append({original, fitted.lines.at(k).fontSize});
+        }
+    }
+    for (const auto &[setA, fitA] : sizes) {
+        for (const auto &[setB, fitB] : sizes)
+            QVERIFY2(setA <= setB || fitA >= fitB,
+                qPrintable(QStringLiteral("%1 set %2 against %3 set %4").arg(fitA).arg(setA).arg(fitB).arg(setB)));
+    }
+
+    constexpr qreal scale = 2.0;
+    CompositionRenderOptions options2;
+    options2.background = CompositionRenderOptions::Background::Transparent;
+    options2.wreath = CompositionRenderOptions::Wreath::Vector;
+    Composition wreathOnly = fitted;
+    wreathOnly.lines.clear();
+    const QImage wreath = RenderComposition(wreathOnly, scale, options2).convertToFormat(QImage::Format_ARGB32);
+    Composition textOnly = fitted;
+    textOnly.wreathStyle = -1;
+    const QImage text = RenderComposition(textOnly, scale, options2).convertToFormat(QImage::Format_ARGB32);
+    const int width = wreath.width(), centre = width / 2;
+    const auto covered = [](const QImage &image, int x, int y) { return qAlpha(image.pixel(x, y)) >= 128; };
+
+    // The rows between the wreath's tips and its foot: ink on both sides of the centre.
+    int areaTop = -1, areaBottom = -1;
+    for (int y = 0; y < wreath.height(); ++y) {
+        bool left = false, right = false;
+        for (int x = 0; x < width; ++x)
+            (x < centre ? left : right) |= covered(wreath, x, y);
+        if (left && right) {
+            if (areaTop < 0)
+                areaTop = y;
+            areaBottom = y;
+        }
+    }
+    // The text's lines: runs of rows with ink.
+    QList<QRect> lines;
+    bool inLine = false;
+    for (int y = 0; y < text.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (covered(text, x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.append(QRect(first, y, last - first + 1, 1));
+        else
+            lines.last() = lines.last().united(QRect(first, y, last - first + 1, 1));
+        inLine = true;
+        // 2.5 % of the width from the leaves on both sides.
+        const int margin = width / 40;
+        for (int x = qMax(0, first - margin); x < first; ++x)
+            QVERIFY2(!covered(wreath, x, y), qPrintable(QStringLiteral("left of row %1 at %2").arg(y).arg(x)));
+        for (int x = last + 1; x <= qMin(width - 1, last + margin); ++x)
+            QVERIFY2(!covered(wreath, x, y), qPrintable(QStringLiteral("right of row %1 at %2").arg(y).arg(x)));
+    }
+    int shown = 0;
+    for (const CompositionLine &line : fitted.lines)
+        shown += line.text.isEmpty() ? 0 : 1;
+    QCOMPARE(lines.size(), shown);
+    for (int i = 1; i < lines.size(); ++i) {
+        const int gap = lines.at(i).top() - lines.at(i - 1).bottom() - 1;
+        const int taller = qMax(lines.at(i).height(), lines.at(i - 1).height());
+        QVERIFY2(
+            gap <= taller, qPrintable(QStringLiteral("gap %1 above line %2, %3 tall").arg(gap).arg(i + 1).arg(taller)));
+    }
+    QVERIFY2(lines.constFirst().top() >= areaTop && lines.constLast().bottom() <= areaBottom,
+        qPrintable(QStringLiteral("block %1..%2 in %3..%4")
+                       .arg(lines.constFirst().top())
+                       .arg(lines.constLast().bottom())
+                       .arg(areaTop)
+                       .arg(areaBottom)));
+}
+
+// A block that is already compact and centred is left where it is; the balanced block is such a block.
+void TextFitTest::compactBlockStays()
+{
+    Composition composition = freshLaurel(4, 3);
+    composition.lines[0].text = QStringLiteral("OFFICIAL SELECTION");
+    composition.lines[1].text = QStringLiteral("BERLINALE");
+    composition.lines[2].text = QStringLiteral("2026");
+    composition.lines[0].fontSize = 20;
+    composition.lines[1].fontSize = 30;
+    composition.lines[2].fontSize = 20;
+    BalanceLines(composition);
+    QVERIFY(composition.topMargin > 0);
+    const BalancedLayout again = BalanceBands(composition);
+    QCOMPARE(again.topMargin, composition.topMargin);
+    for (int k = 0; k < 3; ++k) {
+        if (k != 1)
+            QCOMPARE(again.heights.at(k), composition.lines.at(k).bandHeight);
+    }
+    // Moved by 2 pixels it still counts as centred; spread apart it does not.
+    Composition moved = composition;
+    moved.topMargin += 2;
+    QCOMPARE(BalanceBands(moved).topMargin, moved.topMargin);
+    Composition spread = composition;
+    spread.lines[0].bandHeight += 40;
+    QCOMPARE(BalanceBands(spread).topMargin, composition.topMargin);
+    QCOMPARE(BalanceBands(spread).heights.at(0), composition.lines.at(0).bandHeight);
 }
 
 QTEST_MAIN(TextFitTest)

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTransform>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -172,6 +173,12 @@ private Q_SLOTS:
         QTest::newRow("drawn, silver on white") << 10 << QColor() << QColor(Qt::white) << int(WreathFinish::Silver);
         QTest::newRow("drawn, rose gold on black")
             << WreathLookCount - 1 << QColor(Qt::green) << QColor(Qt::black) << int(WreathFinish::RoseGold);
+        QTest::newRow("drawn, champagne on white")
+            << 17 << QColor() << QColor(Qt::white) << int(WreathFinish::Champagne);
+        QTest::newRow("drawn, platinum on navy")
+            << 25 << QColor() << QColor(0x00, 0x00, 0x80) << int(WreathFinish::Platinum);
+        QTest::newRow("drawn, copper on cream")
+            << 5 << QColor() << QColor(0xff, 0xf8, 0xe0) << int(WreathFinish::Copper);
     }
 
     void colorsAndFinishes()
@@ -240,6 +247,89 @@ private Q_SLOTS:
         }
     }
 
+    // A metal is lit from one side for the whole wreath, the upper left: the right branch has the left one's shape but
+    // not its light (a mirrored light would give each pixel its mirror pixel's colour).
+    void oneLight()
+    {
+        Composition composition;
+        composition.wreathStyle = 4;
+        composition.paperColor = Qt::black;
+        composition.finish = WreathFinish::Gold;
+        const QImage image = WreathImage(composition);
+        const std::vector<quint8> mask = inkMask(4);
+        int inkPixels = 0;
+        int unlikeMirror = 0;
+        for (int y = 0; y < CompositionHeight; ++y) {
+            for (int x = 0; x < CompositionWidth / 2; ++x) {
+                if (!inked(mask, x, y) || !inked(mask, CompositionWidth - 1 - x, y))
+                    continue;
+                const QColor left = QColor::fromRgb(image.pixel(x, y));
+                const QColor right = QColor::fromRgb(image.pixel(CompositionWidth - 1 - x, y));
+                ++inkPixels;
+                unlikeMirror += qAbs(left.lightness() - right.lightness()) > 30;
+            }
+        }
+        QVERIFY(inkPixels > 5000);
+        QVERIFY2(unlikeMirror > inkPixels / 5, qPrintable(QStringLiteral("%1 of %2").arg(unlikeMirror).arg(inkPixels)));
+    }
+
+    // On white paper the metals still read as metal: silver light (not graphite), gold bright and yellow (not ochre),
+    // in the mean over the wreath's ink.
+    void metalOnWhite_data()
+    {
+        QTest::addColumn<int>("finish");
+        QTest::addColumn<double>("minLightness"); // mean CIE L*
+        QTest::addColumn<double>("minYellow"); // (red + green) / 2 - blue of the mean colour, at least
+        QTest::newRow("silver") << int(WreathFinish::Silver) << 55.0 << -20.0;
+        QTest::newRow("platinum") << int(WreathFinish::Platinum) << 55.0 << -20.0;
+        QTest::newRow("gold") << int(WreathFinish::Gold) << 60.0 << 60.0;
+        QTest::newRow("champagne") << int(WreathFinish::Champagne) << 60.0 << 30.0;
+    }
+
+    void metalOnWhite()
+    {
+        QFETCH(int, finish);
+        QFETCH(double, minLightness);
+        QFETCH(double, minYellow);
+        const auto linear = [](int c) {
+            const double v = c / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        double lightness = 0.0;
+        double red = 0.0, green = 0.0, blue = 0.0;
+        int count = 0;
+        for (const int style : {4, 12, 16}) {
+            Composition composition;
+            composition.wreathStyle = style;
+            composition.paperColor = Qt::white;
+            composition.finish = WreathFinish(finish);
+            const QImage image = WreathImage(composition);
+            const std::vector<quint8> mask = inkMask(style);
+            for (int y = 0; y < CompositionHeight; ++y) {
+                for (int x = 0; x < CompositionWidth; ++x) {
+                    if (!inked(mask, x, y))
+                        continue;
+                    const QRgb c = image.pixel(x, y);
+                    const double luminance
+                        = 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+                    lightness += luminance > 0.008856 ? 116.0 * std::cbrt(luminance) - 16.0 : 903.3 * luminance;
+                    red += qRed(c);
+                    green += qGreen(c);
+                    blue += qBlue(c);
+                    ++count;
+                }
+            }
+        }
+        QVERIFY(count > 10000);
+        const QString figures = QStringLiteral("L* %1, mean colour %2 %3 %4")
+                                    .arg(lightness / count)
+                                    .arg(red / count)
+                                    .arg(green / count)
+                                    .arg(blue / count);
+        QVERIFY2(lightness / count >= minLightness, qPrintable(figures));
+        QVERIFY2((red + green) / 2.0 / count - blue / count >= minYellow, qPrintable(figures));
+    }
+
     // The wreath colours and the wreath's and text's finishes are saved only when set (or already in the file) and
     // read back as saved; a text finish no metal has draws flat.
     void projectRoundTrip_data()
@@ -264,7 +354,7 @@ private Q_SLOTS:
             << 5 << clNone << clNone << 1 << 4
             << QByteArray("LaurelLeavesStyle=5\r\nWreathFinish=1\r\nTextFinish=4\r\n[");
         QTest::newRow("text finish out of range")
-            << 0 << clNone << clNone << 0 << 5 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=5\r\n[");
+            << 0 << clNone << clNone << 0 << 9 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=9\r\n[");
     }
 
     void projectRoundTrip()

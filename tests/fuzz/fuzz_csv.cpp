@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         rows.append(row);
     }
     check(result == CsvReader::End || !reader.errorString().isEmpty(), "an error has a message");
-    check(reader.readRow(&row) != CsvReader::Row, "nothing after the end");
+    if (result == CsvReader::End || !reader.canContinue())
+        check(reader.readRow(&row) != CsvReader::Row, "nothing after the end");
 
     CsvReader whole;
     const bool parsed = whole.parse(bytes);

@@ -2,14 +2,27 @@
 # Builds the fuzz targets with clang and runs each for a bounded time on a scratch copy of its seed corpus, so that
 # nothing new lands in the repository. Crash inputs are kept in the build folder.
 #   CORVANTA_FUZZ_SECONDS  total time shared by the targets (default 30)
-#   CORVANTA_FUZZ_TARGETS  the targets to run (default: all)
+#   CORVANTA_FUZZ_TARGETS  the targets to run (default: the parsers; "all" adds the drawing targets, which build the
+#                          whole widget-free core and run slower: the writers, the colour profile, drawing a loaded
+#                          project, the recovery file)
 #   CORVANTA_FUZZ_CORPUS   a folder that keeps each target's grown corpus (default: a scratch copy, dropped)
+#   CORVANTA_FUZZ_MAX_LEN  the longest input tried (default: each target's own, below); a short one runs many more
+#                          small inputs in the same time
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${CORVANTA_FUZZ_BUILD:-$root/build/fuzz}"
 seconds="${CORVANTA_FUZZ_SECONDS:-30}"
-targets=(${CORVANTA_FUZZ_TARGETS:-project settings csv name_pattern command_line print_values})
+parsers=(project settings csv name_pattern command_line print_values)
+drawing=(print_writers render_values recovery icc)
+if [[ "${CORVANTA_FUZZ_TARGETS:-}" == all ]]; then
+    targets=("${parsers[@]}" "${drawing[@]}")
+else
+    targets=(${CORVANTA_FUZZ_TARGETS:-${parsers[@]}})
+fi
+# The longest input each target takes: enough for the seeds that reach a limit (4 MB project and recovery files, a
+# text line beyond what the batch tool takes from a 1 MB table row, a colour profile past its size field).
+declare -A max_len=([render_values]=4300000 [recovery]=4300000 [print_writers]=1100000 [icc]=400000)
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +32,7 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 if ! { cmake -G Ninja -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-       cmake --build "$build" -j2; } >"$work/build.log" 2>&1; then
+       cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"; } >"$work/build.log" 2>&1; then
     cat "$work/build.log"
     echo "fuzz targets failed to build" >&2
     exit 1
@@ -40,8 +53,10 @@ for target in "${targets[@]}"; do
         mkdir -p "$corpus"
     fi
     cp -n "$here/corpus/$target"/* "$corpus/"
+    bash "$here/large-seeds.sh" "$target" "$corpus"
     log="$work/$target.log"
-    if ! "$build/fuzz_$target" -max_total_time="$each" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+    length="${CORVANTA_FUZZ_MAX_LEN:-${max_len[$target]:-65536}}"
+    if ! "$build/fuzz_$target" -max_total_time="$each" -max_len="$length" -timeout=20 -rss_limit_mb=4096 \
             -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzzing $target found a failure; the input is in $build/" >&2

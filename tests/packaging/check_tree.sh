@@ -29,6 +29,10 @@ expected=(
   share/doc/corvanta/index.html
   share/doc/corvanta/manual.css
 )
+# The templates, every one of the source's templates folder.
+for template in "$(dirname "$0")"/../../templates/*.cva; do
+  expected+=("share/corvanta/templates/$(basename "$template")")
+done
 # The user manual's pictures: every one the manual shows.
 for picture in $(grep -oE 'src="[^"]+"' "$tree/share/doc/corvanta/index.html" | cut -d'"' -f2 | sort -u); do
   expected+=("share/doc/corvanta/$picture")
@@ -48,6 +52,9 @@ if [ "$actual" != "$wanted" ]; then
   fail "the installed files differ from the expected list (< expected, > installed)"
 fi
 [ -x "$tree/bin/corvanta" ] && [ -x "$tree/bin/corvanta-render" ] || fail "the programs are not executable"
+# The installed renderer finds the installed templates (those beside it come first).
+QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$tree/bin/corvanta-render" --list-templates | grep -q '^winner ' ||
+  fail "corvanta-render --list-templates does not list the installed templates"
 
 # Desktop entry: valid, started with a file, Graphics, our project type.
 desktop=$tree/share/applications/$app_id.desktop
