@@ -108,17 +108,18 @@ private:
     }
 
     // A recovery file left behind by a run that is gone, written by the store itself.
-    QString leaveOrphan(const QString &documentPath, const FileIdentity &original = {})
+    QString leaveOrphan(
+        const QString &documentPath, const FileIdentity &original = {}, const QByteArray &text = "Left behind")
     {
         TRecoveryStore store(folder());
         [&store] { QVERIFY(store.Valid()); }();
         store.Write(
             documentPath,
-            [](const QString &file) {
+            [&text](const QString &file) {
                 QFile out(file);
                 QVERIFY(out.open(QIODevice::WriteOnly));
                 out.write("[General]\r\nNumberOfLines=5\r\nMasterFontName="
-                    + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=Left behind\r\n");
+                    + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=" + text + "\r\n");
             },
             original);
         return store.FileName();
@@ -251,6 +252,33 @@ private Q_SLOTS:
         QCOMPARE(int(f.form->Lines().size()), 5);
         QCOMPARE(f.label(1)->Caption(), QStringLiteral("Left behind"));
         QVERIFY(!f.form->UndoStack()->canUndo());
+    }
+
+    // A recovered line too wide for the laurel shows its red edge and tip at once, as opening the same project does.
+    void recoveredOverflowIsMarkedAsOnOpening()
+    {
+        const QByteArray text = "THE GRAND PRIZE OF THE JURY FOR THE BEST DOCUMENTARY FEATURE OF THE YEAR";
+        leaveOrphan(QString(), {}, text);
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Yes, nullptr, &asked);
+        startWindow();
+        QTRY_VERIFY(asked);
+        QCOMPARE(f.label(1)->Caption(), QString::fromLatin1(text));
+        const QList<int> recovered = f.form->LineOvershoots();
+        QVERIFY(recovered.value(0) > 0);
+        const QString style = f.edit(1)->styleSheet(), tip = f.edit(1)->toolTip();
+        QVERIFY(style.contains(QLatin1String("#d00000")));
+        QVERIFY(f.radio(1)->styleSheet().contains(QLatin1String("#d00000")));
+
+        const QString project = f.dir->filePath(QStringLiteral("same.cva"));
+        FileAnswers::SetNextAnswer(project);
+        QVERIFY(f.form->SaveAsActionExecute());
+        f.form.reset();
+        startWindowWithoutQuestion();
+        f.form->OpenDocument(project);
+        QCOMPARE(f.form->LineOvershoots(), recovered);
+        QCOMPARE(f.edit(1)->styleSheet(), style);
+        QCOMPARE(f.edit(1)->toolTip(), tip);
     }
 
     void unreadableRecoveryFileIsSetAside_data()
