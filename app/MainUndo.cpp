@@ -124,6 +124,11 @@ EditorDocument TMainForm::readDocument() const
         line.style = record->FontStyle;
         line.style.setFlag(fsUnderline, record->FontStyle.testFlag(fsUnderline) || record->Underline);
         line.bandHeight -= Composition::bandGrowth(layout, k, count);
+        // What no control shows of a line stays with it while the lines are the same ones.
+        if (m_document.lines.size() == count) {
+            line.letterSpacing = m_document.lines.at(k).letterSpacing;
+            line.capitals = m_document.lines.at(k).capitals;
+        }
         document.lines.append(line);
     }
     return document;
