@@ -156,6 +156,7 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
     MasterColorComboBox->ShowColor(document.masterColor);
     LeaveStyleComboBox->SetItemIndex(document.wreathStyle);
     ShowLeavesStyle(document.wreathStyle);
+    showTextFinish(document.textFinish);
 
     const Composition::Layout layout
         = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
@@ -424,6 +425,8 @@ void TMainForm::CheckRecovery()
     m_undo->clear();
     m_undo->resetClean();
     m_document = readDocument();
+    // Measured once the document is in place, as opening a project does (resetHistory).
+    updateOverflowMarks();
     m_modified = true;
     UpdateCaption(DocumentName());
     // Kept in this run's own file before the old one goes.
