@@ -2,6 +2,7 @@
 #include "app/ImagePanel.h"
 #include "app/MainUnit.h"
 #include "composition/CompositionRenderer.h"
+#include "composition/WreathFinish.h"
 #include "controls/CheckBox.h"
 #include "controls/ColorComboBox.h"
 #include "controls/ComboBox.h"
@@ -15,6 +16,7 @@
 #include "model/CorvantaLib.h"
 #include "model/RecoveryStore.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,7 +26,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUndoStack>
 #include <QWheelEvent>
@@ -33,6 +37,40 @@
 #include <iterator>
 
 namespace {
+
+// The style list's open list shows each look as a small picture beside its name. The pictures are drawn by the
+// renderer the first time their row is painted, in the look's own colours, and kept for the rest of the run: the
+// window's start draws none.
+class LookThumbnailDelegate : public QStyledItemDelegate
+{
+public:
+    static constexpr QSize ThumbnailSize {72, 40};
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QPixmap thumbnail(int style)
+    {
+        static QPixmap drawn[WreathLookCount];
+        if (style < 0 || style >= WreathLookCount)
+            return QPixmap();
+        if (drawn[style].isNull()) {
+            Composition look;
+            look.wreathStyle = style;
+            drawn[style] = QPixmap::fromImage(
+                WreathImage(look).scaled(ThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        return drawn[style];
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->icon = QIcon(thumbnail(index.row()));
+        option->decorationSize = ThumbnailSize;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+};
 
 constexpr int ClientWidth = 1009;
 constexpr int ClientHeight = 641;
@@ -126,6 +164,11 @@ void TMainForm::createControls()
         = place(new TComboBox(OptionsGroupBox), QStringLiteral("LeaveStyleComboBox"), QRect(12, 172, 177, 24));
     for (const WreathLook &look : WreathLooks)
         LeaveStyleComboBox->addItem(look.displayName());
+    LeaveStyleComboBox->view()->setItemDelegate(new LookThumbnailDelegate(LeaveStyleComboBox->view()));
+    // A metal text finish draws every line in it, whatever Master Color says: the finish is named beside it.
+    TextFinishLabel = place(new QLabel(OptionsGroupBox), QStringLiteral("TextFinishLabel"), QRect(112, 100, 76, 17));
+    TextFinishLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TextFinishLabel->hide();
 
     makeLabel(QStringLiteral("Label1"), QStringLiteral("Number of Lines:"), client, QRect(10, 460, 100, 16));
     LineCountComboBox = place(new TComboBox(client), QStringLiteral("LineCountComboBox"), QRect(148, 455, 60, 24));
@@ -319,6 +362,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this && menuKeyPress(static_cast<QKeyEvent *>(event)))
         return true;
+    // Enter and Down in a line's box go on to the next line's box, Up back to the one before; Tab keeps its order.
+    if (event->type() == QEvent::KeyPress && lineBoxKeyPress(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     // Qt's shortcuts work only in the active window; where nothing activates it (no window manager) the keys still
     // reach its controls, and the commands must follow them there too.
     if (event->type() == QEvent::KeyPress && !isActiveWindow() && watched->isWidgetType()
@@ -360,6 +406,46 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::lineBoxKeyPress(QObject *watched, const QKeyEvent *key)
+{
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    default:
+        return false;
+    }
+    for (int k = 0; k < EditorDocument::MaxLines; ++k) {
+        if (LineEdit[k] != watched)
+            continue;
+        const int next = k + step;
+        if (next >= 0 && next < EditorDocument::MaxLines && LineEdit[next]->isEnabled())
+            FocusLineEdit(next + 1);
+        return true;
+    }
+    return false;
+}
+
+void TMainForm::showTextFinish(int finishCode)
+{
+    const bool metal = finishCode > 0 && finishCode < WreathFinishCount;
+    const QString title = metal ? WreathFinishTitle(WreathFinish(finishCode)) : QString();
+    TextFinishLabel->setText(title);
+    TextFinishLabel->setToolTip(metal
+            ? QStringLiteral("The text is drawn in %1 (Tools > Wreath...), not in the line colours").arg(title)
+            : QString());
+    TextFinishLabel->setAccessibleName(metal ? QStringLiteral("Text finish %1").arg(title) : QString());
+    TextFinishLabel->setVisible(metal);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

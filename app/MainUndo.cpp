@@ -124,6 +124,11 @@ EditorDocument TMainForm::readDocument() const
         line.style = record->FontStyle;
         line.style.setFlag(fsUnderline, record->FontStyle.testFlag(fsUnderline) || record->Underline);
         line.bandHeight -= Composition::bandGrowth(layout, k, count);
+        // What no control shows of a line stays with it while the lines are the same ones.
+        if (m_document.lines.size() == count) {
+            line.letterSpacing = m_document.lines.at(k).letterSpacing;
+            line.capitals = m_document.lines.at(k).capitals;
+        }
         document.lines.append(line);
     }
     return document;
@@ -151,6 +156,7 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
     MasterColorComboBox->ShowColor(document.masterColor);
     LeaveStyleComboBox->SetItemIndex(document.wreathStyle);
     ShowLeavesStyle(document.wreathStyle);
+    showTextFinish(document.textFinish);
 
     const Composition::Layout layout
         = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
@@ -419,6 +425,8 @@ void TMainForm::CheckRecovery()
     m_undo->clear();
     m_undo->resetClean();
     m_document = readDocument();
+    // Measured once the document is in place, as opening a project does (resetHistory).
+    updateOverflowMarks();
     m_modified = true;
     UpdateCaption(DocumentName());
     // Kept in this run's own file before the old one goes.

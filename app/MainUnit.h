@@ -196,6 +196,8 @@ private:
     void describeCanvas();
     // Alt with a menu's first letter opens that menu, F10 the first one; true when the key was taken.
     bool menuKeyPress(QKeyEvent *key);
+    bool lineBoxKeyPress(QObject *watched, const QKeyEvent *key);
+    void showTextFinish(int finishCode);
     TDataObject *lineOfLabel(const TTextLabel *label) const;
     std::pair<int, int> splitterMoveRange(const TDataObject *record) const;
     void splitterMoved(TDataObject *record, int delta);
@@ -247,6 +249,7 @@ private:
     TComboBox *LineCountComboBox = nullptr;
     TRadioButton *LineRadioButton[10] = {};
     TEdit *LineEdit[10] = {};
+    QLabel *TextFinishLabel = nullptr;
     QGroupBox *HeaderGroupBox = nullptr;
     TFontComboBox *SingleFontComboBox = nullptr;
     TSpinEdit *SingleFontSizeSpinEdit = nullptr;

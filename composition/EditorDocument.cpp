@@ -60,12 +60,13 @@ bool EditorDocument::operator==(const EditorDocument &other) const
 {
     const auto sameLine = [](const CompositionLine &a, const CompositionLine &b) {
         return a.text == b.text && a.fontName == b.fontName && a.fontSize == b.fontSize && a.color == b.color
-            && a.style == b.style && a.bandHeight == b.bandHeight;
+            && a.style == b.style && a.bandHeight == b.bandHeight && a.letterSpacing == b.letterSpacing
+            && a.capitals == b.capitals;
     };
     return masterFontOn == other.masterFontOn && masterFontName == other.masterFontName
         && masterColorOn == other.masterColorOn && masterColor == other.masterColor && wreathStyle == other.wreathStyle
         && wreathColor == other.wreathColor && paperColor == other.paperColor && wreathFinish == other.wreathFinish
-        && textFinish == other.textFinish && editTexts == other.editTexts
+        && textFinish == other.textFinish && topMargin == other.topMargin && editTexts == other.editTexts
         && std::equal(lines.begin(), lines.end(), other.lines.begin(), other.lines.end(), sameLine);
 }
 
@@ -98,6 +99,7 @@ Composition EditorDocument::composition(Composition::Layout layout, int dpi, con
     result.palette = palette;
     result.setWreathColors(wreathColor, paperColor, wreathFinish);
     result.setTextFinish(textFinish);
+    result.topMargin = topMargin;
     result.lines = lines;
     return result;
 }
@@ -114,6 +116,7 @@ void EditorDocument::writeProject(TCorvantaImage &image) const
     image.PaperColor = paperColor;
     image.WreathFinish = wreathFinish;
     image.TextFinish = textFinish;
+    image.TopMargin = topMargin;
 }
 
 QByteArray EditorDocument::projectData(const QByteArray &old) const
@@ -156,6 +159,7 @@ bool EditorDocument::load(ProjectLoader &loader, const QString &fileName, const 
     result.paperColor = image.PaperColor;
     result.wreathFinish = image.WreathFinish;
     result.textFinish = image.TextFinish;
+    result.topMargin = image.TopMargin;
     if (previous)
         result.editTexts = previous->editTexts;
     for (const auto &record : records) {

@@ -38,6 +38,8 @@ struct EditorDocument
     int wreathFinish = 0;
     // The text's finish as the project stores it (0: each line in its own colour).
     int textFinish = 0;
+    // Space above the first band, in pixels at 800 x 443 (0: the first band starts at the top).
+    int topMargin = 0;
     // The texts of all line edits: those beyond the count keep theirs for when the count grows again.
     std::array<QString, MaxLines> editTexts;
     // The lines top first; text, font, size, colour, style (with underline) and band height.

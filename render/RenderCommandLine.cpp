@@ -158,6 +158,20 @@ const OptionSpec *findOption(const QString &name)
     return nullptr;
 }
 
+} // namespace
+
+QList<QStringList> RenderCommandLine::optionNames()
+{
+    QList<QStringList> names;
+    for (const OptionSpec &option : optionTable()) {
+        if (!option.names.isEmpty())
+            names.append(option.names);
+    }
+    return names;
+}
+
+namespace {
+
 // The options' part of --help: the names in a column of 19 characters and the text beside them, or below them when
 // the names fill the column.
 QString optionHelp()

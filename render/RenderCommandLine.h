@@ -19,6 +19,8 @@ public:
     bool parse(const QStringList &arguments);
 
     static QString helpText();
+    // Every option's names, a row of the option table each ("-o", "--output"; "--quiet").
+    static QList<QStringList> optionNames();
     // The wreath looks, "index name" a line.
     static QString lookList();
     // The installed templates, "name  title: line / line / line" a line.

@@ -23,3 +23,7 @@ if(TARGET corvanta-render)
                    $<TARGET_FILE:corvanta-render>)
   set_tests_properties(test_help_texts PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The user manual's menu commands and batch options, and the renderer's manual page, against the programs.
+corvanta_add_qtest(test_manual_commands SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_manual_commands.cpp
+                   LIBS corvanta_app corvanta_render)
+target_compile_definitions(test_manual_commands PRIVATE CORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

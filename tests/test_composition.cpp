@@ -8,6 +8,7 @@
 #include "app/ImagePanel.h"
 #include "composition/CompositionRenderer.h"
 #include "composition/EditorDocument.h"
+#include "composition/FontNames.h"
 #include "composition/ProjectLoader.h"
 #include "composition/WreathLooks.h"
 
@@ -378,7 +379,8 @@ private Q_SLOTS:
         QVERIFY(EditorDocument::load(loader, file, fonts, QStringLiteral("DejaVu Sans"), 77, &document, &previous));
         QCOMPARE(document.lineCount(), 4);
         QVERIFY(!document.masterFontOn);
-        QCOMPARE(document.masterFontName, QStringLiteral("Default")); // Arial is not offered
+        // Arial is not offered: its stand-in is fontconfig's match among the offered fonts.
+        QCOMPARE(document.masterFontName, FallbackFontName(QStringLiteral("Arial"), fonts));
         QCOMPARE(document.masterColor, TColor(255));
         QCOMPARE(document.wreathFinish, 2);
         QCOMPARE(document.lines[0].text, QStringLiteral("Best Picture"));

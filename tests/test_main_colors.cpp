@@ -4,11 +4,15 @@
 #include "FileAnswers.h"
 #include "MainWindowFixture.h"
 
+#include "composition/WreathFinish.h"
 #include "dialogs/WreathDialog.h"
 #include "model/ColorTable.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QUndoStack>
 
@@ -35,6 +39,8 @@ private:
     }
 
     TColorComboBox *picker(bool master) const { return master ? f.masterColor() : f.singleColor(); }
+
+    QLabel *finishLabel() const { return f.child<QLabel>(QStringLiteral("TextFinishLabel")); }
 
     static void writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -247,6 +253,9 @@ private Q_SLOTS:
             QCOMPARE(shown.textFinish, WreathFinish::Silver);
             QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Silver);
             QCOMPARE(f.label(1)->TextFinish().paper, QColor(Qt::black));
+            // Master Color still names the lines' colour: the finish that draws them is named beside it.
+            QVERIFY(finishLabel()->isVisible());
+            QCOMPARE(finishLabel()->text(), WreathFinishTitle(WreathFinish::Silver));
         }
 
         undo->undo();
@@ -255,7 +264,9 @@ private Q_SLOTS:
         QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Flat);
         QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Flat);
         QCOMPARE(f.form->CaptureComposition(), original);
+        QVERIFY(!finishLabel()->isVisible());
         undo->redo();
+        QVERIFY(finishLabel()->isVisible());
         QCOMPARE(f.form->ShownComposition().finish, WreathFinish::Bronze);
         QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Silver);
 
@@ -268,10 +279,39 @@ private Q_SLOTS:
         f.form->NewActionExecute();
         QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Flat);
         QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Flat);
+        QVERIFY(!finishLabel()->isVisible());
         f.form->OpenDocument(project);
         QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Silver);
+        QCOMPARE(finishLabel()->text(), WreathFinishTitle(WreathFinish::Silver));
         QCOMPARE(f.label(1)->TextFinish().finish, WreathFinish::Silver);
         QCOMPARE(styleBox->ItemIndex(), look);
+    }
+
+    // The style list's open list shows every look's picture beside its name, each row tall enough for it.
+    void styleListShowsEachLooksThumbnail()
+    {
+        auto *styleBox = f.child<TComboBox>(QStringLiteral("LeaveStyleComboBox"));
+        QAbstractItemView *view = styleBox->view();
+        // Black on white and white on black: the row's picture shows the look's paper where its name would start.
+        for (const auto &[row, darkPaper] : {std::pair {0, false}, std::pair {1, true}}) {
+            const QModelIndex index = view->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = QRect(QPoint(0, 0), view->itemDelegate()->sizeHint(option, index));
+            QVERIFY2(option.rect.height() >= 40, qPrintable(QString::number(option.rect.height())));
+            QImage picture(option.rect.size(), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            {
+                QPainter painter(&picture);
+                view->itemDelegate()->paint(&painter, option, index);
+            }
+            int dark = 0, all = 0;
+            for (int y = 10; y < 30; ++y) {
+                for (int x = 14; x < 60; ++x, ++all)
+                    dark += qGray(picture.pixel(x, y)) < 128;
+            }
+            QVERIFY2(darkPaper ? dark > all * 3 / 4 : dark < all / 2, qPrintable(QString::number(dark)));
+        }
     }
 
     // A finish code no finish has is drawn flat, and the dialog shows it as flat too.
@@ -290,6 +330,7 @@ private Q_SLOTS:
         f.form->OpenDocument(project);
         QCOMPARE(f.form->ShownComposition().finish, WreathFinish::Flat);
         QCOMPARE(f.form->ShownComposition().textFinish, WreathFinish::Flat);
+        QVERIFY(!finishLabel()->isVisible());
         bool answered = false;
         AnswerNextModal<TWreathDialog>([&](TWreathDialog *dialog) {
             answered = true;

@@ -531,6 +531,30 @@ private Q_SLOTS:
             QVERIFY2(lineState(k) == before.at(k - 1), qPrintable(QString::number(k)));
     }
 
+    // Settings the window has no control for (the top margin, a line's letter spacing and capitals) survive opening,
+    // an edit and saving.
+    void typesetSettingsSurviveAnEdit()
+    {
+        const QString file = path("set.cva");
+        writeFile(file,
+            "[General]\r\nNumberOfLines=3\r\nTopMargin=40\r\n[Line0]\r\nText=OFFICIAL SELECTION\r\n"
+            "LetterSpacing=200\r\nCapitals=1\r\n[Line1]\r\nText=Film Days\r\nCapitals=2\r\n");
+        const auto ignore = [](const QString &) {};
+        const MessageHandler boxes = SetMessageHandler({ignore, {}, ignore});
+        const auto restore = qScopeGuard([&boxes] { SetMessageHandler(boxes); });
+        f.form->OpenDocument(file);
+        f.form->FocusLineEdit(3);
+        f.edit(3)->setText(QStringLiteral("2026"));
+        QVERIFY(f.form->SaveActionExecute());
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY2(bytes.contains("TopMargin=40\r\n"), bytes.constData());
+        QVERIFY2(bytes.contains("Text=OFFICIAL SELECTION\r\nLetterSpacing=200\r\nCapitals=1\r\n"), bytes.constData());
+        QVERIFY2(bytes.contains("Text=Film Days\r\nCapitals=2\r\n"), bytes.constData());
+        QVERIFY2(bytes.contains("Text=2026"), bytes.constData());
+    }
+
     void hostileFilesLeaveAWorkingEditor_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -304,6 +304,43 @@ private Q_SLOTS:
         QCOMPARE(f.edit(count)->text(), QStringLiteral("Line %1").arg(count));
     }
 
+    void enterAndArrowsWalkTheLineBoxes_data() { tabWalksTheLines_data(); }
+
+    // Enter, keypad Enter and Down go from a line's box to the next line's, Up to the one before, each selecting its
+    // line; at the ends (also below the last line in use) they
+    // stay, and no key types anything.
+    void enterAndArrowsWalkTheLineBoxes()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, active);
+        if (!active) {
+            f.close();
+            f.open(false);
+        }
+        f.setLineCount(count);
+        f.form->FocusLineEdit(1);
+        QTest::keyClicks(f.edit(1), QStringLiteral("Best"));
+        const struct
+        {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } forward[] = {{Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Down, {}}};
+        for (int k = 1; k <= count; ++k) {
+            QCOMPARE(f.form->focusWidget(), f.edit(k));
+            QCOMPARE(f.form->CurrentLine(), f.line(k));
+            const auto &press = forward[k % 3];
+            QTest::keyClick(f.edit(k), press.key, press.modifiers);
+        }
+        QCOMPARE(f.form->focusWidget(), f.edit(count));
+        for (int k = count; k >= 1; --k) {
+            QCOMPARE(f.form->focusWidget(), f.edit(k));
+            QCOMPARE(f.form->CurrentLine(), f.line(k));
+            QTest::keyClick(f.edit(k), Qt::Key_Up);
+        }
+        QCOMPARE(f.form->focusWidget(), f.edit(1));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("Best"));
+    }
+
     void actionsHaveCaptionsShortcutsAndIcons()
     {
         struct Expected

@@ -107,18 +107,20 @@ private:
         QCOMPARE(asked, QString());
     }
 
-    // A recovery file left behind by a run that is gone, written by the store itself.
-    QString leaveOrphan(const QString &documentPath, const FileIdentity &original = {})
+    // A recovery file left behind by a run that is gone, written by the store itself: the project given, or a
+    // five-line one.
+    QString leaveOrphan(const QString &documentPath, const FileIdentity &original = {}, const QByteArray &project = {})
     {
         TRecoveryStore store(folder());
         [&store] { QVERIFY(store.Valid()); }();
         store.Write(
             documentPath,
-            [](const QString &file) {
+            [&project](const QString &file) {
                 QFile out(file);
                 QVERIFY(out.open(QIODevice::WriteOnly));
-                out.write("[General]\r\nNumberOfLines=5\r\nMasterFontName="
-                    + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=Left behind\r\n");
+                out.write(project.isEmpty() ? "[General]\r\nNumberOfLines=5\r\nMasterFontName="
+                            + TFontComboBox::ScreenFontNames().value(0).toUtf8() + "\r\n[Line0]\r\nText=Left behind\r\n"
+                                            : project);
             },
             original);
         return store.FileName();
@@ -251,6 +253,41 @@ private Q_SLOTS:
         QCOMPARE(int(f.form->Lines().size()), 5);
         QCOMPARE(f.label(1)->Caption(), QStringLiteral("Left behind"));
         QVERIFY(!f.form->UndoStack()->canUndo());
+    }
+
+    // A recovered line too wide for the laurel shows its red edge and tip at once, as opening the same project does.
+    void recoveredOverflowIsMarkedAsOnOpening()
+    {
+        const QString text = QStringLiteral("The Grand Prize of the Jury for the Best Documentary");
+        // The project as the window saves it: four lines, the long one second, in a larger size.
+        startWindowWithoutQuestion();
+        f.setLineCount(4);
+        f.form->FocusLineEdit(2);
+        QTest::keyClicks(f.edit(2), text);
+        MainWindowFixture::typeInto(f.sizeBox(), QStringLiteral("40"));
+        const QString project = f.dir->filePath(QStringLiteral("same.cva"));
+        f.form->SaveDocument(project);
+        f.form.reset();
+        QFile saved(project);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        leaveOrphan(QString(), {}, saved.readAll());
+        bool asked = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Yes, nullptr, &asked);
+        startWindow();
+        QTRY_VERIFY(asked);
+        QCOMPARE(f.label(2)->Caption(), text);
+        const QList<int> recovered = f.form->LineOvershoots();
+        QVERIFY(recovered.value(1) > 0);
+        const QString style = f.edit(2)->styleSheet(), tip = f.edit(2)->toolTip();
+        QVERIFY(style.contains(QLatin1String("#d00000")));
+        QVERIFY(f.radio(2)->styleSheet().contains(QLatin1String("#d00000")));
+
+        f.form.reset();
+        startWindowWithoutQuestion();
+        f.form->OpenDocument(project);
+        QCOMPARE(f.form->LineOvershoots(), recovered);
+        QCOMPARE(f.edit(2)->styleSheet(), style);
+        QCOMPARE(f.edit(2)->toolTip(), tip);
     }
 
     void unreadableRecoveryFileIsSetAside_data()
