@@ -350,22 +350,25 @@ TWriteResult writeVideo(const Composition &composition, const TPrintExportOption
         TWriteResult result = encoder.open(device, output, pixels, animation.fps, alpha);
         if (!result.ok())
             return result;
-        // Each frame painted whole as a PNG's strip is, at the depth the PNG is painted at (16 bits a channel with
-        // transparency, so that edges keep their colour), so that the last one is the still's picture.
+        // Each frame painted whole as a PNG's strip is, so that the last one is the still's picture. With alpha, VP9
+        // takes straight colour painted at the PNG's depth (16 bits a channel, so that edges keep their colour);
+        // ProRes unpremultiplies 8-bit frames itself, straight into its 10-bit planes, which costs a fraction.
+        const bool straight = alpha && output != AnimationOutput::ProRes;
         const QImage::Format painted
-            = alpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
+            = straight ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
         FrameRenderer frames(count, [&](int i, QImage &picture) {
             const AnimationFrame frame = AnimationFrameAt(composition, animation.kind, animation.progressAt(i));
-            // The encoder takes straight colour, as the PNG holds it; opaque frames are read as laid over black.
+            // Otherwise the encoder takes straight colour, as the PNG holds it; opaque frames are read as laid over
+            // black.
             thread_local QImage canvas;
-            QImage &target = alpha ? canvas : picture;
+            QImage &target = straight ? canvas : picture;
             if (target.size() != pixels || target.format() != painted)
                 target = QImage(pixels, painted);
             if (target.isNull())
                 throw std::bad_alloc();
             target.fill(Qt::transparent);
             AnimationFramePainter(composition, options, frame)(target, 0);
-            if (alpha)
+            if (straight)
                 picture = canvas.convertToFormat(QImage::Format_RGBA8888);
         });
         for (int i = 0; i < count; ++i) {

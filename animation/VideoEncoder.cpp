@@ -15,6 +15,7 @@ extern "C" {
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 
@@ -50,6 +51,43 @@ Codec codecOf(AnimationOutput output)
         break;
     }
     return {"mp4", "libx264", AV_PIX_FMT_YUV420P, true, kH264Settings};
+}
+
+// Premultiplied 8-bit ARGB (QImage's ARGB32_Premultiplied) into the planes of a YUVA 4:4:4 10-bit picture: BT.709
+// studio range colour, full range alpha. The colour is unpremultiplied in the 10-bit domain rather than through a
+// straight 8-bit picture, so that the edges keep what precision the painting gave them; transparent pixels are black.
+void premultipliedToYuva444p10(const QImage &picture, int rows, AVFrame *frame)
+{
+    // Y = 64 + 876 (Kr R + Kg G + Kb B), Cb and Cr = 512 + 896 (B - Y') / 1.8556 and (R - Y') / 1.5748, R G B in 0..1.
+    constexpr float Kr = 0.2126f, Kg = 0.7152f, Kb = 0.0722f;
+    constexpr float Ys = 876.0f, Cs = 896.0f / 2;
+    constexpr float yr = Ys * Kr, yg = Ys * Kg, yb = Ys * Kb;
+    constexpr float ur = -Cs * Kr / (1 - Kb), ug = -Cs * Kg / (1 - Kb), ub = Cs;
+    constexpr float vr = Cs, vg = -Cs * Kg / (1 - Kr), vb = -Cs * Kb / (1 - Kr);
+    static const auto inverse = [] {
+        std::array<float, 256> table {};
+        for (int a = 1; a < 256; ++a)
+            table[size_t(a)] = 1.0f / float(a);
+        return table;
+    }();
+    const int width = picture.width();
+    for (int y = 0; y < rows; ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(picture.constScanLine(std::min(y, picture.height() - 1)));
+        auto *Y = reinterpret_cast<uint16_t *>(frame->data[0] + qsizetype(y) * frame->linesize[0]);
+        auto *U = reinterpret_cast<uint16_t *>(frame->data[1] + qsizetype(y) * frame->linesize[1]);
+        auto *V = reinterpret_cast<uint16_t *>(frame->data[2] + qsizetype(y) * frame->linesize[2]);
+        auto *A = reinterpret_cast<uint16_t *>(frame->data[3] + qsizetype(y) * frame->linesize[3]);
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = from[x];
+            const int a = qAlpha(p);
+            const float k = inverse[size_t(a)];
+            const float r = float(qRed(p)) * k, g = float(qGreen(p)) * k, b = float(qBlue(p)) * k;
+            Y[x] = uint16_t(64.5f + yr * r + yg * g + yb * b);
+            U[x] = uint16_t(512.5f + ur * r + ug * g + ub * b);
+            V[x] = uint16_t(512.5f + vr * r + vg * g + vb * b);
+            A[x] = uint16_t((a * 1023 + 127) / 255);
+        }
+    }
 }
 
 QString errorText(int code)
@@ -144,6 +182,29 @@ struct VideoEncoder::State
         if (!device.seek(offset))
             return AVERROR(EIO);
         return offset;
+    }
+
+    // A picture of the encoder's that it has let go of, or a new one.
+    AVFrame *writableFrame()
+    {
+        for (AVFrame *candidate : frames) {
+            if (av_frame_is_writable(candidate))
+                return candidate;
+        }
+        AVFrame *frame = av_frame_alloc();
+        if (!frame)
+            throw std::bad_alloc();
+        frames.push_back(frame);
+        frame->format = codecPixels;
+        frame->width = coded.width();
+        frame->height = coded.height();
+        frame->color_range = codec->color_range;
+        frame->colorspace = codec->colorspace;
+        frame->color_primaries = codec->color_primaries;
+        frame->color_trc = codec->color_trc;
+        if (av_frame_get_buffer(frame, 0) < 0)
+            throw std::bad_alloc();
+        return frame;
     }
 
     // Hands the encoder's packets to the container; frame null drains it.
@@ -269,6 +330,12 @@ TWriteResult VideoEncoder::addFrame(const QImage &picture)
         return TWriteResult::failure(s.failure);
     if (!s.headerWritten || s.finished)
         return s.fail(QStringLiteral("The video is not open."));
+    if (picture.format() == QImage::Format_ARGB32_Premultiplied && s.codecPixels == AV_PIX_FMT_YUVA444P10LE) {
+        AVFrame *frame = s.writableFrame();
+        premultipliedToYuva444p10(picture, s.coded.height(), frame);
+        frame->pts = s.next++;
+        return s.send(frame);
+    }
     const int pixelBytes = 4;
     const uchar *source = picture.constBits();
     qsizetype stride = picture.bytesPerLine();
@@ -287,28 +354,7 @@ TWriteResult VideoEncoder::addFrame(const QImage &picture)
         source = s.padded.data();
         stride = row;
     }
-    AVFrame *frame = nullptr;
-    for (AVFrame *candidate : s.frames) {
-        if (av_frame_is_writable(candidate)) {
-            frame = candidate;
-            break;
-        }
-    }
-    if (!frame) {
-        frame = av_frame_alloc();
-        if (!frame)
-            throw std::bad_alloc();
-        s.frames.push_back(frame);
-        frame->format = s.codecPixels;
-        frame->width = s.coded.width();
-        frame->height = s.coded.height();
-        frame->color_range = s.codec->color_range;
-        frame->colorspace = s.codec->colorspace;
-        frame->color_primaries = s.codec->color_primaries;
-        frame->color_trc = s.codec->color_trc;
-        if (av_frame_get_buffer(frame, 0) < 0)
-            throw std::bad_alloc();
-    }
+    AVFrame *frame = s.writableFrame();
     const uint8_t *planes[1] = {source};
     const int strides[1] = {int(stride)};
     sws_scale(s.scaler, planes, strides, 0, s.coded.height(), frame->data, frame->linesize);

@@ -25,7 +25,8 @@ public:
     // (RGB32, or ARGB32_Premultiplied read as laid over black, as an opaque PNG reads a strip). A
     // 4:2:0 codec (H.264) gets even sides: an odd side is padded with a copy of the last column or row.
     TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha);
-    // One frame of the size and format given to open.
+    // One frame of the size and format given to open. ProRes also takes ARGB32_Premultiplied frames with alpha, which
+    // it converts itself, keeping the painting's precision without a straight-colour picture in between.
     TWriteResult addFrame(const QImage &frame);
     // Drains the encoder and writes the container's end.
     TWriteResult finish();
