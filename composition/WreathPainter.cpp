@@ -1189,7 +1189,8 @@ void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &pa
     paint(painter, WreathInk(ink), paper, growth);
 }
 
-void WreathPainter::paint(QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const
+void WreathPainter::paint(
+    QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const
 {
     if (!growth.complete()) {
         paintGrowing(painter, ink, paper, growth);
@@ -1282,9 +1283,8 @@ void WreathPainter::paintGrowingBranch(
             grow = QTransform::fromTranslate(-base.x(), -base.y()) * QTransform::fromScale(scale, scale)
                 * QTransform::fromTranslate(base.x(), base.y());
         }
-        const auto part = [&](const QPainterPath &path) {
-            return i == m_stem ? path.intersected(reach) : grow.map(path);
-        };
+        const auto part
+            = [&](const QPainterPath &path) { return i == m_stem ? path.intersected(reach) : grow.map(path); };
         if (shape.rim > 0.0 && i != m_stem)
             painter.fillPath(part(outline[size_t(i)].rim), paper);
         painter.fillPath(part(shape.path), ink.body);
