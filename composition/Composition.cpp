@@ -18,6 +18,12 @@ CompositionLine CompositionLine::fromRecord(const TLineRecord &record)
     return line;
 }
 
+bool CompositionLine::operator==(const CompositionLine &other) const
+{
+    return text == other.text && fontName == other.fontName && fontSize == other.fontSize && color == other.color
+        && style == other.style && bandHeight == other.bandHeight;
+}
+
 Composition::Places Composition::places() const
 {
     const int n = lineCount();
