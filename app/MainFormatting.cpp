@@ -74,6 +74,11 @@ void TMainForm::ShowLineProperties()
         ShowError(FontFallbackMessage(line->FontName, replacement));
         SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(replacement)));
         line->FontName = replacement;
+        // The line's next edit starts from the font it now shows.
+        const int k = currentLineIndex();
+        if (m_historyBlocked == 0 && k >= 0 && k < m_document.lineCount()
+            && m_document.lineCount() == int(FLines.size()))
+            m_document.lines[k].fontName = replacement;
     } else {
         SingleFontComboBox->SetItemIndex(fontIndex);
     }
@@ -192,34 +197,79 @@ void TMainForm::UpdateMasterColorControls()
         ApplyFontColor();
 }
 
+// The Individual Font Options' handlers make the next document from the current one and the current line's new
+// value; while code sets the controls (or before the window shows a document) they only show the value on the canvas.
 void TMainForm::SingleFontComboBoxChange(QObject *)
 {
-    ApplyFontName();
-    MarkModified();
+    if (!editsDocument()) {
+        ApplyFontName();
+        MarkModified();
+        return;
+    }
+    const int k = currentLineIndex();
+    EditorDocument next = m_document;
+    next.lines[k].fontName = SingleFontComboBox->Text();
+    editDocument(std::move(next), {QStringLiteral("Font"), EditStep::Other, k + 1});
 }
 
 void TMainForm::SingleFontSizeSpinEditChange(QObject *)
 {
-    ApplyFontSize();
-    MarkModified();
+    if (!editsDocument()) {
+        ApplyFontSize();
+        MarkModified();
+        return;
+    }
+    const int k = currentLineIndex();
+    EditorDocument next = m_document;
+    next.lines[k].fontSize = SingleFontSizeSpinEdit->Value();
+    editDocument(std::move(next), {QStringLiteral("Font Size"), EditStep::FontSize, k + 1});
 }
 
 void TMainForm::SingleFontStyleComboBoxChange(QObject *)
 {
-    ApplyFontStyle();
-    MarkModified();
+    const int index = SingleFontStyleComboBox->ItemIndex();
+    if (!editsDocument()) {
+        ApplyFontStyle();
+        MarkModified();
+        return;
+    }
+    if (index < 0 || index > 3)
+        return;
+    const int k = currentLineIndex();
+    EditorDocument next = m_document;
+    TFontStyles &style = next.lines[k].style;
+    style = (style & ~TFontStyles(TFontStyles(fsBold) | fsItalic)) | boldItalicOf(index);
+    editDocument(std::move(next), {QStringLiteral("Font Style"), EditStep::Other, k + 1});
 }
 
 void TMainForm::SingleUnderlineCheckBoxClick(QObject *)
 {
-    ApplyUnderline();
-    MarkModified();
+    if (!editsDocument()) {
+        ApplyUnderline();
+        MarkModified();
+        return;
+    }
+    const int k = currentLineIndex();
+    EditorDocument next = m_document;
+    next.lines[k].style.setFlag(fsUnderline, SingleUnderlineCheckBox->Checked());
+    editDocument(std::move(next), {QStringLiteral("Underline"), EditStep::Other, k + 1});
 }
 
 void TMainForm::SingleColorComboBoxChange(QObject *)
 {
-    ApplyFontColor();
-    MarkModified();
+    if (!editsDocument()) {
+        ApplyFontColor();
+        MarkModified();
+        return;
+    }
+    // The own-colour entry's pick is not a line's colour.
+    const int index = SingleColorComboBox->ItemIndex();
+    if (index < 0 || index == SingleColorComboBox->CustomIndex())
+        return;
+    const int k = currentLineIndex();
+    EditorDocument next = m_document;
+    next.lines[k].color = SingleColorComboBox->ItemColor(index);
+    editDocument(std::move(next), {QStringLiteral("Color"), EditStep::Other, k + 1});
 }
 
 void TMainForm::MasterFontCheckBoxClick(QObject *)
@@ -279,15 +329,30 @@ void TMainForm::Line1EditEnter(QObject *Sender)
 void TMainForm::Line1EditChange(QObject *Sender)
 {
     auto *edit = qobject_cast<TEdit *>(Sender);
-    if (FCurrentLine && edit)
-        FCurrentLine->TextLabel->SetCaption(edit->Text());
-    MarkModified();
+    const int tag = tagOf(Sender);
+    if (!edit || tag < 1 || tag > EditorDocument::MaxLines || !editsDocument()) {
+        if (FCurrentLine && edit)
+            FCurrentLine->TextLabel->SetCaption(edit->Text());
+        MarkModified();
+        return;
+    }
+    // The edit's text is the current line's: the line whose edit has the focus.
+    EditorDocument next = m_document;
+    next.editTexts[size_t(tag - 1)] = edit->Text();
+    next.lines[currentLineIndex()].text = edit->Text();
+    editDocument(std::move(next), {QStringLiteral("Typing"), EditStep::Typing, tag});
 }
 
 void TMainForm::LeaveStyleComboBoxChange(QObject *)
 {
-    ShowLeavesStyle(LeaveStyleComboBox->ItemIndex());
-    MarkModified();
+    if (!editsDocument()) {
+        ShowLeavesStyle(LeaveStyleComboBox->ItemIndex());
+        MarkModified();
+        return;
+    }
+    EditorDocument next = m_document;
+    next.wreathStyle = LeaveStyleComboBox->ItemIndex();
+    editDocument(std::move(next), {QStringLiteral("Wreath Style"), EditStep::Other, 0});
 }
 
 void TMainForm::TextLabelMouseEnter(QObject *Sender)
@@ -309,15 +374,28 @@ void TMainForm::FormMouseWheel(QObject *, Qt::KeyboardModifiers, int WheelDelta,
 {
     if (!FHoverLabel)
         return;
+    Handled = true;
+    int k = -1;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        if (FLines[i]->TextLabel == FHoverLabel)
+            k = int(i);
+    }
     const int size = FHoverLabel->FontSize();
     int newSize = size;
     if (WheelDelta > 0)
         newSize = size == std::numeric_limits<int>::max() ? size : size + 1;
     else if (size >= 2)
         newSize = size - 1;
+    if (k >= 0 && editsDocument()) {
+        if (newSize == size)
+            return;
+        EditorDocument next = m_document;
+        next.lines[k].fontSize = newSize;
+        editDocument(std::move(next), {QStringLiteral("Font Size"), EditStep::FontSize, k + 1});
+        return;
+    }
     FHoverLabel->SetFontSize(newSize);
     SyncLineSize(FHoverLabel);
     if (newSize != size)
         MarkModified();
-    Handled = true;
 }

@@ -5,6 +5,7 @@
 #include "controls/ComboBox.h"
 #include "controls/Edit.h"
 #include "controls/FontComboBox.h"
+#include "controls/SpinEdit.h"
 #include "controls/TextLabel.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
@@ -114,21 +115,24 @@ EditorDocument TMainForm::readDocument() const
     const Composition::Layout layout
         = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
     const int count = int(FLines.size());
+    // What the canvas does not show of a line stays as the document has it, unless the lines were built afresh for
+    // another count.
+    const QList<CompositionLine> kept = count == m_document.lineCount() ? m_document.lines : QList<CompositionLine>();
     document.lines.clear();
     document.lines.reserve(count);
     for (int k = 0; k < count; ++k) {
         const TDataObject *record = FLines[size_t(k)].get();
         if (record == FCurrentLine)
             document.currentLine = k + 1;
-        CompositionLine line = CompositionLine::fromRecord(*record);
+        const CompositionLine shown = CompositionLine::fromRecord(*record);
+        CompositionLine line = kept.value(k);
+        line.text = shown.text;
+        line.fontName = shown.fontName;
+        line.fontSize = shown.fontSize;
+        line.color = shown.color;
         line.style = record->FontStyle;
         line.style.setFlag(fsUnderline, record->FontStyle.testFlag(fsUnderline) || record->Underline);
-        line.bandHeight -= Composition::bandGrowth(layout, k, count);
-        // What no control shows of a line stays with it while the lines are the same ones.
-        if (m_document.lines.size() == count) {
-            line.letterSpacing = m_document.lines.at(k).letterSpacing;
-            line.capitals = m_document.lines.at(k).capitals;
-        }
+        line.bandHeight = shown.bandHeight - Composition::bandGrowth(layout, k, count);
         document.lines.append(line);
     }
     return document;
@@ -161,21 +165,8 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
     const Composition::Layout layout
         = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
     const int count = int(qMin(FLines.size(), size_t(document.lines.size())));
-    for (int k = 0; k < count; ++k) {
-        TDataObject *record = FLines[size_t(k)].get();
-        const CompositionLine &line = document.lines.at(k);
-        record->FontName = line.fontName;
-        record->FontSize = line.fontSize;
-        record->FontColor = line.color;
-        record->FontStyle = line.style;
-        record->Underline = line.style.testFlag(fsUnderline);
-        TTextLabel *label = record->TextLabel;
-        label->SetFontName(line.fontName);
-        label->SetFontSize(line.fontSize);
-        label->SetFontColor(line.color);
-        label->SetFontStyle(line.style);
-        label->SetCaption(line.text);
-    }
+    for (int k = 0; k < count; ++k)
+        showLine(k, document.lines.at(k));
     // The fill line takes what the others leave.
     for (int k = 0; k < count; ++k) {
         if (k != count - 2)
@@ -186,6 +177,59 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
     // The fill line's height is the layout's.
     m_document = readDocument();
     updateOverflowMarks();
+}
+
+void TMainForm::showLine(int index, const CompositionLine &line)
+{
+    TDataObject *record = FLines[size_t(index)].get();
+    record->FontName = line.fontName;
+    record->FontSize = line.fontSize;
+    record->FontColor = line.color;
+    record->FontStyle = line.style;
+    record->Underline = line.style.testFlag(fsUnderline);
+    record->TextLabel->ShowLine(line);
+}
+
+int TMainForm::currentLineIndex() const
+{
+    for (size_t k = 0; k < FLines.size(); ++k) {
+        if (FLines[k].get() == FCurrentLine)
+            return int(k);
+    }
+    return -1;
+}
+
+bool TMainForm::editsDocument() const
+{
+    return m_undo && m_historyBlocked == 0 && !FStarting && !FUpdatingControls && FLinesCreated
+        && currentLineIndex() >= 0 && m_document.lineCount() == int(FLines.size());
+}
+
+void TMainForm::editDocument(EditorDocument next, const EditStep &step)
+{
+    next.currentLine = currentLineIndex() + 1;
+    {
+        // Showing the edit sets controls whose handlers must not make another.
+        ++m_historyBlocked;
+        const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
+        if (next.wreathStyle != m_document.wreathStyle)
+            ShowLeavesStyle(next.wreathStyle);
+        for (int k = 0; k < next.lineCount(); ++k) {
+            // The line the edit concerns is shown whatever the current document held for it.
+            const bool concerned = k + 1 == step.line || FLines[size_t(k)].get() == FCurrentLine;
+            if (!concerned && next.lines.at(k) == m_document.lines.at(k))
+                continue;
+            showLine(k, next.lines.at(k));
+            // The other Individual Font Options show what was just chosen in them; a size may come from the wheel.
+            if (FLines[size_t(k)].get() == FCurrentLine && SingleFontSizeSpinEdit->Value() != next.lines.at(k).fontSize)
+                SingleFontSizeSpinEdit->SetValue(next.lines.at(k).fontSize);
+        }
+    }
+    updateOverflowMarks();
+    if (next == m_document)
+        return;
+    EditorDocument before = std::exchange(m_document, next);
+    m_undo->push(new EditCommand(this, std::move(before), std::move(next), step));
 }
 
 bool TMainForm::recordEdit()

@@ -224,6 +224,17 @@ private:
     void updateOverflowMarks();
     // Shows a document made from the current one by a command and records it as one step named after the command.
     void applyCommandEdit(const EditorDocument &after, const QString &name);
+    // Whether a control's handler makes the next document from the current one (editDocument): the window shows the
+    // current document and no code is setting the controls. Otherwise the handler shows the control's value on the
+    // canvas and recordEdit reads the document back.
+    bool editsDocument() const;
+    // The next document, made by a handler from the current one and its edit: shown on the canvas and in the line's
+    // controls, and recorded as one step.
+    void editDocument(EditorDocument next, const EditStep &step);
+    // Shows one line of a document in its record and label, band height aside.
+    void showLine(int index, const CompositionLine &line);
+    // The 0-based index of the current line, or -1.
+    int currentLineIndex() const;
     // The next document: the current one with what the user has just changed in a control. The one place the
     // window reads its controls.
     EditorDocument readDocument() const;

@@ -20,6 +20,13 @@ CompositionLine CompositionLine::fromRecord(const TLineRecord &record)
     return line;
 }
 
+bool CompositionLine::operator==(const CompositionLine &other) const
+{
+    return text == other.text && fontName == other.fontName && fontSize == other.fontSize && color == other.color
+        && style == other.style && bandHeight == other.bandHeight && letterSpacing == other.letterSpacing
+        && capitals == other.capitals;
+}
+
 Composition::Places Composition::places() const
 {
     const int n = lineCount();

@@ -29,6 +29,9 @@ struct CompositionLine
     // A line as a record of the project file or of the window holds it: its label's caption and height, and the
     // record's formatting.
     static CompositionLine fromRecord(const TLineRecord &record);
+
+    bool operator==(const CompositionLine &other) const;
+    bool operator!=(const CompositionLine &other) const { return !(*this == other); }
 };
 
 // A laurel as a plain value: the wreath, the lines top first, and the layout of their bands. It is built from the

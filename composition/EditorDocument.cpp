@@ -58,16 +58,11 @@ DocumentLineRecords recordsFor(const QList<CompositionLine> &lines)
 
 bool EditorDocument::operator==(const EditorDocument &other) const
 {
-    const auto sameLine = [](const CompositionLine &a, const CompositionLine &b) {
-        return a.text == b.text && a.fontName == b.fontName && a.fontSize == b.fontSize && a.color == b.color
-            && a.style == b.style && a.bandHeight == b.bandHeight && a.letterSpacing == b.letterSpacing
-            && a.capitals == b.capitals;
-    };
     return masterFontOn == other.masterFontOn && masterFontName == other.masterFontName
         && masterColorOn == other.masterColorOn && masterColor == other.masterColor && wreathStyle == other.wreathStyle
         && wreathColor == other.wreathColor && paperColor == other.paperColor && wreathFinish == other.wreathFinish
         && textFinish == other.textFinish && topMargin == other.topMargin && editTexts == other.editTexts
-        && std::equal(lines.begin(), lines.end(), other.lines.begin(), other.lines.end(), sameLine);
+        && lines == other.lines;
 }
 
 QList<CompositionLine> EditorDocument::freshLines(int count, const QString &fontName, TColor color)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "composition/WreathDesign.h"
-#include "composition/WreathGrowth.h"
 #include "composition/WreathFinish.h"
+#include "composition/WreathGrowth.h"
 
 #include <QBrush>
 #include <QColor>

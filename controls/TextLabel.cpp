@@ -15,41 +15,41 @@ TTextLabel::TTextLabel(QWidget *parent)
 
 void TTextLabel::SetCaption(const QString &caption)
 {
-    if (caption == m_caption)
+    if (caption == m_line.text)
         return;
-    m_caption = caption;
+    m_line.text = caption;
     update();
 }
 
 void TTextLabel::SetFontName(const QString &name)
 {
-    if (name == m_fontName)
+    if (name == m_line.fontName)
         return;
-    m_fontName = name;
+    m_line.fontName = name;
     update();
 }
 
 void TTextLabel::SetFontSize(int size)
 {
-    if (size == m_fontSize)
+    if (size == m_line.fontSize)
         return;
-    m_fontSize = size;
+    m_line.fontSize = size;
     update();
 }
 
 void TTextLabel::SetFontColor(TColor color)
 {
-    if (color == m_fontColor)
+    if (color == m_line.color)
         return;
-    m_fontColor = color;
+    m_line.color = color;
     update();
 }
 
 void TTextLabel::SetFontStyle(TFontStyles style)
 {
-    if (style == m_fontStyle)
+    if (style == m_line.style)
         return;
-    m_fontStyle = style;
+    m_line.style = style;
     update();
 }
 
@@ -70,14 +70,19 @@ int TTextLabel::PixelSizeFor(int points, int dpi)
 
 CompositionLine TTextLabel::Line() const
 {
-    CompositionLine line;
-    line.text = m_caption;
-    line.fontName = m_fontName;
-    line.fontSize = m_fontSize;
-    line.color = m_fontColor;
-    line.style = m_fontStyle;
+    CompositionLine line = m_line;
     line.bandHeight = height();
     return line;
+}
+
+void TTextLabel::ShowLine(const CompositionLine &line)
+{
+    CompositionLine shown = line;
+    shown.bandHeight = m_line.bandHeight;
+    if (shown == m_line)
+        return;
+    m_line = shown;
+    update();
 }
 
 void TTextLabel::paintEvent(QPaintEvent *)

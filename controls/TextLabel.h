@@ -17,16 +17,16 @@ public:
 
     explicit TTextLabel(QWidget *parent = nullptr);
 
-    QString Caption() const { return m_caption; }
+    QString Caption() const { return m_line.text; }
     void SetCaption(const QString &caption);
-    QString FontName() const { return m_fontName; }
+    QString FontName() const { return m_line.fontName; }
     void SetFontName(const QString &name);
     // In points; drawn at round(size * logical dpi / 72) pixels.
-    int FontSize() const { return m_fontSize; }
+    int FontSize() const { return m_line.fontSize; }
     void SetFontSize(int size);
-    TColor FontColor() const { return m_fontColor; }
+    TColor FontColor() const { return m_line.color; }
     void SetFontColor(TColor color);
-    TFontStyles FontStyle() const { return m_fontStyle; }
+    TFontStyles FontStyle() const { return m_line.style; }
     void SetFontStyle(TFontStyles style);
     // The composition's text finish and the paper under the label; a metal replaces the font colour.
     CaptionFinish TextFinish() const { return m_textFinish; }
@@ -37,6 +37,8 @@ public:
 
     // What the label shows, as a line of a composition; its band height is the label's height.
     CompositionLine Line() const;
+    // Shows a line of a composition, all of it but its band height (the label's height is set apart).
+    void ShowLine(const CompositionLine &line);
 
 Q_SIGNALS:
     void MouseEnter();
@@ -52,11 +54,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    QString m_caption;
-    QString m_fontName;
-    int m_fontSize = 0;
-    TColor m_fontColor = 0;
-    TFontStyles m_fontStyle;
+    // The band height is unused: the label's height is the line's.
+    CompositionLine m_line;
     CaptionFinish m_textFinish;
     bool m_pressed = false;
 };

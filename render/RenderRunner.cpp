@@ -6,7 +6,6 @@
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "model/ColorTable.h"
-#include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 #include "render/CsvReader.h"
 #include "render/LaurelRenderer.h"
@@ -70,12 +69,20 @@ QStringList smallCapitalsWarnings(const Composition &composition, const RenderCo
     return warnings;
 }
 
+// What writing one picture came to: the lines still too wide for the laurel ("line 2 is wider than the laurel by
+// 72 px"), or why it was not written.
+struct PictureOutcome
+{
+    QStringList warnings;
+    QString failure; // empty when the picture was written
+};
+
 // Writes the project with a row's texts as the command line asks: the enlarged capture, or drawn afresh for print
-// and web; lines too wide for the laurel are shrunk with --fit, and the bands balanced with --balance. Returns the
-// lines still too wide ("line 2 is wider than the laurel by 72 px"); with --strict they fail the picture instead,
-// which is then not written. Throws on failure; safe on any thread.
-QStringList writePicture(const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts,
-    const QString &name, int clearThrough = 0)
+// and web; lines too wide for the laurel are shrunk with --fit, and the bands balanced with --balance. With --strict
+// lines too wide fail the picture, which is then not written. A writer's failure is returned as it words it; only
+// what no writer expects (memory running out) throws. Safe on any thread.
+PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
+    const QStringList &texts, const QString &name, int clearThrough = 0)
 {
     Composition composition = renderer.composition(texts, clearThrough);
     commandLine.applyLook(&composition);
@@ -106,22 +113,20 @@ QStringList writePicture(const LaurelRenderer &renderer, const RenderCommandLine
     }
     warnings.append(smallCapitalsWarnings(drawn, commandLine));
     if (commandLine.strict && !warnings.isEmpty())
-        throw ECorvantaError(warnings.join(QLatin1String("; ")));
+        return {{}, warnings.join(QLatin1String("; "))};
 
-    if (!commandLine.printExport) {
-        const TWriteResult written = ExportPicture(ExportCapture(composition), commandLine.options, name);
-        if (!written.ok())
-            throw ECorvantaError(written.message());
-        return warnings;
-    }
-    TPrintExportOptions options = commandLine.printOptions;
-    if (commandLine.hasWreathColor)
-        options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
-    const TWriteResult written = commandLine.animate ? WriteAnimation(composition, options, commandLine.animation, name)
-                                                     : ExportForPrint(composition, options, name);
+    const TWriteResult written = [&] {
+        if (!commandLine.printExport)
+            return ExportPicture(ExportCapture(composition), commandLine.options, name);
+        TPrintExportOptions options = commandLine.printOptions;
+        if (commandLine.hasWreathColor)
+            options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
+        return commandLine.animate ? WriteAnimation(composition, options, commandLine.animation, name)
+                                   : ExportForPrint(composition, options, name);
+    }();
     if (!written.ok())
-        throw ECorvantaError(written.message());
-    return warnings;
+        return {{}, written.message()};
+    return {warnings, {}};
 }
 
 // Warns once when the project's lines and gaps are too thin to print at the chosen size.
@@ -264,8 +269,13 @@ private:
             } else {
                 lock.unlock();
                 try {
-                    warnings = writePicture(m_renderer, m_commandLine, job.cells, job.fileName, m_clearThrough);
-                    written = true;
+                    PictureOutcome outcome
+                        = writePicture(m_renderer, m_commandLine, job.cells, job.fileName, m_clearThrough);
+                    written = outcome.failure.isEmpty();
+                    if (written)
+                        warnings = std::move(outcome.warnings);
+                    else
+                        message = QStringLiteral("row %1: %2").arg(job.row).arg(outcome.failure);
                 } catch (...) {
                     message = QStringLiteral("row %1: %2").arg(job.row).arg(failureText(std::current_exception()));
                 }
@@ -398,11 +408,19 @@ int RenderRunner::runSingle()
     rendered = true;
     reportWarnings(projectWarnings(renderer));
     warnOfThinLines(renderer, m_commandLine, [this](const QString &message) { fail(message); });
+    QString failure;
     try {
-        for (const QString &warning : writePicture(renderer, m_commandLine, {}, m_commandLine.output))
-            fail(QStringLiteral("warning: %1").arg(warning));
+        const PictureOutcome outcome = writePicture(renderer, m_commandLine, {}, m_commandLine.output);
+        failure = outcome.failure;
+        if (failure.isEmpty()) {
+            for (const QString &warning : outcome.warnings)
+                fail(QStringLiteral("warning: %1").arg(warning));
+        }
     } catch (...) {
-        fail(QStringLiteral("error: %1").arg(failureText(std::current_exception())));
+        failure = failureText(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        fail(QStringLiteral("error: %1").arg(failure));
         ++failed;
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "controls/RadioButton.h"
 #include "controls/SpinEdit.h"
 #include "controls/TextLabel.h"
+#include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
 
 #include <QAction>
@@ -43,16 +44,25 @@ public:
     }
 
     // beforeShow sets the window up as the program does before its first show (recovery enabled, a project named on
-    // the command line).
-    void openWindow(bool activate = true, const std::function<void(TMainForm &)> &beforeShow = {})
+    // the command line). With startMessages, what the window says until it is shown is collected there instead of
+    // shown in boxes.
+    void openWindow(bool activate = true, const std::function<void(TMainForm &)> &beforeShow = {},
+        QStringList *startMessages = nullptr)
     {
         // As the program does at start-up: its messages are boxes.
-        InstallMessageBoxes();
+        if (startMessages) {
+            const auto collect = [startMessages](const QString &message) { *startMessages << message; };
+            SetMessageHandler({collect, {}, collect});
+        } else {
+            InstallMessageBoxes();
+        }
         FileAnswers::Install(); // the test answers the file choosers
         form = std::make_unique<TMainForm>();
         if (beforeShow)
             beforeShow(*form);
         form->show();
+        if (startMessages)
+            InstallMessageBoxes();
         if (activate) {
             form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(form.get()));

@@ -58,14 +58,13 @@ private:
             "[General]\r\nOpenLastImage=1\r\nLastImage=" + path(QStringLiteral("last.cva")).toUtf8() + "\r\n");
         InitializeSettingsStore(path(QStringLiteral("corvanta.ini")));
         QStringList messages;
-        const auto collect = [&messages](const QString &message) { messages << message; };
-        SetMessageHandler({collect, {}, collect});
-        f.form = std::make_unique<TMainForm>();
-        f.form->SetStartupProject(
-            AppStartup::projectFileArgument(QStringList {QStringLiteral("corvanta")} + arguments));
-        f.form->show();
-        InstallMessageBoxes();
-        FileAnswers::Install(); // the test answers the file choosers
+        f.openWindow(
+            false,
+            [&arguments](TMainForm &form) {
+                form.SetStartupProject(
+                    AppStartup::projectFileArgument(QStringList {QStringLiteral("corvanta")} + arguments));
+            },
+            &messages);
         return messages;
     }
 
