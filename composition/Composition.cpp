@@ -47,6 +47,10 @@ Composition::Places Composition::places() const
     const QList<TDockPlace> docked = DockItems(Canvas.height(), items);
 
     Places result;
+    const TDockPlace &margin = docked.at(0);
+    if (!preview && margin.height >= BarHeight)
+        result.marginBar
+            = QRect(Canvas.left(), Canvas.top() + margin.top + margin.height - BarHeight, Canvas.width(), BarHeight);
     result.bands.reserve(n);
     result.bars.reserve(n);
     int item = 1;

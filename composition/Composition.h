@@ -87,6 +87,9 @@ struct Composition
     {
         QList<QRect> bands; // one per line, top line first
         QList<QRect> bars; // one per line: below its band, above it for the last line, empty for the fill line
+        // The handle of the top margin in the editing layout: the margin's last BarHeight rows, empty where the
+        // margin is lower than that (the handle then lies unseen over the first band's top) and in the preview.
+        QRect marginBar;
     };
     // Where the bands and bars lie in the current layout, docked as the window docks its labels and splitters (see
     // DockItems): the lines above the last two stacked from the top below the top margin, the last one at the

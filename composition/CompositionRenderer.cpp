@@ -212,6 +212,10 @@ QImage renderCanvas(const Composition &composition, const Options &options)
             painter.fillRect(places.bars.at(k).translated(origin), barColor);
         }
     }
+    if (!places.marginBar.isEmpty()) {
+        QPainter painter(&image);
+        painter.fillRect(places.marginBar.translated(origin), barColor);
+    }
     return image;
 }
 
@@ -234,6 +238,8 @@ void PaintComposition(QPainter &painter, const Composition &composition, qreal s
         if (!places.bars.at(k).isEmpty())
             painter.fillRect(places.bars.at(k), barColor);
     }
+    if (!places.marginBar.isEmpty())
+        painter.fillRect(places.marginBar, barColor);
     painter.restore();
 }
 

@@ -209,7 +209,13 @@ EditStep DescribeEditStep(const EditorDocument &before, const EditorDocument &af
             return {QStringLiteral("Underline"), EditStep::Other, line};
         if (from.style != to.style)
             return {QStringLiteral("Font Style"), EditStep::Other, line};
+        if (from.letterSpacing != to.letterSpacing)
+            return {QStringLiteral("Letter Spacing"), EditStep::LetterSpacing, line};
+        if (from.capitals != to.capitals)
+            return {QStringLiteral("Capitals"), EditStep::Other, line};
     }
+    if (before.topMargin != after.topMargin)
+        return {QStringLiteral("Top Margin"), EditStep::Other, 0};
     for (int k = 0; k < count; ++k) {
         if (before.lines.at(k).bandHeight != after.lines.at(k).bandHeight)
             return {QStringLiteral("Band Height"), EditStep::BandHeight, k + 1};

@@ -78,7 +78,7 @@ struct EditorDocument
 // with.
 struct EditStep
 {
-    enum Kind { Other = 1, Typing, FontSize, BandHeight };
+    enum Kind { Other = 1, Typing, FontSize, BandHeight, LetterSpacing };
     QString name;
     Kind kind = Other;
     int line = 0; // 1-based line the step concerns, 0 for the whole composition
