@@ -534,7 +534,9 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
         for (int i = 0; i <= 10; ++i)
             vein.append(centreAt(0.06 + (end - 0.06) * i / 10.0));
         smoothTo(leaf.vein, vein, true);
-        leaf.veinWidth = std::max(0.6, halfWidth * (d.shape == LeafShape::Feather ? 0.12 : 0.15));
+        // An ivy leaf is so broad that a midrib in proportion to it would read as a gash.
+        const double rib = d.shape == LeafShape::Feather ? 0.12 : (d.shape == LeafShape::Ivy ? 0.09 : 0.15);
+        leaf.veinWidth = std::max(0.6, halfWidth * rib);
         if (d.engravedVeins && halfWidth >= 3.0) {
             // Secondary veins taper out before the edge, as an engraver's cuts do: thin paper wedges from a root on a
             // vein through via to their end, filled rather than stroked.

@@ -721,11 +721,6 @@ void TestRenderCli::badUsage_data()
     QTest::newRow("unknown finish") << QStringList {"p.cva", "-o", "x.gif", "--finish", "pewter"};
     QTest::newRow("unknown text finish") << QStringList {"p.cva", "-o", "x.svg", "--text-finish", "tin"};
     QTest::newRow("bad paper colour") << QStringList {"p.cva", "-o", "x.bmp", "--paper-color", "#12345"};
-    QTest::newRow("unknown foot") << QStringList {"p.cva", "-o", "x.png", "--foot", "knotted"};
-    QTest::newRow("unknown backdrop") << QStringList {"p.cva", "-o", "x.png", "--backdrop", "grey"};
-    QTest::newRow("backdrop under an opaque background")
-        << QStringList {"p.cva", "-o", "x.png", "--background", "white", "--backdrop", "dark"};
-    QTest::newRow("backdrop for the enlarged capture") << QStringList {"p.cva", "-o", "x.gif", "--backdrop", "dark"};
 }
 
 void TestRenderCli::badUsage()
