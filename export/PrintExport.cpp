@@ -50,6 +50,7 @@ CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
     render.wreath = CompositionRenderOptions::Wreath::Vector;
     render.wreathColor = options.wreathColor;
     render.textAsPaths = true;
+    render.backdrop = options.backdrop;
     switch (options.background) {
     case TPrintBackground::Transparent:
         render.background = CompositionRenderOptions::Background::Transparent;
@@ -178,8 +179,11 @@ std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, 
 {
     const QSize pixels = PrintPixelSize(options);
     auto recorder = std::make_unique<OutlineRecorder>(pixels, options.size.dpi);
+    CompositionRenderOptions render = renderOptions(options);
+    OutlineRecorder *parts = recorder.get();
+    render.part = [parts](const QString &name) { parts->setPart(name); };
     QPainter painter(recorder.get());
-    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(pixels), options.stretch);
+    paintOnto(painter, previewOf(composition), render, QSizeF(pixels), options.stretch);
     painter.end();
     return recorder;
 }
