@@ -184,7 +184,7 @@ public:
         data += "Q\n";
     }
 
-    QByteArray resources(const QByteArray &extraColorSpaces) const
+    QByteArray resources(const QByteArray &extraColorSpaces, const QByteArray &xObjects = QByteArray()) const
     {
         QByteArray text = "<<";
         if (!m_states.isEmpty()) {
@@ -201,6 +201,8 @@ public:
         }
         if (!extraColorSpaces.isEmpty())
             text += " /ColorSpace << " + extraColorSpaces + " >>";
+        if (!xObjects.isEmpty())
+            text += " /XObject << " + xObjects + " >>";
         return text + " >>";
     }
 
@@ -273,15 +275,16 @@ QByteArray xmp(const QString &title, const QString &date, const QString &documen
     return text;
 }
 
-// The area less a band of the given width along its edge.
-QPainterPath shrunk(const QPainterPath &area, double by)
+// The band of the given width on both sides of the area's edge, to fill with the nonzero rule. A stroke of the
+// outline rather than a difference of areas: the cost grows with the outline's length, where the boolean operations
+// of QPainterPath grow with the square of its crossings and take minutes on a small page.
+QPainterPath edgeBand(const QPainterPath &area, double width)
 {
-    if (by <= 0)
-        return area;
     QPainterPathStroker stroker;
-    stroker.setWidth(2 * by);
+    stroker.setWidth(2 * width);
     stroker.setJoinStyle(Qt::MiterJoin);
-    return area.subtracted(stroker.createStroke(area));
+    stroker.setCapStyle(Qt::FlatCap);
+    return stroker.createStroke(area);
 }
 
 } // namespace
@@ -323,15 +326,42 @@ QByteArray WritePdfX(
         content.fill(fill);
 
     QByteArray colorSpaces;
+    QByteArray xObjects;
     if (!foil.fills.isEmpty()) {
-        // Paper under the foil, short of its edge by the trap; then the foil over everything.
-        const double trapPixels = foil.trapPoints / std::min(sx, sy);
-        // Each area on its own, its holes kept: where areas overlap, one's knockout covers the other's trap.
+        // The process inks are knocked out under the foil; then what surrounds the foil (the page without the foiled
+        // elements) is painted again in a band inside each area's edge, the trap, so that the foil overlaps ink and
+        // no paper shows where the two are a little out of register. Where foil areas overlap, a band may lie under
+        // another area's foil: hidden ink, never paper.
         content.data += "0 0 0 0 k\n";
         for (const OutlineRecorder::Fill &fill : foil.fills) {
-            const QPainterPath knockout = shrunk(fill.area, trapPixels);
-            content.path(knockout);
-            content.data += content.fillOperator(knockout);
+            content.path(fill.area);
+            content.data += content.fillOperator(fill.area);
+        }
+        const double trapPixels = foil.trapPoints / std::min(sx, sy);
+        if (trapPixels > 0) {
+            Content surround(document, converter);
+            const double bleedX = bleed / sx, bleedY = bleed / sy;
+            if (page.background.isValid()) {
+                surround.data += surround.cmykOperands(page.background) + " k\n" + number(-bleedX) + ' '
+                    + number(-bleedY) + ' ' + number(page.pixels.width() + 2 * bleedX) + ' '
+                    + number(page.pixels.height() + 2 * bleedY) + " re\nf\n";
+            }
+            for (const OutlineRecorder::Fill &fill : foil.surround)
+                surround.fill(fill);
+            const QByteArray bbox = '[' + number(-bleedX) + ' ' + number(-bleedY) + ' '
+                + number(page.pixels.width() + bleedX) + ' ' + number(page.pixels.height() + bleedY) + ']';
+            const int form = document.addStream(
+                " /Type /XObject /Subtype /Form /BBox " + bbox + " /Resources " + surround.resources(QByteArray()),
+                surround.data, true);
+            xObjects = "/Surround " + QByteArray::number(form) + " 0 R";
+            for (const OutlineRecorder::Fill &fill : foil.fills) {
+                content.data += "q\n";
+                content.path(edgeBand(fill.area, trapPixels));
+                content.data += "W n\n";
+                content.path(fill.area);
+                content.data += fill.area.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
+                content.data += "/Surround Do\nQ\n";
+            }
         }
         const QByteArray overprint = content.graphicsState("/OP true /op true /OPM 1");
         content.data += "q\n" + overprint + " gs\n/Foil cs\n1 scn\n";
@@ -353,7 +383,7 @@ QByteArray WritePdfX(
         + ' ' + number(bleed + page.trimPoints.height()) + ']';
     document.set(pageObject,
         "<< /Type /Page /Parent " + QByteArray::number(pages) + " 0 R /MediaBox " + box + " /BleedBox " + box
-            + " /TrimBox " + trim + " /Resources " + content.resources(colorSpaces) + " /Contents "
+            + " /TrimBox " + trim + " /Resources " + content.resources(colorSpaces, xObjects) + " /Contents "
             + QByteArray::number(contents) + " 0 R >>");
     document.set(pages, "<< /Type /Pages /Kids [" + QByteArray::number(pageObject) + " 0 R] /Count 1 >>");
 

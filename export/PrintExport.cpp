@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -277,6 +278,19 @@ Composition foilPartOf(const Composition &composition, TFoil foil)
     return part;
 }
 
+// The composition without the part on the foil plate: what the foil's trap spreads under its edge.
+Composition surroundOf(const Composition &composition, TFoil foil)
+{
+    Composition rest = composition;
+    if (foil == TFoil::Wreath || foil == TFoil::All)
+        rest.wreathStyle = -1;
+    if (foil == TFoil::Text || foil == TFoil::All) {
+        for (CompositionLine &line : rest.lines)
+            line.text.clear();
+    }
+    return rest;
+}
+
 // The foil plate's elements, alone on a transparent background (a wreath's veins and rims cut out of its leaves).
 QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPrintExportOptions &options)
 {
@@ -291,8 +305,11 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
 {
     const auto recorder = recordOutlines(composition, options);
     TPdfXFoil foil;
-    if (options.foil != TFoil::None)
+    if (options.foil != TFoil::None) {
         foil.fills = foilFills(composition, options);
+        foil.surround = recordOutlines(surroundOf(composition, options.foil), options)->fills();
+        foil.trapPoints = options.trapPoints;
+    }
     if (progress)
         progress(50);
     const double pointsPerMillimetre = kPointsPerInch / MillimetresPerInch;
@@ -400,6 +417,43 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
             .arg(text(ink), text(kInkMinimumMillimetres));
     }
     return QString();
+}
+
+QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    if (options.foil == TFoil::None || options.trapPoints <= 0 || !PrintExportError(options).isEmpty())
+        return QString();
+    // The foil and its surround at a small size: the pixels just outside the foil's edge tell what its trap spreads.
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    const QSize size(480, 480);
+    const QImage foil = PrintPreview(foilPartOf(composition, options.foil), alone, size);
+    const QImage surround
+        = PrintPreview(surroundOf(composition, options.foil), options, size).convertToFormat(QImage::Format_ARGB32);
+    if (foil.isNull() || surround.size() != foil.size())
+        return QString();
+    const auto covered = [&foil](int x, int y) { return qAlpha(foil.pixel(x, y)) >= 128; };
+    const auto paper = [&surround](int x, int y) {
+        const QRgb rgb = surround.pixel(x, y);
+        return qAlpha(rgb) < 128 || std::min({qRed(rgb), qGreen(rgb), qBlue(rgb)}) >= 250;
+    };
+    qint64 edge = 0, onPaper = 0;
+    for (int y = 1; y + 1 < foil.height(); ++y) {
+        for (int x = 1; x + 1 < foil.width(); ++x) {
+            if (covered(x, y))
+                continue;
+            if (!covered(x - 1, y) && !covered(x + 1, y) && !covered(x, y - 1) && !covered(x, y + 1))
+                continue;
+            ++edge;
+            onPaper += paper(x, y) ? 1 : 0;
+        }
+    }
+    // A few stray pixels of antialiasing are no finding.
+    if (edge == 0 || onPaper * 50 < edge)
+        return QString();
+    return QStringLiteral("%1 % of the foil's edge lies on paper: there is no ink to spread under the foil there, "
+                          "so a foil out of register shows the paper beside it.")
+        .arg(qRound(100.0 * double(onPaper) / double(edge)));
 }
 
 QSize PrintPixelSize(const TPrintExportOptions &options)

@@ -30,6 +30,8 @@ struct TPrintExportOptions
     TPrintColor color = TPrintColor::Rgb;
     TFoil foil = TFoil::None;
     double bleedMillimetres = 0;
+    // How far the ink around the foil spreads under its edge, in points (1/72 in).
+    double trapPoints = 0.25;
 };
 
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
@@ -38,6 +40,9 @@ QString PrintProductionError(const TPrintExportOptions &options);
 // between leaves, a stroke) is thinner than print holds: 0.2 mm on the foil plate, 0.1 mm in ink. Empty when all
 // hold, and for sizes in pixels printed in RGB (the screen's).
 QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options);
+// A warning when part of the foil's edge lies on paper, where the trap has no ink to spread under it. Empty without
+// a foil or a trap.
+QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options);
 // The bleed on each side in pixels at the options' dpi.
 int PrintBleedPixels(const TPrintExportOptions &options);
 

@@ -50,6 +50,28 @@ TParsed<double> ParseBleed(const QString &text, int dpi)
     return {millimetres, {}};
 }
 
+TParsed<double> ParseTrap(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d+(?:\\.\\d+)?|\\.\\d+)(pt|mm|in)$"), QRegularExpression::CaseInsensitiveOption);
+    if (text.trimmed() == QLatin1String("0"))
+        return {0, {}};
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    const QString bad = QStringLiteral("bad trap %1: expected a length such as 0.25pt, 0.1mm or 0.004in, up to %2 pt")
+                            .arg(text)
+                            .arg(PrintMaxTrapPoints);
+    if (!match.hasMatch())
+        return {0, bad};
+    const double value = match.captured(1).toDouble();
+    const QString unit = match.captured(2).toLower();
+    const double points = unit == QLatin1String("pt") ? value
+        : unit == QLatin1String("mm")                 ? value * 72 / 25.4
+                                                      : value * 72;
+    if (!(points <= PrintMaxTrapPoints + 1e-9))
+        return {0, bad};
+    return {points, {}};
+}
+
 QString PrintProductionError(const TPrintExportOptions &options)
 {
     const TOutputFormat &row = OutputFormatOf(options.format);
@@ -59,6 +81,8 @@ QString PrintProductionError(const TPrintExportOptions &options)
         return QStringLiteral("A foil plate needs a PDF document in CMYK.");
     if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
         return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
+    if (!(options.trapPoints >= 0 && options.trapPoints <= PrintMaxTrapPoints + 1e-9))
+        return QStringLiteral("The trap must be from 0 to %1 pt.").arg(PrintMaxTrapPoints);
     if (options.bleedMillimetres > 0) {
         if (row.bleed == PrintOptionUse::Never)
             return QStringLiteral("An SVG drawing takes no bleed.");

@@ -91,6 +91,9 @@ const QList<OptionSpec> &optionTable()
         {{"--foil"}, "F", "--foil F",
             "--color cmyk PDF: wreath, text or all go on a foil plate\n"
             "(spot colour Foil, overprinting, inks knocked out under it)"},
+        {{"--trap"}, "WIDTH", "--trap WIDTH",
+            "--foil: how far the ink around the foil spreads under its\n"
+            "edge, such as 0.25pt (default), 0.1mm or 0"},
         {{"--bleed"}, "L", "--bleed L",
             "PNG, --sharp JPEG, --color cmyk PDF: margin on every side\n"
             "that the background fills, such as 3mm or 0.125in"},
@@ -454,7 +457,8 @@ QString RenderCommandLine::templateList()
     return text;
 }
 
-bool RenderCommandLine::parseProductionOptions(const QString &color, const QString &foil, const QString &bleed)
+bool RenderCommandLine::parseProductionOptions(
+    const QString &color, const QString &foil, const QString &bleed, const QString &trap)
 {
     TPrintExportOptions &print = printOptions;
     if (!color.isEmpty()) {
@@ -472,6 +476,14 @@ bool RenderCommandLine::parseProductionOptions(const QString &color, const QStri
         if (!FormatTakesFoil(print.format, print.color))
             return fail(QStringLiteral("--foil needs PDF output with --color cmyk"));
         print.foil = parsed.value;
+    }
+    if (!trap.isEmpty()) {
+        const TParsed<double> parsed = ParseTrap(trap);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        if (print.foil == TFoil::None)
+            return fail(QStringLiteral("--trap applies with --foil only"));
+        print.trapPoints = parsed.value;
     }
     if (!bleed.isEmpty()) {
         const TParsed<double> parsed = ParseBleed(bleed, print.size.dpi);
@@ -550,6 +562,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString colorMode = given.value(QStringLiteral("--color"));
     const QString foil = given.value(QStringLiteral("--foil"));
     const QString bleed = given.value(QStringLiteral("--bleed"));
+    const QString trap = given.value(QStringLiteral("--trap"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
@@ -624,10 +637,10 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         if (!depth.isEmpty())
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
-            && parseProductionOptions(colorMode, foil, bleed);
+            && parseProductionOptions(colorMode, foil, bleed, trap);
     }
-    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty())
-        return fail(QStringLiteral("--color, --foil and --bleed apply to PNG, PDF and --sharp JPEG output"));
+    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty())
+        return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
     for (const auto &[given, option] : {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(balance, "--balance"),

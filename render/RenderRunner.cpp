@@ -127,7 +127,8 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
     return {warnings, {}};
 }
 
-// Warns once when the project's lines and gaps are too thin to print at the chosen size.
+// Warns once when the project's lines and gaps are too thin to print at the chosen size, and when the foil's trap
+// finds paper around the foil.
 void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
     const std::function<void(const QString &)> &warn)
 {
@@ -138,6 +139,8 @@ void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &co
     if (commandLine.hasWreathColor)
         options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
     if (const QString warning = PrintThinLineWarning(composition, options); !warning.isEmpty())
+        warn(QStringLiteral("warning: %1").arg(warning));
+    if (const QString warning = PrintTrapWarning(composition, options); !warning.isEmpty())
         warn(QStringLiteral("warning: %1").arg(warning));
 }
 

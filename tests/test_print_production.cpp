@@ -471,6 +471,86 @@ private slots:
         QCOMPARE(inkUnderFoil, 0);
     }
 
+    void foilTrap_data()
+    {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<bool>("inkAround");
+        QTest::newRow("gold wreath on black") << int(TPrintBackground::Black) << true;
+        QTest::newRow("gold wreath on white paper") << int(TPrintBackground::White) << false;
+    }
+
+    // The ink around a foil spreads under its edge by the trap: on the separations, the pixels just inside the
+    // foil's edge carry the background's black alone, never the foiled wreath's own colour; on paper there is no
+    // ink to spread, the rim stays bare and a warning says so.
+    void foilTrap()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is needed (scripts/install-deps.sh)");
+        QFETCH(int, background);
+        QFETCH(bool, inkAround);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        options.size = TPrintSize {800, 443, TSizeUnit::Pixels, 600}; // 0.25 pt: two pixels
+        options.color = TPrintColor::Cmyk;
+        options.foil = TFoil::Wreath;
+        options.wreathColor = QColor(0xD4, 0xAF, 0x37);
+        const QString pdf = m_dir.filePath(QStringLiteral("trap.pdf"));
+        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+        QCOMPARE(PrintTrapWarning(threeLines(), options).isEmpty(), inkAround);
+        bool ok = false;
+        const QString plates = m_dir.filePath(QStringLiteral("trap.tif"));
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r600", "-o", plates, pdf}, &ok);
+        QVERIFY(ok);
+        const auto plate = [&](const char *name) {
+            return inkPlate(m_dir.filePath(QStringLiteral("trap(%1).tif").arg(QLatin1String(name))));
+        };
+        const QImage foil = plate("Foil");
+        const QImage process[] = {plate("Cyan"), plate("Magenta"), plate("Yellow"), plate("Black")};
+        QVERIFY(!foil.isNull() && foil.size() == process[3].size());
+        // The foil's rim: foil pixels beside a pixel without foil.
+        qint64 rim = 0, trapped = 0, bare = 0;
+        for (int y = 1; y + 1 < foil.height(); ++y) {
+            for (int x = 1; x + 1 < foil.width(); ++x) {
+                if (ink(foil, x, y) < 255
+                    || std::min({ink(foil, x - 1, y), ink(foil, x + 1, y), ink(foil, x, y - 1), ink(foil, x, y + 1)})
+                        > 0)
+                    continue;
+                ++rim;
+                const bool colour = ink(process[0], x, y) || ink(process[1], x, y) || ink(process[2], x, y);
+                trapped += !colour && ink(process[3], x, y) == 255;
+                bare += !colour && ink(process[3], x, y) == 0;
+            }
+        }
+        QVERIFY2(rim > 1000, qPrintable(QString::number(rim)));
+        const qint64 want = inkAround ? trapped : bare;
+        QVERIFY2(want * 100 >= rim * 97, qPrintable(QStringLiteral("%1 of %2").arg(want).arg(rim)));
+    }
+
+    void trapOption_data()
+    {
+        QTest::addColumn<QStringList>("trap");
+        QTest::addColumn<double>("points"); // negative: refused
+        QTest::newRow("default") << QStringList {"--foil", "all"} << 0.25;
+        QTest::newRow("points") << QStringList {"--foil", "all", "--trap", "0.5pt"} << 0.5;
+        QTest::newRow("millimetres") << QStringList {"--foil", "text", "--trap=0.1mm"} << 0.1 * 72 / 25.4;
+        QTest::newRow("none") << QStringList {"--foil", "all", "--trap", "0"} << 0.0;
+        QTest::newRow("no unit") << QStringList {"--foil", "all", "--trap", "0.25"} << -1.0;
+        QTest::newRow("too wide") << QStringList {"--foil", "all", "--trap", "3pt"} << -1.0;
+        QTest::newRow("without foil") << QStringList {"--trap", "0.5pt"} << -1.0;
+    }
+
+    // --trap sets how far the ink spreads under the foil, with a foil only.
+    void trapOption()
+    {
+        QFETCH(QStringList, trap);
+        QFETCH(double, points);
+        RenderCommandLine commandLine;
+        QCOMPARE(commandLine.parse(QStringList {"p.cva", "-o", "x.pdf", "--color", "cmyk"} + trap), points >= 0);
+        if (points >= 0)
+            QVERIFY(qAbs(commandLine.printOptions.trapPoints - points) < 1e-9);
+    }
+
     void greysOnBlackOnly_data()
     {
         QTest::addColumn<QColor>("color");
