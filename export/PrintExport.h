@@ -43,7 +43,7 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
 // A warning when part of the foil's edge lies on paper, where the trap has no ink to spread under it. Empty without
 // a foil or a trap.
 QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options);
-// The bleed on each side in pixels at the options' dpi.
+// The bleed on each side in pixels at the options' dpi, rounded up to a whole pixel.
 int PrintBleedPixels(const TPrintExportOptions &options);
 
 // Why these options cannot be exported (size, dpi, background for the format), or an empty string.

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 TParsed<TPrintColor> ParsePrintColor(const QString &text)
 {
     const QString value = text.toLower();
@@ -100,5 +102,7 @@ QString PrintProductionError(const TPrintExportOptions &options)
 
 int PrintBleedPixels(const TPrintExportOptions &options)
 {
-    return LengthToPixels(options.bleedMillimetres, TSizeUnit::Millimetres, options.size.dpi);
+    // Up to the next whole pixel, so that the bleed is never short of the length asked for (a whole number of pixels,
+    // given as a length, stays as it is).
+    return int(std::ceil(options.bleedMillimetres / MillimetresPerInch * options.size.dpi - 1e-6));
 }

@@ -646,6 +646,29 @@ private slots:
         QVERIFY(qAbs(commandLine.printOptions.bleedMillimetres - bleed) < 1e-9);
     }
 
+    void bleedRoundsUp_data()
+    {
+        QTest::addColumn<QString>("bleed");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("pixels"); // on each side
+        QTest::newRow("3 mm at 300 dpi, 35.4 pixels") << "3mm" << 300 << 36;
+        QTest::newRow("1/8 in at 300 dpi, 37.5 pixels") << "0.125in" << 300 << 38;
+        QTest::newRow("whole pixels stay") << "35px" << 300 << 35;
+        QTest::newRow("3 mm at 254 dpi, 30 pixels") << "3mm" << 254 << 30;
+    }
+
+    // A picture's bleed is never short of the length asked for: it grows to the next whole pixel.
+    void bleedRoundsUp()
+    {
+        QFETCH(QString, bleed);
+        QFETCH(int, dpi);
+        QFETCH(int, pixels);
+        TPrintExportOptions options = printOptions(TPrintFormat::Png, TPrintBackground::Black);
+        options.size = TPrintSize {40, 22, TSizeUnit::Pixels, dpi};
+        options.bleedMillimetres = ParseBleed(bleed, dpi).value;
+        QCOMPARE(QImage::fromData(exported(options, "bleed")).size(), QSize(40 + 2 * pixels, 22 + 2 * pixels));
+    }
+
     // PNG and JPEG grow by the bleed on every side; the background fills it, the laurel keeps its place.
     void picturesGrowByTheBleed()
     {
