@@ -52,6 +52,20 @@ QByteArray textString(const QString &text)
     return '<' + utf16.toHex().toUpper() + '>';
 }
 
+// A PDF name of the text's UTF-8 bytes, those outside the printable ASCII and the delimiters as #xx.
+QByteArray pdfName(const QString &text)
+{
+    QByteArray name = "/";
+    for (const char c : text.toUtf8()) {
+        const auto byte = uchar(c);
+        if (byte > 0x20 && byte < 0x7F && !QByteArray("#()<>[]{}/%").contains(c))
+            name += c;
+        else
+            name += '#' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+    }
+    return name;
+}
+
 QByteArray xmlEscaped(const QString &text)
 {
     return XmlEscaped(text);
@@ -373,7 +387,8 @@ QByteArray WritePdfX(
         const std::array<double, 4> ink = converter.convert(foil.preview);
         const int tint = document.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" + number(ink[0]) + ' '
             + number(ink[1]) + ' ' + number(ink[2]) + ' ' + number(ink[3]) + "] /N 1 >>");
-        const int space = document.add("[/Separation /Foil /DeviceCMYK " + QByteArray::number(tint) + " 0 R]");
+        const int space
+            = document.add("[/Separation " + pdfName(foil.name) + " /DeviceCMYK " + QByteArray::number(tint) + " 0 R]");
         colorSpaces = "/Foil " + QByteArray::number(space) + " 0 R";
     }
     const int contents = document.addStream(QByteArray(), content.data, true);

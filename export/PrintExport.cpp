@@ -291,6 +291,35 @@ Composition surroundOf(const Composition &composition, TFoil foil)
     return rest;
 }
 
+// How viewers show the foil: the metal of the foiled element's finish (its tones' mean), else its flat colour, else
+// gold.
+QColor foilPreview(const Composition &composition, const TPrintExportOptions &options)
+{
+    const bool wreath = options.foil != TFoil::Text && composition.wreathStyle >= 0;
+    WreathFinish finish = wreath ? composition.finish : composition.textFinish;
+    if (finish == WreathFinish::Flat && options.foil == TFoil::All)
+        finish = composition.textFinish;
+    if (finish != WreathFinish::Flat) {
+        const QBrush metal = WreathInkBrush(finish, QColor(), QColor(Qt::transparent));
+        const QGradientStops stops = metal.gradient() ? metal.gradient()->stops() : QGradientStops();
+        double red = 0, green = 0, blue = 0;
+        for (const QGradientStop &stop : stops) {
+            red += stop.second.redF();
+            green += stop.second.greenF();
+            blue += stop.second.blueF();
+        }
+        if (!stops.isEmpty()) {
+            const auto n = double(stops.size());
+            return QColor::fromRgbF(float(red / n), float(green / n), float(blue / n));
+        }
+    }
+    if (wreath && options.wreathColor.isValid())
+        return options.wreathColor;
+    if (wreath && composition.wreathColor.isValid())
+        return composition.wreathColor;
+    return TPdfXFoil().preview;
+}
+
 // The foil plate's elements, alone on a transparent background (a wreath's veins and rims cut out of its leaves).
 QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPrintExportOptions &options)
 {
@@ -309,6 +338,8 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
         foil.fills = foilFills(composition, options);
         foil.surround = recordOutlines(surroundOf(composition, options.foil), options)->fills();
         foil.trapPoints = options.trapPoints;
+        foil.name = options.foilName;
+        foil.preview = foilPreview(composition, options);
     }
     if (progress)
         progress(50);

@@ -32,6 +32,8 @@ struct TPrintExportOptions
     double bleedMillimetres = 0;
     // How far the ink around the foil spreads under its edge, in points (1/72 in).
     double trapPoints = 0.25;
+    // The foil plate's spot colour name.
+    QString foilName = QStringLiteral("Foil");
 };
 
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).

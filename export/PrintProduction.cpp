@@ -74,6 +74,21 @@ TParsed<double> ParseTrap(const QString &text)
     return {points, {}};
 }
 
+TParsed<QString> ParseFoilName(const QString &text)
+{
+    const QString name = text.trimmed();
+    bool printable = !name.isEmpty() && name.size() <= 60;
+    for (const QChar c : name)
+        printable = printable && c.isPrint();
+    for (const char *reserved : {"Cyan", "Magenta", "Yellow", "Black", "All", "None"})
+        printable = printable && name.compare(QLatin1String(reserved), Qt::CaseInsensitive) != 0;
+    if (!printable)
+        return {QString(),
+            QStringLiteral("bad foil name %1: expected 1 to 60 printable characters, not a process ink, All or None")
+                .arg(text)};
+    return {name, {}};
+}
+
 QString PrintProductionError(const TPrintExportOptions &options)
 {
     const TOutputFormat &row = OutputFormatOf(options.format);

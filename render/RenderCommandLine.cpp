@@ -91,6 +91,7 @@ const QList<OptionSpec> &optionTable()
         {{"--foil"}, "F", "--foil F",
             "--color cmyk PDF: wreath, text or all go on a foil plate\n"
             "(spot colour Foil, overprinting, inks knocked out under it)"},
+        {{"--foil-name"}, "NAME", "--foil-name NAME", "--foil: the foil plate's spot colour name (default Foil)"},
         {{"--trap"}, "WIDTH", "--trap WIDTH",
             "--foil: how far the ink around the foil spreads under its\n"
             "edge, such as 0.25pt (default), 0.1mm or 0"},
@@ -458,7 +459,7 @@ QString RenderCommandLine::templateList()
 }
 
 bool RenderCommandLine::parseProductionOptions(
-    const QString &color, const QString &foil, const QString &bleed, const QString &trap)
+    const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName)
 {
     TPrintExportOptions &print = printOptions;
     if (!color.isEmpty()) {
@@ -476,6 +477,14 @@ bool RenderCommandLine::parseProductionOptions(
         if (!FormatTakesFoil(print.format, print.color))
             return fail(QStringLiteral("--foil needs PDF output with --color cmyk"));
         print.foil = parsed.value;
+    }
+    if (!foilName.isEmpty()) {
+        const TParsed<QString> parsed = ParseFoilName(foilName);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        if (print.foil == TFoil::None)
+            return fail(QStringLiteral("--foil-name applies with --foil only"));
+        print.foilName = parsed.value;
     }
     if (!trap.isEmpty()) {
         const TParsed<double> parsed = ParseTrap(trap);
@@ -563,6 +572,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString foil = given.value(QStringLiteral("--foil"));
     const QString bleed = given.value(QStringLiteral("--bleed"));
     const QString trap = given.value(QStringLiteral("--trap"));
+    const QString foilName = given.value(QStringLiteral("--foil-name"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
@@ -637,9 +647,9 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         if (!depth.isEmpty())
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
-            && parseProductionOptions(colorMode, foil, bleed, trap);
+            && parseProductionOptions(colorMode, foil, bleed, trap, foilName);
     }
-    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty())
+    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty())
         return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();

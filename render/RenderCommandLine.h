@@ -86,8 +86,9 @@ private:
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
     bool parseTextFinish(const QString &name, const QString &color);
     bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
-    // --color, --foil, --bleed and --trap, once the print options are read.
-    bool parseProductionOptions(const QString &color, const QString &foil, const QString &bleed, const QString &trap);
+    // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.
+    bool parseProductionOptions(
+        const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,
         const QString &dpi, const QString &background, const QString &color);
 };

@@ -527,6 +527,63 @@ private slots:
         QVERIFY2(want * 100 >= rim * 97, qPrintable(QStringLiteral("%1 of %2").arg(want).arg(rim)));
     }
 
+    void foilNameAndPreview_data()
+    {
+        QTest::addColumn<int>("finish");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("gold"); // else grey
+        QTest::newRow("gold ink, default name") << int(WreathFinish::Flat) << QString() << true;
+        QTest::newRow("silver finish, own name") << int(WreathFinish::Silver) << "Silver Foil" << false;
+    }
+
+    // The foil plate carries the name asked for, and viewers without the plate show the foil in the foiled
+    // element's metal: silver as grey, not gold.
+    void foilNameAndPreview()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is needed (scripts/install-deps.sh)");
+        QFETCH(int, finish);
+        QFETCH(QString, name);
+        QFETCH(bool, gold);
+        Composition composition = threeLines();
+        composition.finish = WreathFinish(finish);
+        composition.textFinish = WreathFinish(finish);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        options.color = TPrintColor::Cmyk;
+        options.foil = TFoil::All;
+        if (!name.isEmpty())
+            options.foilName = name;
+        const QString pdf = m_dir.filePath(QStringLiteral("named.pdf"));
+        const TWriteResult written = ExportForPrint(composition, options, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+        bool ok = false;
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r72", "-o",
+                m_dir.filePath(QStringLiteral("named.tif")), pdf},
+            &ok);
+        QVERIFY(ok);
+        const QImage plate = inkPlate(
+            m_dir.filePath(QStringLiteral("named(%1).tif").arg(name.isEmpty() ? QStringLiteral("Foil") : name)));
+        QVERIFY(!plate.isNull());
+        const QString png = m_dir.filePath(QStringLiteral("named.png"));
+        run(tool("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", "-r72", "-o", png, pdf}, &ok);
+        QVERIFY(ok);
+        const QImage shown = QImage(png).convertToFormat(QImage::Format_RGB32);
+        qint64 foiled = 0, golden = 0;
+        for (int y = 0; y < shown.height() && y < plate.height(); ++y) {
+            for (int x = 0; x < shown.width() && x < plate.width(); ++x) {
+                if (ink(plate, x, y) < 255)
+                    continue;
+                ++foiled;
+                const QRgb rgb = shown.pixel(x, y);
+                golden += qRed(rgb) - qBlue(rgb) > 60;
+            }
+        }
+        QVERIFY2(foiled > 100, qPrintable(QString::number(foiled)));
+        QVERIFY2(gold ? golden * 10 > foiled * 9 : golden == 0,
+            qPrintable(QStringLiteral("%1 of %2 golden").arg(golden).arg(foiled)));
+    }
+
     void trapOption_data()
     {
         QTest::addColumn<QStringList>("trap");
@@ -538,9 +595,12 @@ private slots:
         QTest::newRow("no unit") << QStringList {"--foil", "all", "--trap", "0.25"} << -1.0;
         QTest::newRow("too wide") << QStringList {"--foil", "all", "--trap", "3pt"} << -1.0;
         QTest::newRow("without foil") << QStringList {"--trap", "0.5pt"} << -1.0;
+        QTest::newRow("foil name") << QStringList {"--foil", "all", "--foil-name", "Silver Foil"} << 0.25;
+        QTest::newRow("foil name of a process ink") << QStringList {"--foil", "all", "--foil-name", "black"} << -1.0;
+        QTest::newRow("foil name without foil") << QStringList {"--foil-name", "Silver"} << -1.0;
     }
 
-    // --trap sets how far the ink spreads under the foil, with a foil only.
+    // --trap sets how far the ink spreads under the foil and --foil-name names its plate, with a foil only.
     void trapOption()
     {
         QFETCH(QStringList, trap);
@@ -549,6 +609,8 @@ private slots:
         QCOMPARE(commandLine.parse(QStringList {"p.cva", "-o", "x.pdf", "--color", "cmyk"} + trap), points >= 0);
         if (points >= 0)
             QVERIFY(qAbs(commandLine.printOptions.trapPoints - points) < 1e-9);
+        if (points >= 0 && trap.contains("--foil-name"))
+            QCOMPARE(commandLine.printOptions.foilName, trap.last());
     }
 
     void greysOnBlackOnly_data()
