@@ -620,9 +620,13 @@ private slots:
         QTest::newRow("black") << QColor(Qt::black) << true;
         QTest::newRow("grey") << QColor(0x80, 0x80, 0x80) << true;
         QTest::newRow("navy") << QColor(0, 0, 0x80) << false;
+        QTest::newRow("near black, bluish") << QColor(0x0A, 0x0A, 0x0C) << true;
+        QTest::newRow("near black, reddish") << QColor(0x01, 0, 0) << true;
+        QTest::newRow("dark navy") << QColor(0, 0, 0x30) << false;
     }
 
-    // Ghostscript's ink coverage: black and grey text and wreath print on the black plate alone.
+    // Ghostscript's ink coverage: black and grey text and wreath, and colours a hair from black, print on the black
+    // plate alone.
     void greysOnBlackOnly()
     {
         if (tool("gs").isEmpty())
