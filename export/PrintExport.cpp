@@ -487,6 +487,17 @@ QString PrintTrapWarning(const Composition &composition, const TPrintExportOptio
         .arg(qRound(100.0 * double(onPaper) / double(edge)));
 }
 
+QString PrintBleedWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    if (options.color != TPrintColor::Cmyk || options.bleedMillimetres > 0)
+        return QString();
+    const QColor paper = backgroundColorOf(composition, options);
+    if (!paper.isValid() || paper.alpha() == 0 || std::min({paper.red(), paper.green(), paper.blue()}) >= 250)
+        return QString();
+    return QStringLiteral("The coloured background runs to the trim without bleed: a cut a little off shows a white "
+                          "edge. Add a bleed (3 mm is usual).");
+}
+
 QSize PrintPixelSize(const TPrintExportOptions &options)
 {
     return QSize(options.size.pixelWidth(), options.size.pixelHeight());

@@ -45,6 +45,9 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
 // A warning when part of the foil's edge lies on paper, where the trap has no ink to spread under it. Empty without
 // a foil or a trap.
 QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options);
+// A warning when a coloured background (not white paper) runs to the trim of a CMYK PDF without bleed, where a cut
+// a little off leaves a white edge. Empty otherwise.
+QString PrintBleedWarning(const Composition &composition, const TPrintExportOptions &options);
 // The bleed on each side in pixels at the options' dpi, rounded up to a whole pixel.
 int PrintBleedPixels(const TPrintExportOptions &options);
 

@@ -127,8 +127,8 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
     return {warnings, {}};
 }
 
-// Warns once when the project's lines and gaps are too thin to print at the chosen size, and when the foil's trap
-// finds paper around the foil.
+// Warns once when the project's lines and gaps are too thin to print at the chosen size, when the foil's trap finds
+// paper around the foil, and when a coloured background has no bleed.
 void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
     const std::function<void(const QString &)> &warn)
 {
@@ -140,8 +140,10 @@ void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &co
         options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
     if (const QString warning = PrintThinLineWarning(composition, options); !warning.isEmpty())
         warn(QStringLiteral("warning: %1").arg(warning));
-    if (const QString warning = PrintTrapWarning(composition, options); !warning.isEmpty())
-        warn(QStringLiteral("warning: %1").arg(warning));
+    for (const QString &warning : {PrintTrapWarning(composition, options), PrintBleedWarning(composition, options)}) {
+        if (!warning.isEmpty())
+            warn(QStringLiteral("warning: %1").arg(warning));
+    }
 }
 
 // One row of a batch on its way through the workers.

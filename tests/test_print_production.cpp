@@ -584,6 +584,29 @@ private slots:
             qPrintable(QStringLiteral("%1 of %2 golden").arg(golden).arg(foiled)));
     }
 
+    void colouredPaperWantsBleed_data()
+    {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<double>("bleed");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("black to the trim") << int(TPrintBackground::Black) << 0.0 << true;
+        QTest::newRow("black with bleed") << int(TPrintBackground::Black) << 3.0 << false;
+        QTest::newRow("white paper") << int(TPrintBackground::White) << 0.0 << false;
+        QTest::newRow("transparent") << int(TPrintBackground::Transparent) << 0.0 << false;
+    }
+
+    // A coloured background that runs to the trim of a print PDF without bleed is warned of.
+    void colouredPaperWantsBleed()
+    {
+        QFETCH(int, background);
+        QFETCH(double, bleed);
+        QFETCH(bool, warned);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        options.color = TPrintColor::Cmyk;
+        options.bleedMillimetres = bleed;
+        QCOMPARE(!PrintBleedWarning(threeLines(), options).isEmpty(), warned);
+    }
+
     void trapOption_data()
     {
         QTest::addColumn<QStringList>("trap");
