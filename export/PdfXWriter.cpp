@@ -131,6 +131,22 @@ public:
 
     QByteArray data;
 
+    // The rich black for large solids: 60 % cyan, 40 % magenta and yellow under full black.
+    static QByteArray richBlackOperands() { return "0.6 0.4 0.4 1"; }
+
+    // Fills covering at least this rectangle are large solids.
+    QRectF page;
+    bool richBlack = false;
+
+    QByteArray solidOperands(const QColor &color, const QPainterPath &area)
+    {
+        if (richBlack && color.alpha() == 255 && std::max({color.red(), color.green(), color.blue()}) <= 40
+            && std::abs(color.red() - color.blue()) <= 8 && std::abs(color.red() - color.green()) <= 8
+            && area.boundingRect().contains(page))
+            return richBlackOperands();
+        return cmykOperands(color);
+    }
+
     QByteArray cmykOperands(const QColor &color)
     {
         const QRgb key = color.rgb();
@@ -191,7 +207,7 @@ public:
                 + number(t.dx()) + ' ' + number(t.dy()) + " cm\n";
             data += shading(*linear) + " sh\n";
         } else {
-            data += cmykOperands(fill.color) + " k\n";
+            data += solidOperands(fill.color, fill.area) + " k\n";
             path(fill.area);
             data += fillOperator(fill.area);
         }
@@ -329,8 +345,13 @@ QByteArray WritePdfX(
     const double sy = page.trimPoints.height() / page.pixels.height();
 
     Content content(document, converter);
+    const QRectF whole = QRectF(QPointF(0, 0), QSizeF(page.pixels)).adjusted(1, 1, -1, -1);
+    content.page = whole;
+    QPainterPath wholePage;
+    wholePage.addRect(QRectF(QPointF(0, 0), QSizeF(page.pixels)));
+    content.richBlack = page.richBlack;
     if (page.background.isValid()) {
-        content.data += content.cmykOperands(page.background) + " k\n0 0 " + number(media.width()) + ' '
+        content.data += content.solidOperands(page.background, wholePage) + " k\n0 0 " + number(media.width()) + ' '
             + number(media.height()) + " re\nf\n";
     }
     // Pixels from the trim box's top left corner, downwards.
@@ -354,9 +375,11 @@ QByteArray WritePdfX(
         const double trapPixels = foil.trapPoints / std::min(sx, sy);
         if (trapPixels > 0) {
             Content surround(document, converter);
+            surround.page = whole;
+            surround.richBlack = page.richBlack;
             const double bleedX = bleed / sx, bleedY = bleed / sy;
             if (page.background.isValid()) {
-                surround.data += surround.cmykOperands(page.background) + " k\n" + number(-bleedX) + ' '
+                surround.data += surround.solidOperands(page.background, wholePage) + " k\n" + number(-bleedX) + ' '
                     + number(-bleedY) + ' ' + number(page.pixels.width() + 2 * bleedX) + ' '
                     + number(page.pixels.height() + 2 * bleedY) + " re\nf\n";
             }

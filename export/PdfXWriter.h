@@ -27,6 +27,9 @@ struct TPdfXPage
     QString title;
     // Painted over the whole page, bleed included, under the fills; invalid for none (a transparent background).
     QColor background;
+    // Black that covers the whole page (the background) as a rich black of 60/40/40/100 rather than black ink alone;
+    // lines and text keep black alone.
+    bool richBlack = false;
 };
 
 struct TPdfXFoil

@@ -351,6 +351,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
         * pointsPerMillimetre;
     page.bleedPoints = options.bleedMillimetres * pointsPerMillimetre;
     page.title = titleOf(composition);
+    page.richBlack = options.richBlack;
     if (options.bleedMillimetres > 0)
         page.background = backgroundColorOf(composition, options);
     QString error;

@@ -32,6 +32,8 @@ struct TPrintExportOptions
     double bleedMillimetres = 0;
     // How far the ink around the foil spreads under its edge, in points (1/72 in).
     double trapPoints = 0.25;
+    // A CMYK PDF's black background as rich black (60/40/40/100), never its lines and text.
+    bool richBlack = false;
     // The foil plate's spot colour name.
     QString foilName = QStringLiteral("Foil");
 };

@@ -91,6 +91,9 @@ const QList<OptionSpec> &optionTable()
         {{"--foil"}, "F", "--foil F",
             "--color cmyk PDF: wreath, text or all go on a foil plate\n"
             "(spot colour Foil, overprinting, inks knocked out under it)"},
+        {{"--rich-black"}, {}, "--rich-black",
+            "--color cmyk PDF: a black background as rich black\n"
+            "(60/40/40/100), never lines and text"},
         {{"--foil-name"}, "NAME", "--foil-name NAME", "--foil: the foil plate's spot colour name (default Foil)"},
         {{"--trap"}, "WIDTH", "--trap WIDTH",
             "--foil: how far the ink around the foil spreads under its\n"
@@ -458,6 +461,14 @@ QString RenderCommandLine::templateList()
     return text;
 }
 
+bool RenderCommandLine::setRichBlack()
+{
+    if (printOptions.color != TPrintColor::Cmyk)
+        return fail(QStringLiteral("--rich-black needs PDF output with --color cmyk"));
+    printOptions.richBlack = true;
+    return true;
+}
+
 bool RenderCommandLine::parseProductionOptions(
     const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName)
 {
@@ -573,6 +584,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString bleed = given.value(QStringLiteral("--bleed"));
     const QString trap = given.value(QStringLiteral("--trap"));
     const QString foilName = given.value(QStringLiteral("--foil-name"));
+    const bool richBlack = given.contains(QStringLiteral("--rich-black"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
@@ -647,9 +659,10 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         if (!depth.isEmpty())
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
-            && parseProductionOptions(colorMode, foil, bleed, trap, foilName);
+            && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack());
     }
-    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty())
+    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
+        || richBlack)
         return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();

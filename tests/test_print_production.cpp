@@ -607,6 +607,49 @@ private slots:
         QCOMPARE(!PrintBleedWarning(threeLines(), options).isEmpty(), warned);
     }
 
+    void richBlack_data()
+    {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<int>("cyan"); // the most cyan on the page, 0..255
+        QTest::newRow("black background, rich") << int(TPrintBackground::Black) << true << 153;
+        QTest::newRow("black background, plain") << int(TPrintBackground::Black) << false << 0;
+        QTest::newRow("black lines on white, rich") << int(TPrintBackground::White) << true << 0;
+    }
+
+    // --rich-black lays 60/40/40/100 under a black background and leaves black lines and text on black alone.
+    void richBlack()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is needed (scripts/install-deps.sh)");
+        QFETCH(int, background);
+        QFETCH(bool, rich);
+        QFETCH(int, cyan);
+        Composition composition = threeLines();
+        for (CompositionLine &line : composition.lines)
+            line.color = 0;
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        options.wreathColor = QColor(Qt::black);
+        options.color = TPrintColor::Cmyk;
+        options.richBlack = rich;
+        const QString pdf = m_dir.filePath(QStringLiteral("rich.pdf"));
+        QVERIFY(ExportForPrint(composition, options, pdf).ok());
+        bool ok = false;
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r72", "-o",
+                m_dir.filePath(QStringLiteral("rich.tif")), pdf},
+            &ok);
+        QVERIFY(ok);
+        const QImage plate = inkPlate(m_dir.filePath(QStringLiteral("rich(Cyan).tif")));
+        QVERIFY(!plate.isNull());
+        int most = 0;
+        for (int y = 0; y < plate.height(); ++y) {
+            for (int x = 0; x < plate.width(); ++x)
+                most = std::max(most, ink(plate, x, y));
+        }
+        QVERIFY2(qAbs(most - cyan) <= 1, qPrintable(QString::number(most)));
+    }
+
     void trapOption_data()
     {
         QTest::addColumn<QStringList>("trap");
@@ -621,6 +664,7 @@ private slots:
         QTest::newRow("foil name") << QStringList {"--foil", "all", "--foil-name", "Silver Foil"} << 0.25;
         QTest::newRow("foil name of a process ink") << QStringList {"--foil", "all", "--foil-name", "black"} << -1.0;
         QTest::newRow("foil name without foil") << QStringList {"--foil-name", "Silver"} << -1.0;
+        QTest::newRow("rich black") << QStringList {"--rich-black"} << 0.25;
     }
 
     // --trap sets how far the ink spreads under the foil and --foil-name names its plate, with a foil only.
@@ -634,6 +678,7 @@ private slots:
             QVERIFY(qAbs(commandLine.printOptions.trapPoints - points) < 1e-9);
         if (points >= 0 && trap.contains("--foil-name"))
             QCOMPARE(commandLine.printOptions.foilName, trap.last());
+        QCOMPARE(commandLine.printOptions.richBlack, trap.contains("--rich-black"));
     }
 
     void greysOnBlackOnly_data()
