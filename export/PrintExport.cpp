@@ -488,6 +488,44 @@ QString PrintTrapWarning(const Composition &composition, const TPrintExportOptio
         .arg(qRound(100.0 * double(onPaper) / double(edge)));
 }
 
+QRectF PrintSafeZone(const TPrintExportOptions &options)
+{
+    const double margin = options.safeMarginMillimetres / MillimetresPerInch * options.size.dpi;
+    return QRectF(QPointF(0, 0), QSizeF(PrintPixelSize(options))).adjusted(margin, margin, -margin, -margin);
+}
+
+QString PrintSafeMarginWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb)
+        return QString();
+    if (options.safeMarginMillimetres <= 0 || !PrintSizeError(options.size).isEmpty())
+        return QString();
+    Composition text = composition;
+    text.wreathStyle = -1;
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    const QRectF safe = PrintSafeZone(options);
+    for (int i = 0; i < text.lineCount(); ++i) {
+        Composition line = text;
+        for (int j = 0; j < line.lineCount(); ++j) {
+            if (j != i)
+                line.lines[j].text.clear();
+        }
+        if (line.lines[i].text.trimmed().isEmpty())
+            continue;
+        QRectF ink;
+        for (const OutlineRecorder::Fill &fill : recordOutlines(line, alone)->fills())
+            ink |= fill.area.boundingRect();
+        if (!ink.isEmpty() && !safe.contains(ink)) {
+            return QStringLiteral("Line %1 comes within %2 mm of the trim, where a cut a little off may reach it: "
+                                  "keep text inside the safe zone.")
+                .arg(i + 1)
+                .arg(options.safeMarginMillimetres);
+        }
+    }
+    return QString();
+}
+
 QString PrintBleedWarning(const Composition &composition, const TPrintExportOptions &options)
 {
     if (options.color != TPrintColor::Cmyk || options.bleedMillimetres > 0)

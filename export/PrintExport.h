@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QIODevice>
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -34,6 +35,8 @@ struct TPrintExportOptions
     double trapPoints = 0.25;
     // A CMYK PDF's black background as rich black (60/40/40/100), never its lines and text.
     bool richBlack = false;
+    // Text whose ink comes nearer the trim than this is warned of (PrintSafeMarginWarning); 0 for no check.
+    double safeMarginMillimetres = 3;
     // The foil plate's spot colour name.
     QString foilName = QStringLiteral("Foil");
 };
@@ -50,6 +53,11 @@ QString PrintTrapWarning(const Composition &composition, const TPrintExportOptio
 // A warning when a coloured background (not white paper) runs to the trim of a CMYK PDF without bleed, where a cut
 // a little off leaves a white edge. Empty otherwise.
 QString PrintBleedWarning(const Composition &composition, const TPrintExportOptions &options);
+// A warning when a line's ink lies within the safe margin of the trim, where a cut a little off may reach it. Empty
+// for sizes in pixels printed in RGB (the screen's) and a margin of 0.
+QString PrintSafeMarginWarning(const Composition &composition, const TPrintExportOptions &options);
+// The safe zone in the picture's pixels: the trimmed picture less the safe margin on every side.
+QRectF PrintSafeZone(const TPrintExportOptions &options);
 // The bleed on each side in pixels at the options' dpi, rounded up to a whole pixel.
 int PrintBleedPixels(const TPrintExportOptions &options);
 

@@ -91,6 +91,9 @@ const QList<OptionSpec> &optionTable()
         {{"--foil"}, "F", "--foil F",
             "--color cmyk PDF: wreath, text or all go on a foil plate\n"
             "(spot colour Foil, overprinting, inks knocked out under it)"},
+        {{"--safe-margin"}, "L", "--safe-margin L",
+            "a size in mm or in, --color cmyk PDF: warn of text this\n"
+            "near the trim, such as 3mm (default) or 0 for no check"},
         {{"--rich-black"}, {}, "--rich-black",
             "--color cmyk PDF: a black background as rich black\n"
             "(60/40/40/100), never lines and text"},
@@ -461,6 +464,18 @@ QString RenderCommandLine::templateList()
     return text;
 }
 
+bool RenderCommandLine::setSafeMargin(const QString &text)
+{
+    const TParsed<double> parsed
+        = text.trimmed() == QLatin1String("0") ? TParsed<double> {0, {}} : ParseBleed(text, printOptions.size.dpi);
+    if (!parsed.ok() || text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
+        return fail(QStringLiteral("bad safe margin %1: expected a length such as 3mm or 0.125in").arg(text));
+    if (printOptions.size.unit == TSizeUnit::Pixels && printOptions.color == TPrintColor::Rgb)
+        return fail(QStringLiteral("--safe-margin applies to a size in mm or in, or --color cmyk PDF output"));
+    printOptions.safeMarginMillimetres = parsed.value;
+    return true;
+}
+
 bool RenderCommandLine::setRichBlack()
 {
     if (printOptions.color != TPrintColor::Cmyk)
@@ -585,6 +600,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString trap = given.value(QStringLiteral("--trap"));
     const QString foilName = given.value(QStringLiteral("--foil-name"));
     const bool richBlack = given.contains(QStringLiteral("--rich-black"));
+    const QString safeMargin = given.value(QStringLiteral("--safe-margin"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
@@ -662,7 +678,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack());
     }
     if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
-        || richBlack)
+        || richBlack || !safeMargin.isEmpty())
         return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();

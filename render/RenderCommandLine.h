@@ -86,6 +86,8 @@ private:
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
     bool parseTextFinish(const QString &name, const QString &color);
     bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
+    // --safe-margin, once the size and --color are read.
+    bool setSafeMargin(const QString &text);
     // --rich-black, once --color is read.
     bool setRichBlack();
     // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.

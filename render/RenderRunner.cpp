@@ -128,7 +128,7 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
 }
 
 // Warns once when the project's lines and gaps are too thin to print at the chosen size, when the foil's trap finds
-// paper around the foil, and when a coloured background has no bleed.
+// paper around the foil, when a coloured background has no bleed, and when text comes near the trim.
 void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
     const std::function<void(const QString &)> &warn)
 {
@@ -140,7 +140,8 @@ void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &co
         options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
     if (const QString warning = PrintThinLineWarning(composition, options); !warning.isEmpty())
         warn(QStringLiteral("warning: %1").arg(warning));
-    for (const QString &warning : {PrintTrapWarning(composition, options), PrintBleedWarning(composition, options)}) {
+    for (const QString &warning : {PrintTrapWarning(composition, options), PrintBleedWarning(composition, options),
+             PrintSafeMarginWarning(composition, options)}) {
         if (!warning.isEmpty())
             warn(QStringLiteral("warning: %1").arg(warning));
     }

@@ -650,6 +650,32 @@ private slots:
         QVERIFY2(qAbs(most - cyan) <= 1, qPrintable(QString::number(most)));
     }
 
+    void safeMargin_data()
+    {
+        QTest::addColumn<QString>("margin"); // as --safe-margin takes it; empty: the default
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("default 3 mm, the top line at the top") << QString() << true;
+        QTest::newRow("no check") << "0" << false;
+        QTest::newRow("a hair") << "0.05mm" << false;
+        QTest::newRow("a fifth of the page") << "0.6in" << true;
+    }
+
+    // Text whose ink lies within the safe margin of the trim is warned of; the batch tool takes the margin.
+    void safeMargin()
+    {
+        QFETCH(QString, margin);
+        QFETCH(bool, warned);
+        Composition composition = threeLines();
+        composition.lines[0].fontSize = 60; // fills its band up to the trim
+        QStringList arguments {"p.cva", "-o", "x.pdf", "--color", "cmyk", "--size", "75x41.5mm"};
+        if (!margin.isEmpty())
+            arguments << "--safe-margin" << margin;
+        RenderCommandLine commandLine;
+        QVERIFY2(commandLine.parse(arguments), qPrintable(commandLine.errorString));
+        const QString warning = PrintSafeMarginWarning(composition, commandLine.printOptions);
+        QVERIFY2(warning.isEmpty() != warned, qPrintable(warning));
+    }
+
     void trapOption_data()
     {
         QTest::addColumn<QStringList>("trap");
