@@ -666,7 +666,7 @@ private slots:
         QFETCH(QString, margin);
         QFETCH(bool, warned);
         Composition composition = threeLines();
-        composition.lines[0].fontSize = 60; // fills its band up to the trim
+        composition.lines[0].fontSize = 72; // fills its band up to the trim
         QStringList arguments {"p.cva", "-o", "x.pdf", "--color", "cmyk", "--size", "75x41.5mm"};
         if (!margin.isEmpty())
             arguments << "--safe-margin" << margin;
