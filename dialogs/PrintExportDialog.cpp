@@ -573,7 +573,23 @@ void TPrintExportDialog::updatePreview()
         PreviewLabel->clear();
         return;
     }
-    PreviewLabel->setPixmap(overCheckerboard(picture));
+    QPixmap shown = overCheckerboard(picture);
+    // The safe zone of a print, dashed: text outside it is warned of.
+    if (chosen.safeMarginMillimetres > 0) {
+        const bool print = chosen.size.unit != TSizeUnit::Pixels || chosen.color == TPrintColor::Cmyk;
+        const QSize pixels = PrintPixelSize(chosen);
+        if (print && problem.isEmpty() && pixels.width() > 0 && pixels.height() > 0) {
+            const QRectF zone = PrintSafeZone(chosen);
+            const QTransform scale = QTransform::fromScale(
+                double(shown.width()) / pixels.width(), double(shown.height()) / pixels.height());
+            QPainter painter(&shown);
+            QPen pen(QColor(0, 160, 220));
+            pen.setStyle(Qt::DashLine);
+            painter.setPen(pen);
+            painter.drawRect(scale.mapRect(zone));
+        }
+    }
+    PreviewLabel->setPixmap(shown);
 }
 
 void TPrintExportDialog::save()
