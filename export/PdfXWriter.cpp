@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
-#include <QPainterPathStroker>
 #include <QUuid>
 
 #include <cmath>
@@ -214,7 +213,7 @@ public:
         data += "Q\n";
     }
 
-    QByteArray resources(const QByteArray &extraColorSpaces, const QByteArray &xObjects = QByteArray()) const
+    QByteArray resources(const QByteArray &extraColorSpaces) const
     {
         QByteArray text = "<<";
         if (!m_states.isEmpty()) {
@@ -231,8 +230,6 @@ public:
         }
         if (!extraColorSpaces.isEmpty())
             text += " /ColorSpace << " + extraColorSpaces + " >>";
-        if (!xObjects.isEmpty())
-            text += " /XObject << " + xObjects + " >>";
         return text + " >>";
     }
 
@@ -305,18 +302,6 @@ QByteArray xmp(const QString &title, const QString &date, const QString &documen
     return text;
 }
 
-// The band of the given width on both sides of the area's edge, to fill with the nonzero rule. A stroke of the
-// outline rather than a difference of areas: the cost grows with the outline's length, where the boolean operations
-// of QPainterPath grow with the square of its crossings and take minutes on a small page.
-QPainterPath edgeBand(const QPainterPath &area, double width)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * width);
-    stroker.setJoinStyle(Qt::MiterJoin);
-    stroker.setCapStyle(Qt::FlatCap);
-    return stroker.createStroke(area);
-}
-
 } // namespace
 
 QByteArray WritePdfX(
@@ -357,47 +342,57 @@ QByteArray WritePdfX(
     // Pixels from the trim box's top left corner, downwards.
     content.data += number(sx) + " 0 0 " + number(-sy) + ' ' + number(bleed) + ' '
         + number(bleed + page.trimPoints.height()) + " cm\n";
-    for (const OutlineRecorder::Fill &fill : fills)
+    // With a foil the foiled elements' own colours never print: the page holds what surrounds them.
+    for (const OutlineRecorder::Fill &fill : foil.fills.isEmpty() ? fills : foil.surround)
         content.fill(fill);
 
     QByteArray colorSpaces;
-    QByteArray xObjects;
     if (!foil.fills.isEmpty()) {
-        // The process inks are knocked out under the foil; then what surrounds the foil (the page without the foiled
-        // elements) is painted again in a band inside each area's edge, the trap, so that the foil overlaps ink and
-        // no paper shows where the two are a little out of register. Where foil areas overlap, a band may lie under
-        // another area's foil: hidden ink, never paper.
-        content.data += "0 0 0 0 k\n";
-        for (const OutlineRecorder::Fill &fill : foil.fills) {
-            content.path(fill.area);
-            content.data += content.fillOperator(fill.area);
-        }
+        // The process inks are knocked out under the foil, short of its edge by the trap: there the ink around the
+        // foil (the page was painted without the foiled elements) goes on under the foil's edge, so that no paper
+        // shows where the two are a little out of register. The knockout is paper painted through a soft mask, the
+        // union of every foil area less a stroke of its outline as wide as twice the trap: each area and its stroke
+        // in a group of their own, the groups joined by the lighter of the two. Strokes and blending cost no more
+        // than the outline's length, where subtracting areas with QPainterPath grows with the square of their
+        // crossings.
         const double trapPixels = foil.trapPoints / std::min(sx, sy);
+        const double bleedX = bleed / sx, bleedY = bleed / sy;
+        const QByteArray bbox = '[' + number(-bleedX) + ' ' + number(-bleedY) + ' '
+            + number(page.pixels.width() + bleedX) + ' ' + number(page.pixels.height() + bleedY) + ']';
         if (trapPixels > 0) {
-            Content surround(document, converter);
-            surround.page = whole;
-            surround.richBlack = page.richBlack;
-            const double bleedX = bleed / sx, bleedY = bleed / sy;
-            if (page.background.isValid()) {
-                surround.data += surround.solidOperands(page.background, wholePage) + " k\n" + number(-bleedX) + ' '
-                    + number(-bleedY) + ' ' + number(page.pixels.width() + 2 * bleedX) + ' '
-                    + number(page.pixels.height() + 2 * bleedY) + " re\nf\n";
+            QByteArray areas;
+            QByteArray maskData = "/Lighter gs\n";
+            for (qsizetype i = 0; i < foil.fills.size(); ++i) {
+                const QPainterPath &area = foil.fills[i].area;
+                Content shape(document, converter);
+                shape.data = "1 g\n";
+                shape.path(area);
+                shape.data += shape.fillOperator(area);
+                shape.data += "0 G\n" + number(2 * trapPixels) + " w\n1 J\n1 j\n";
+                shape.path(area);
+                shape.data += "S\n";
+                const int group = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
+                        + " /Group << /S /Transparency /I true >> /Resources << >>",
+                    shape.data, true);
+                const QByteArray name = "/A" + QByteArray::number(i);
+                areas += ' ' + name + ' ' + QByteArray::number(group) + " 0 R";
+                maskData += name + " Do\n";
             }
-            for (const OutlineRecorder::Fill &fill : foil.surround)
-                surround.fill(fill);
-            const QByteArray bbox = '[' + number(-bleedX) + ' ' + number(-bleedY) + ' '
-                + number(page.pixels.width() + bleedX) + ' ' + number(page.pixels.height() + bleedY) + ']';
-            const int form = document.addStream(
-                " /Type /XObject /Subtype /Form /BBox " + bbox + " /Resources " + surround.resources(QByteArray()),
-                surround.data, true);
-            xObjects = "/Surround " + QByteArray::number(form) + " 0 R";
+            const int mask = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
+                    + " /Group << /S /Transparency /CS /DeviceGray >> /Resources << /ExtGState << /Lighter << "
+                      "/Type /ExtGState /BM /Lighten >> >> /XObject <<"
+                    + areas + " >> >>",
+                maskData, true);
+            const QByteArray masked = content.graphicsState(
+                "/SMask << /Type /Mask /S /Luminosity /G " + QByteArray::number(mask) + " 0 R >>");
+            content.data += "q\n" + masked + " gs\n0 0 0 0 k\n" + number(-bleedX) + ' ' + number(-bleedY) + ' '
+                + number(page.pixels.width() + 2 * bleedX) + ' ' + number(page.pixels.height() + 2 * bleedY)
+                + " re\nf\nQ\n";
+        } else {
+            content.data += "0 0 0 0 k\n";
             for (const OutlineRecorder::Fill &fill : foil.fills) {
-                content.data += "q\n";
-                content.path(edgeBand(fill.area, trapPixels));
-                content.data += "W n\n";
                 content.path(fill.area);
-                content.data += fill.area.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
-                content.data += "/Surround Do\nQ\n";
+                content.data += content.fillOperator(fill.area);
             }
         }
         const QByteArray overprint = content.graphicsState("/OP true /op true /OPM 1");
@@ -421,7 +416,7 @@ QByteArray WritePdfX(
         + ' ' + number(bleed + page.trimPoints.height()) + ']';
     document.set(pageObject,
         "<< /Type /Page /Parent " + QByteArray::number(pages) + " 0 R /MediaBox " + box + " /BleedBox " + box
-            + " /TrimBox " + trim + " /Resources " + content.resources(colorSpaces, xObjects) + " /Contents "
+            + " /TrimBox " + trim + " /Resources " + content.resources(colorSpaces) + " /Contents "
             + QByteArray::number(contents) + " 0 R >>");
     document.set(pages, "<< /Type /Pages /Kids [" + QByteArray::number(pageObject) + " 0 R] /Count 1 >>");
 

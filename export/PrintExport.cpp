@@ -175,12 +175,19 @@ TJpegTags PrintJpegTags(int quality)
 namespace {
 
 // The composition as outlines in the pixel coordinates of the file: viewBox of the SVG, page at the dpi of the PDF.
-std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, const TPrintExportOptions &options)
+// The composition's outlines; a valid paper replaces the background the options choose.
+std::unique_ptr<OutlineRecorder> recordOutlines(
+    const Composition &composition, const TPrintExportOptions &options, const QColor &paper = QColor())
 {
     const QSize pixels = PrintPixelSize(options);
     auto recorder = std::make_unique<OutlineRecorder>(pixels, options.size.dpi);
     QPainter painter(recorder.get());
-    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(pixels), options.stretch);
+    CompositionRenderOptions render = renderOptions(options);
+    if (paper.isValid()) {
+        render.background = CompositionRenderOptions::Background::Color;
+        render.backgroundColor = paper;
+    }
+    paintOnto(painter, previewOf(composition), render, QSizeF(pixels), options.stretch);
     painter.end();
     return recorder;
 }
@@ -326,7 +333,18 @@ QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPr
     const Composition part = foilPartOf(composition, options.foil);
     TPrintExportOptions alone = options;
     alone.background = TPrintBackground::Transparent;
-    return recordOutlines(part, alone)->fills();
+    const QList<OutlineRecorder::Fill> pieces = recordOutlines(part, alone)->fills();
+    // A leaf is painted in many abutting pieces (body, shade, gleam); the trap follows the edge of what they cover
+    // together, so the foil goes on as one area, their union.
+    QPainterPath covered;
+    covered.setFillRule(Qt::WindingFill);
+    for (const OutlineRecorder::Fill &piece : pieces)
+        covered.addPath(piece.area.simplified());
+    if (pieces.isEmpty())
+        return pieces;
+    OutlineRecorder::Fill whole = pieces.first();
+    whole.area = covered.simplified();
+    return {whole};
 }
 
 TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
@@ -336,7 +354,10 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
     TPdfXFoil foil;
     if (options.foil != TFoil::None) {
         foil.fills = foilFills(composition, options);
-        foil.surround = recordOutlines(surroundOf(composition, options.foil), options)->fills();
+        // The wreath picture's paper stays under the surround when the wreath itself goes on the foil.
+        const QColor paper
+            = options.background == TPrintBackground::Picture ? backgroundColorOf(composition, options) : QColor();
+        foil.surround = recordOutlines(surroundOf(composition, options.foil), options, paper)->fills();
         foil.trapPoints = options.trapPoints;
         foil.name = options.foilName;
         foil.preview = foilPreview(composition, options);
@@ -460,14 +481,20 @@ QString PrintTrapWarning(const Composition &composition, const TPrintExportOptio
     alone.background = TPrintBackground::Transparent;
     const QSize size(480, 480);
     const QImage foil = PrintPreview(foilPartOf(composition, options.foil), alone, size);
+    // The surround's own elements over the background, which is paper when it is white or none.
     const QImage surround
-        = PrintPreview(surroundOf(composition, options.foil), options, size).convertToFormat(QImage::Format_ARGB32);
+        = PrintPreview(surroundOf(composition, options.foil), alone, size).convertToFormat(QImage::Format_ARGB32);
+    const QColor background = backgroundColorOf(composition, options);
+    const bool paperBackground = !background.isValid() || background.alpha() == 0
+        || std::min({background.red(), background.green(), background.blue()}) >= 250;
     if (foil.isNull() || surround.size() != foil.size())
         return QString();
     const auto covered = [&foil](int x, int y) { return qAlpha(foil.pixel(x, y)) >= 128; };
-    const auto paper = [&surround](int x, int y) {
+    const auto paper = [&surround, paperBackground](int x, int y) {
         const QRgb rgb = surround.pixel(x, y);
-        return qAlpha(rgb) < 128 || std::min({qRed(rgb), qGreen(rgb), qBlue(rgb)}) >= 250;
+        if (qAlpha(rgb) < 128)
+            return paperBackground;
+        return std::min({qRed(rgb), qGreen(rgb), qBlue(rgb)}) >= 250;
     };
     qint64 edge = 0, onPaper = 0;
     for (int y = 1; y + 1 < foil.height(); ++y) {

@@ -134,7 +134,9 @@ void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &co
 {
     if (!commandLine.printExport)
         return;
-    const Composition composition = renderer.composition({});
+    // The composition as the pictures draw it: with the look, finish and paper the command line gives.
+    Composition composition = renderer.composition({});
+    commandLine.applyLook(&composition);
     TPrintExportOptions options = commandLine.printOptions;
     if (commandLine.hasWreathColor)
         options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
