@@ -336,14 +336,20 @@ QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPr
     const QList<OutlineRecorder::Fill> pieces = recordOutlines(part, alone)->fills();
     // A leaf is painted in many abutting pieces (body, shade, gleam); the trap follows the edge of what they cover
     // together, so the foil goes on as one area, their union.
-    QPainterPath covered;
-    covered.setFillRule(Qt::WindingFill);
+    // United pairwise, as a balanced tree: each union meets areas of about its own size.
+    QList<QPainterPath> areas;
     for (const OutlineRecorder::Fill &piece : pieces)
-        covered.addPath(piece.area.simplified());
+        areas.append(piece.area);
+    while (areas.size() > 1) {
+        QList<QPainterPath> next;
+        for (qsizetype i = 0; i < areas.size(); i += 2)
+            next.append(i + 1 < areas.size() ? areas[i].united(areas[i + 1]) : areas[i]);
+        areas = next;
+    }
     if (pieces.isEmpty())
         return pieces;
     OutlineRecorder::Fill whole = pieces.first();
-    whole.area = covered.simplified();
+    whole.area = areas.first();
     return {whole};
 }
 

@@ -675,7 +675,8 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         if (!depth.isEmpty())
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
-            && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack());
+            && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack())
+            && (safeMargin.isEmpty() || setSafeMargin(safeMargin));
     }
     if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
         || richBlack || !safeMargin.isEmpty())
