@@ -26,6 +26,11 @@
 
 namespace {
 
+ECorvantaError outOfMemoryWriting(const QString &fileName)
+{
+    return ECorvantaError(QStringLiteral("Unable to write to %1. Out of memory.").arg(fileName));
+}
+
 bool isExistingFolder(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -97,7 +102,7 @@ bool TMainForm::SaveAsActionExecute(QObject *)
     return saveProject(fileName);
 }
 
-bool TMainForm::saveProject(const QString &fileName)
+bool TMainForm::saveProjectChecked(const QString &fileName)
 {
     QString target = fileName;
     // Someone else (another window, another program) has written the document's file since this window read or
@@ -119,7 +124,25 @@ bool TMainForm::saveProject(const QString &fileName)
                 return false;
         }
     }
-    return RunGuarded([this, &target] { SaveDocument(target); });
+    return RunGuarded([this, &target] {
+        try {
+            SaveDocument(target);
+        } catch (const std::bad_alloc &) {
+            throw outOfMemoryWriting(target);
+        }
+    });
+}
+
+bool TMainForm::saveProject(const QString &fileName)
+{
+    // Memory can run out anywhere on the way (the file's identity, the document, the text): whatever the step, the
+    // message names the file the save was for.
+    try {
+        return saveProjectChecked(fileName);
+    } catch (const std::bad_alloc &) {
+        ReportException(outOfMemoryWriting(fileName));
+        return false;
+    }
 }
 
 bool TMainForm::sameFile(const QString &a, const QString &b)
@@ -137,13 +160,8 @@ bool TMainForm::sameFile(const QString &a, const QString &b)
 
 void TMainForm::SaveDocument(const QString &fileName)
 {
-    bool whole = true;
-    try {
-        // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
-        whole = readDocument().saveProject(fileName);
-    } catch (const std::bad_alloc &) {
-        throw ECorvantaError(QStringLiteral("Unable to write to %1. Out of memory.").arg(fileName));
-    }
+    // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
+    const bool whole = readDocument().saveProject(fileName);
     m_fileIdentity = FileIdentity::of(fileName);
     setDocument(fileName);
     m_undo->setClean();

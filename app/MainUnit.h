@@ -206,6 +206,7 @@ private:
     // Saves into fileName, unless someone else has written the document's file since this window read or wrote it
     // and the user then chooses another name or cancels; false when nothing was saved.
     bool saveProject(const QString &fileName);
+    bool saveProjectChecked(const QString &fileName);
     static bool sameFile(const QString &a, const QString &b);
     bool projectDropEvent(QEvent *event);
     bool loadProject(const QString &fileName);

@@ -1,6 +1,7 @@
 corvanta_add_qtest(test_main_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_layout.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_main_formatting SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_formatting.cpp LIBS corvanta_app)
-corvanta_add_qtest(test_main_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_files.cpp LIBS corvanta_app)
+corvanta_add_qtest(test_main_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_files.cpp
+                  ${CMAKE_CURRENT_LIST_DIR}/FailingAllocation.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_main_access SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_access.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_main_export SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_export.cpp LIBS corvanta_app)
 corvanta_add_qtest(test_guarded_application SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_guarded_application.cpp LIBS corvanta_app)

@@ -1,5 +1,6 @@
 // The main window's file commands: saving and opening projects, the document states, the save question, start-up
 // reopening, failures and hostile project files.
+#include "FailingAllocation.h"
 #include "FileAnswers.h"
 #include "FontMatch.h"
 #include "MainWindowFixture.h"
@@ -300,6 +301,24 @@ private Q_SLOTS:
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), bytes);
         QCOMPARE(QDir(f.dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("keep.cva")});
+    }
+
+    // Memory running out on the way to the file, wherever it does, is reported with the file's name, and the
+    // document stays modified under its old name.
+    void saveOutOfMemoryNamesTheFile()
+    {
+        const QString file = path("memory.cva");
+        saveAs(file);
+        f.edit(1)->setText(QStringLiteral("new text"));
+        QString message;
+        bool reported = false;
+        MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &message, &reported);
+        FailNextAllocation();
+        QVERIFY(!f.form->SaveActionExecute());
+        QTRY_VERIFY(reported);
+        QCOMPARE(message, QStringLiteral("Unable to write to %1. Out of memory.").arg(file));
+        QCOMPARE(f.form->DocumentName(), file + QLatin1Char('*'));
+        QVERIFY(f.form->SaveActionExecute());
     }
 
     void startupReopen_data()

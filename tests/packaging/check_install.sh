@@ -30,12 +30,22 @@ mkdir -p "$home"
 bin=$dest$prefix/bin
 before=$(ls -A "$bin")
 cp "$here/../data/render/award.cva" "$home/award.cva"
-# A sanitized build leaves the toolkit's allocations at exit to itself.
-HOME=$home XDG_CONFIG_HOME= ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' \
+# A sanitized build leaves the toolkit's allocations at exit to itself. The program goes to the virtual display
+# whatever platform the caller's environment names (widget tests run offscreen).
+HOME=$home XDG_CONFIG_HOME= QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 timeout 120 \
+  xvfb-run -a -s '-screen 0 1280x1024x24' \
   bash -c '
     "$1" "$2" & program=$!
     window=$(xdotool search --sync --onlyvisible --name "^Corvanta - " | head -n1)
-    xdotool windowfocus --sync "$window" key --clearmodifiers alt+x
+    # A key sent while the window is still settling can be lost on a busy machine: it is sent again until the
+    # program has gone.
+    for attempt in $(seq 20); do
+      xdotool windowfocus --sync "$window" key --clearmodifiers alt+x 2>/dev/null || true
+      for tick in $(seq 10); do
+        kill -0 "$program" 2>/dev/null || break 2
+        sleep 0.5
+      done
+    done
     wait "$program"' run "$bin/corvanta" "$home/award.cva"
 [ "$(ls -A "$bin")" = "$before" ] || { echo "FAIL: the program wrote into $bin: $(ls -A "$bin")" >&2; exit 1; }
 grep -q "^LastImage=$home/award.cva" "$home/.config/Corvanta/corvanta.ini" 2>/dev/null ||
