@@ -576,7 +576,7 @@ void TPrintExportDialog::updatePreview()
     QPixmap shown = overCheckerboard(picture);
     // The safe zone of a print, dashed: text outside it is warned of.
     if (chosen.safeMarginMillimetres > 0) {
-        const bool print = chosen.size.unit != TSizeUnit::Pixels || chosen.color == TPrintColor::Cmyk;
+        const bool print = chosen.color == TPrintColor::Cmyk || chosen.bleedMillimetres > 0;
         const QSize pixels = PrintPixelSize(chosen);
         if (print && problem.isEmpty() && pixels.width() > 0 && pixels.height() > 0) {
             const QRectF zone = PrintSafeZone(chosen);

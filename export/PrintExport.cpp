@@ -529,7 +529,8 @@ QRectF PrintSafeZone(const TPrintExportOptions &options)
 
 QString PrintSafeMarginWarning(const Composition &composition, const TPrintExportOptions &options)
 {
-    if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb)
+    // Only a file made for a press: a CMYK PDF, or a picture with bleed.
+    if (options.color != TPrintColor::Cmyk && options.bleedMillimetres <= 0)
         return QString();
     if (options.safeMarginMillimetres <= 0 || !PrintSizeError(options.size).isEmpty())
         return QString();

@@ -53,8 +53,8 @@ QString PrintTrapWarning(const Composition &composition, const TPrintExportOptio
 // A warning when a coloured background (not white paper) runs to the trim of a CMYK PDF without bleed, where a cut
 // a little off leaves a white edge. Empty otherwise.
 QString PrintBleedWarning(const Composition &composition, const TPrintExportOptions &options);
-// A warning when a line's ink lies within the safe margin of the trim, where a cut a little off may reach it. Empty
-// for sizes in pixels printed in RGB (the screen's) and a margin of 0.
+// A warning when a line's ink lies within the safe margin of the trim, where a cut a little off may reach it, in a
+// file made for a press (a CMYK PDF, or a picture with bleed). Empty otherwise and for a margin of 0.
 QString PrintSafeMarginWarning(const Composition &composition, const TPrintExportOptions &options);
 // The safe zone in the picture's pixels: the trimmed picture less the safe margin on every side.
 QRectF PrintSafeZone(const TPrintExportOptions &options);

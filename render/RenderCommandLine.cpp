@@ -92,8 +92,8 @@ const QList<OptionSpec> &optionTable()
             "--color cmyk PDF: wreath, text or all go on a foil plate\n"
             "(spot colour Foil, overprinting, inks knocked out under it)"},
         {{"--safe-margin"}, "L", "--safe-margin L",
-            "a size in mm or in, --color cmyk PDF: warn of text this\n"
-            "near the trim, such as 3mm (default) or 0 for no check"},
+            "--color cmyk PDF, --bleed: warn of text this near the\n"
+            "trim, such as 3mm (default) or 0 for no check"},
         {{"--rich-black"}, {}, "--rich-black",
             "--color cmyk PDF: a black background as rich black\n"
             "(60/40/40/100), never lines and text"},
@@ -470,8 +470,8 @@ bool RenderCommandLine::setSafeMargin(const QString &text)
         = text.trimmed() == QLatin1String("0") ? TParsed<double> {0, {}} : ParseBleed(text, printOptions.size.dpi);
     if (!parsed.ok() || text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
         return fail(QStringLiteral("bad safe margin %1: expected a length such as 3mm or 0.125in").arg(text));
-    if (printOptions.size.unit == TSizeUnit::Pixels && printOptions.color == TPrintColor::Rgb)
-        return fail(QStringLiteral("--safe-margin applies to a size in mm or in, or --color cmyk PDF output"));
+    if (printOptions.color != TPrintColor::Cmyk && printOptions.bleedMillimetres <= 0)
+        return fail(QStringLiteral("--safe-margin applies to --color cmyk PDF output or with --bleed"));
     printOptions.safeMarginMillimetres = parsed.value;
     return true;
 }
