@@ -72,6 +72,11 @@ void Composition::setWreathColors(TColor wreath, TColor paper, int finishCode)
     finish = finishCode > 0 && finishCode < WreathFinishCount ? WreathFinish(finishCode) : WreathFinish::Flat;
 }
 
+void Composition::setFoot(int footCode)
+{
+    foot = footCode > 0 && footCode < WreathFootCount ? WreathFoot(footCode) : WreathFoot::Apart;
+}
+
 void Composition::setTextFinish(int finishCode)
 {
     textFinish = finishCode > 0 && finishCode < WreathFinishCount ? WreathFinish(finishCode) : WreathFinish::Flat;

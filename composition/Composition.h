@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/CompositionSize.h"
+#include "composition/WreathDesign.h"
 #include "composition/WreathFinish.h"
 #include "model/CorvantaType.h"
 
@@ -62,6 +63,8 @@ struct Composition
     WreathFinish finish = WreathFinish::Flat; // a metal finish replaces the ink colour
     // A metal finish for every line's text; flat draws each line in its own colour.
     WreathFinish textFinish = WreathFinish::Flat;
+    // Where a drawn look's two branches end under the middle (the classic pictures keep theirs).
+    WreathFoot foot = WreathFoot::Apart;
     QList<CompositionLine> lines;
     // Space above the first band, in composition pixels: the top bands start this far below the canvas's top edge.
     int topMargin = 0;
@@ -77,6 +80,8 @@ struct Composition
     void setWreathColors(TColor wreath, TColor paper, int finishCode);
     // The text's finish from the value a project stores; a value outside 0..4 is flat.
     void setTextFinish(int finishCode);
+    // The feet from the value a project stores; a value outside 0..2 is apart.
+    void setFoot(int footCode);
     // The wreath is drawn in the look's own colours: a classic look then shows its picture unchanged.
     bool ownWreathColors() const
     {

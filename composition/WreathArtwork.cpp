@@ -71,10 +71,11 @@ QImage WreathArtwork::renderWreath(int drawing)
     return image;
 }
 
-void WreathArtwork::paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper)
+void WreathArtwork::paintWreath(
+    QPainter &painter, int drawing, const QBrush &ink, const QColor &paper, const std::function<void(int)> &branch)
 {
     const LaurelPainter laurel(wreathShape(), drawing == 2 ? fullStyle() : slenderStyle());
-    laurel.paint(painter, kAxis, ink, paper);
+    laurel.paint(painter, kAxis, ink, paper, branch);
 }
 
 QImage WreathArtwork::negative(const QImage &image)

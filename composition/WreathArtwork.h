@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
+
 class QPainter;
 
 // The program's laurel pictures. Drawing 1 is the slender wreath with leaves on the outer side of each stem,
@@ -19,7 +21,9 @@ public:
 
     // The branches of a drawing in the ink colour over whatever the painter's surface holds, in the 800 x 443
     // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour.
-    static void paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper);
+    // With branch given, it is called with 0 before the left branch is painted and with 1 before the right one.
+    static void paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper,
+        const std::function<void(int)> &branch = {});
 
     // The same picture pixel for pixel inverted: white on black.
     static QImage negative(const QImage &image);

@@ -51,6 +51,7 @@ CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
     render.wreath = CompositionRenderOptions::Wreath::Vector;
     render.wreathColor = options.wreathColor;
     render.textAsPaths = true;
+    render.backdrop = options.backdrop;
     switch (options.background) {
     case TPrintBackground::Transparent:
         render.background = CompositionRenderOptions::Background::Transparent;
@@ -181,8 +182,10 @@ std::unique_ptr<OutlineRecorder> recordOutlines(
 {
     const QSize pixels = PrintPixelSize(options);
     auto recorder = std::make_unique<OutlineRecorder>(pixels, options.size.dpi);
-    QPainter painter(recorder.get());
     CompositionRenderOptions render = renderOptions(options);
+    OutlineRecorder *parts = recorder.get();
+    render.part = [parts](const QString &name) { parts->setPart(name); };
+    QPainter painter(recorder.get());
     if (paper.isValid()) {
         render.background = CompositionRenderOptions::Background::Color;
         render.backgroundColor = paper;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/Composition.h"
+#include "composition/CompositionRenderer.h"
 #include "export/ExportPipeline.h"
 #include "export/ImageLibrary.h"
 #include "export/PrintProduction.h"
@@ -21,6 +22,9 @@ struct TPrintExportOptions
     TPrintFormat format = TPrintFormat::Png;
     TPrintSize size; // width, height, unit and dpi
     TPrintBackground background = TPrintBackground::Transparent;
+    // On a transparent background, where the picture will be laid: a metal's tones are picked for that backdrop (by
+    // default for the wreath's own paper).
+    CompositionRenderOptions::Backdrop backdrop = CompositionRenderOptions::Backdrop::Paper;
     QColor wreathColor; // invalid: the style's own ink
     int jpegQuality = 90; // the JPEG writer's rule: |q|, then 1..100
     // At a size of another proportion than 800:443 the laurel keeps its own, as large as fits and centred on the

@@ -74,6 +74,13 @@ const QList<OptionSpec> &optionTable()
         {{"--finish"}, "F", "--finish F",
             "the wreath's finish: flat, gold, silver, bronze, rose-gold,\n"
             "champagne, platinum or copper"},
+        {{"--foot"}, "F", "--foot F",
+            "where a drawn look's branches end under its middle: apart\n"
+            "(each at its own foot), crossed or bow (a shared bow)"},
+        {{"--backdrop"}, "B", "--backdrop B",
+            "--background transparent: dark or light, the backdrop the\n"
+            "picture will be laid on, which a metal's tones are picked\n"
+            "for (default: the wreath's own paper)"},
         {{"--text-finish"}, "F", "--text-finish F",
             "the text's finish, as --finish takes it (flat: each line\n"
             "in its own colour)"},
@@ -222,6 +229,22 @@ bool RenderCommandLine::printFormatForName(const QString &fileName, TPrintFormat
     if (!row || !row->drawn)
         return false;
     *format = row->printFormat;
+    return true;
+}
+
+bool RenderCommandLine::parseBackdrop(const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    using Backdrop = CompositionRenderOptions::Backdrop;
+    if (name.compare(QLatin1String("dark"), Qt::CaseInsensitive) == 0)
+        printOptions.backdrop = Backdrop::Dark;
+    else if (name.compare(QLatin1String("light"), Qt::CaseInsensitive) == 0)
+        printOptions.backdrop = Backdrop::Light;
+    else
+        return fail(QStringLiteral("unknown backdrop %1: expected dark or light").arg(name));
+    if (printOptions.background != TPrintBackground::Transparent)
+        return fail(QStringLiteral("--backdrop goes with a transparent background"));
     return true;
 }
 
@@ -431,6 +454,8 @@ void RenderCommandLine::applyLook(Composition *composition) const
         composition->finish = finish;
     if (hasTextFinish)
         composition->textFinish = textFinish;
+    if (hasFoot)
+        composition->foot = foot;
     if (hasTextColor) {
         for (CompositionLine &line : composition->lines)
             line.color = textColor;
@@ -601,6 +626,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString foilName = given.value(QStringLiteral("--foil-name"));
     const bool richBlack = given.contains(QStringLiteral("--rich-black"));
     const QString safeMargin = given.value(QStringLiteral("--safe-margin"));
+    const QString backdrop = given.value(QStringLiteral("--backdrop"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
@@ -617,6 +643,14 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return false;
     if (!parseTextFinish(given.value(QStringLiteral("--text-finish")), given.value(QStringLiteral("--text-color"))))
         return false;
+    if (const QString name = given.value(QStringLiteral("--foot")); !name.isEmpty()) {
+        const QStringList feet = {QStringLiteral("apart"), QStringLiteral("crossed"), QStringLiteral("bow")};
+        const int index = int(feet.indexOf(name.toLower()));
+        if (index < 0)
+            return fail(QStringLiteral("unknown foot %1: expected apart, crossed or bow").arg(name));
+        hasFoot = true;
+        foot = WreathFoot(index);
+    }
     if (!parseTableOptions(given.value(QStringLiteral("--separator")), given.value(QStringLiteral("--encoding")),
             given.value(QStringLiteral("--empty-cells"))))
         return false;
@@ -676,7 +710,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
             && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack())
-            && (safeMargin.isEmpty() || setSafeMargin(safeMargin));
+            && (safeMargin.isEmpty() || setSafeMargin(safeMargin)) && parseBackdrop(backdrop);
     }
     if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
         || richBlack || !safeMargin.isEmpty())
@@ -685,7 +719,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
     for (const auto &[given, option] : {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(balance, "--balance"),
              std::pair(printOptions.stretch, "--stretch"), std::pair(!background.isEmpty(), "--background"),
-             std::pair(unitSize, "--size with a unit")}) {
+             std::pair(!backdrop.isEmpty(), "--backdrop"), std::pair(unitSize, "--size with a unit")}) {
         if (!given)
             continue;
         if (options.format == TExportOptions::Jpeg)

@@ -64,6 +64,9 @@ public:
     TColor paperColor = 0;
     bool hasFinish = false;
     WreathFinish finish = WreathFinish::Flat;
+    // --foot: replaces the project's feet in every format.
+    bool hasFoot = false;
+    WreathFoot foot = WreathFoot::Apart;
     // --text-finish: replaces the project's text finish in every format.
     bool hasTextFinish = false;
     WreathFinish textFinish = WreathFinish::Flat;
@@ -85,6 +88,8 @@ private:
     bool fail(const QString &message);
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
     bool parseTextFinish(const QString &name, const QString &color);
+    // --backdrop, once the print options are read.
+    bool parseBackdrop(const QString &name);
     bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
     // --safe-margin, once the size and --color are read.
     bool setSafeMargin(const QString &text);
