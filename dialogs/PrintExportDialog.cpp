@@ -301,6 +301,8 @@ TPrintExportOptions TPrintExportDialog::options() const
         result.foil = TFoil(qBound(0, FoilComboBox->currentIndex(), 3));
     if (FormatTakesBleed(result.format, result.color))
         result.bleedMillimetres = BleedSpinBox->value();
+    if (result.foil != TFoil::None)
+        result.trapPoints = TrapSpinBox->value();
     return result;
 }
 
@@ -319,6 +321,14 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     BleedSpinBox->setDecimals(1);
     BleedSpinBox->setSingleStep(0.5);
     BleedSpinBox->setSuffix(QStringLiteral(" mm"));
+    TrapSpinBox = new QDoubleSpinBox(this);
+    TrapSpinBox->setObjectName(QStringLiteral("TrapSpinBox"));
+    TrapSpinBox->setRange(0, PrintMaxTrapPoints);
+    TrapSpinBox->setDecimals(2);
+    TrapSpinBox->setSingleStep(0.05);
+    TrapSpinBox->setSuffix(QStringLiteral(" pt"));
+    TrapSpinBox->setValue(TPrintExportOptions().trapPoints);
+    TrapSpinBox->setToolTip(QStringLiteral("How far the ink around the foil spreads under its edge"));
     ThinLineLabel = new QLabel(this);
     ThinLineLabel->setObjectName(QStringLiteral("ThinLineLabel"));
     ThinLineLabel->setWordWrap(true);
@@ -328,12 +338,14 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     auto *form = new QFormLayout(box);
     form->addRow(QStringLiteral("Colour:"), ColorModeComboBox);
     form->addRow(QStringLiteral("Foil:"), FoilComboBox);
+    form->addRow(QStringLiteral("Trap:"), TrapSpinBox);
     form->addRow(QStringLiteral("Bleed:"), BleedSpinBox);
     form->addRow(ThinLineLabel);
     const auto changed = [this] { updatePreview(); };
     connect(ColorModeComboBox, &QComboBox::currentIndexChanged, this, changed);
     connect(FoilComboBox, &QComboBox::currentIndexChanged, this, changed);
     connect(BleedSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(TrapSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     return box;
 }
 
@@ -349,9 +361,13 @@ void TPrintExportDialog::updatePrintChoices()
     ColorModeComboBox->setEnabled(cmyk);
     FoilComboBox->setEnabled(FormatTakesFoil(format, color));
     BleedSpinBox->setEnabled(FormatTakesBleed(format, color));
+    TrapSpinBox->setEnabled(FormatTakesFoil(format, color) && FoilComboBox->currentIndex() > 0);
     QString warning;
     try {
-        warning = PrintThinLineWarning(m_composition, options());
+        const TPrintExportOptions chosen = options();
+        QStringList warnings {PrintThinLineWarning(m_composition, chosen), PrintTrapWarning(m_composition, chosen)};
+        warnings.removeAll(QString());
+        warning = warnings.join(QLatin1Char('\n'));
     } catch (const std::exception &) {
         warning.clear();
     }
@@ -596,7 +612,23 @@ void TPrintExportDialog::updatePreview()
         PreviewLabel->clear();
         return;
     }
-    PreviewLabel->setPixmap(overCheckerboard(picture));
+    QPixmap shown = overCheckerboard(picture);
+    // The safe zone of a print, dashed: text outside it is warned of.
+    if (chosen.safeMarginMillimetres > 0) {
+        const bool print = chosen.color == TPrintColor::Cmyk || chosen.bleedMillimetres > 0;
+        const QSize pixels = PrintPixelSize(chosen);
+        if (print && problem.isEmpty() && pixels.width() > 0 && pixels.height() > 0) {
+            const QRectF zone = PrintSafeZone(chosen);
+            const QTransform scale = QTransform::fromScale(
+                double(shown.width()) / pixels.width(), double(shown.height()) / pixels.height());
+            QPainter painter(&shown);
+            QPen pen(QColor(0, 160, 220));
+            pen.setStyle(Qt::DashLine);
+            painter.setPen(pen);
+            painter.drawRect(scale.mapRect(zone));
+        }
+    }
+    PreviewLabel->setPixmap(shown);
 }
 
 void TPrintExportDialog::save()

@@ -61,6 +61,7 @@ public:
     QComboBox *ColorModeComboBox = nullptr;
     QComboBox *FoilComboBox = nullptr;
     QDoubleSpinBox *BleedSpinBox = nullptr;
+    QDoubleSpinBox *TrapSpinBox = nullptr;
     QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it

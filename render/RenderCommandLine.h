@@ -91,8 +91,13 @@ private:
     // --backdrop, once the print options are read.
     bool parseBackdrop(const QString &name);
     bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
-    // --color, --foil and --bleed, once the print options are read.
-    bool parseProductionOptions(const QString &color, const QString &foil, const QString &bleed);
+    // --safe-margin, once the size and --color are read.
+    bool setSafeMargin(const QString &text);
+    // --rich-black, once --color is read.
+    bool setRichBlack();
+    // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.
+    bool parseProductionOptions(
+        const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,
         const QString &dpi, const QString &background, const QString &color);
 };
