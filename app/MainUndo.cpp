@@ -189,13 +189,7 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
 void TMainForm::showLine(int index, const CompositionLine &line)
 {
     TDataObject *record = FLines[size_t(index)].get();
-    record->FontName = line.fontName;
-    record->FontSize = line.fontSize;
-    record->FontColor = line.color;
-    record->FontStyle = line.style;
-    record->Underline = line.style.testFlag(fsUnderline);
-    record->LetterSpacing = line.letterSpacing;
-    record->Capitals = line.capitals;
+    line.formatRecord(record);
     record->TextLabel->ShowLine(line);
 }
 

@@ -20,6 +20,17 @@ CompositionLine CompositionLine::fromRecord(const TLineRecord &record)
     return line;
 }
 
+void CompositionLine::formatRecord(TLineRecord *record) const
+{
+    record->FontName = fontName;
+    record->FontSize = fontSize;
+    record->FontColor = color;
+    record->FontStyle = style;
+    record->Underline = style.testFlag(fsUnderline);
+    record->LetterSpacing = letterSpacing;
+    record->Capitals = capitals;
+}
+
 bool CompositionLine::operator==(const CompositionLine &other) const
 {
     return text == other.text && fontName == other.fontName && fontSize == other.fontSize && color == other.color

@@ -30,6 +30,8 @@ struct CompositionLine
     // A line as a record of the project file or of the window holds it: its label's caption and height, and the
     // record's formatting.
     static CompositionLine fromRecord(const TLineRecord &record);
+    // Gives a record this line's formatting (not its caption or height, which its label keeps).
+    void formatRecord(TLineRecord *record) const;
 
     bool operator==(const CompositionLine &other) const;
     bool operator!=(const CompositionLine &other) const { return !(*this == other); }

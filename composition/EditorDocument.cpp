@@ -42,13 +42,7 @@ DocumentLineRecords recordsFor(const QList<CompositionLine> &lines)
         auto record = std::make_unique<DocumentLineRecord>();
         record->SetLabelCaption(line.text);
         record->SetLabelHeight(line.bandHeight);
-        record->FontName = line.fontName;
-        record->FontSize = line.fontSize;
-        record->FontColor = line.color;
-        record->FontStyle = line.style;
-        record->Underline = line.style.testFlag(fsUnderline);
-        record->LetterSpacing = line.letterSpacing;
-        record->Capitals = line.capitals;
+        line.formatRecord(record.get());
         records.push_back(std::move(record));
     }
     return records;
