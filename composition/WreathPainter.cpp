@@ -40,6 +40,21 @@ QPointF perpendicular(const QPointF &v)
     return QPointF(-v.y(), v.x());
 }
 
+// A ribbon's tail of width w from start, curving through control to a notched end; along is the direction from
+// control to end and n its normal.
+QPainterPath ribbonTailOutline(
+    const QPointF &start, const QPointF &control, const QPointF &end, const QPointF &along, const QPointF &n, double w)
+{
+    QPainterPath path;
+    path.moveTo(start + n * (w * 0.3));
+    path.quadTo(control + n * (w * 0.5), end + n * (w * 0.5) + along * (w * 0.2));
+    path.lineTo(end - along * (w * 0.45));
+    path.lineTo(end - n * (w * 0.5) + along * (w * 0.2));
+    path.quadTo(control - n * (w * 0.5), start - n * (w * 0.3));
+    path.closeSubpath();
+    return path;
+}
+
 // A smooth curve through the points: quadratic pieces between the midpoints, so that it keeps to the polygon's
 // shape without corners. The first and last points are reached exactly (a leaf's base and tip stay sharp).
 void smoothTo(QPainterPath &path, const QVector<QPointF> &points, bool move)
@@ -884,12 +899,7 @@ void WreathPainter::addTie()
         const QPointF along = UnitVector(end - control);
         const QPointF n = perpendicular(along);
         Shape tail;
-        tail.path.moveTo(start + n * (w * 0.3));
-        tail.path.quadTo(control + n * (w * 0.5), end + n * (w * 0.5) + along * (w * 0.2));
-        tail.path.lineTo(end - along * (w * 0.45));
-        tail.path.lineTo(end - n * (w * 0.5) + along * (w * 0.2));
-        tail.path.quadTo(control - n * (w * 0.5), start - n * (w * 0.3));
-        tail.path.closeSubpath();
+        tail.path = ribbonTailOutline(start, control, end, along, n, w);
         tail.rim = std::max(0.6, w * 0.1);
         // In a metal, the half of the ribbon along one edge turns from the light: it is folded lengthwise.
         QPainterPath halves[2];
@@ -928,12 +938,7 @@ void WreathPainter::addBow()
         const QPointF along = UnitVector(end - control);
         const QPointF n = perpendicular(along);
         const double w = 6.5 * k;
-        tail.path.moveTo(start + n * (w * 0.3));
-        tail.path.quadTo(control + n * (w * 0.5), end + n * (w * 0.5) + along * (w * 0.2));
-        tail.path.lineTo(end - along * (w * 0.45));
-        tail.path.lineTo(end - n * (w * 0.5) + along * (w * 0.2));
-        tail.path.quadTo(control - n * (w * 0.5), start - n * (w * 0.3));
-        tail.path.closeSubpath();
+        tail.path = ribbonTailOutline(start, control, end, along, n, w);
         tail.rim = std::max(0.6, w * 0.12);
         // In a metal the tail hangs in the knot's shadow.
         tail.shade[0] = tail.shade[1] = tail.path;
