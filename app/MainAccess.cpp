@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -48,8 +49,10 @@ QChar menuLetter(const QMenu *menu)
 void TMainForm::describeControls()
 {
     describe(ImagePanel, QStringLiteral("Laurel"),
-        QStringLiteral("The laurel as it will be exported. Click a line to select it, turn the mouse wheel over a "
-                       "line to change its size, drag the bars between lines to set their heights."));
+        QStringLiteral(
+            "The laurel as it will be exported. Click a line to select it, turn the mouse wheel over a "
+            "line to change its size, drag the bars between lines to set their heights and the top edge to move "
+            "the lines down."));
     describe(OptionsGroupBox, QStringLiteral("General Options"), QString());
     describe(HeaderGroupBox, QStringLiteral("Individual Font Options"), QString());
     describe(MasterFontCheckBox, QString(), QStringLiteral("Set every line in the master font"));
@@ -73,11 +76,20 @@ void TMainForm::describeControls()
     describe(SingleFontStyleComboBox, QStringLiteral("Style"),
         QStringLiteral("Regular, italic, bold or bold italic for the selected line"));
     describe(SingleUnderlineCheckBox, QString(), QStringLiteral("Underline the selected line"));
+    describe(SingleLetterSpacingSpinEdit, QStringLiteral("Letter Spacing"),
+        QStringLiteral("Space added between the letters of the selected line, in thousandths of its size (-100 to "
+                       "1000); spaced capitals read best at 100 to 200"));
+    describe(SingleAllCapsButton, QStringLiteral("All Capitals"),
+        QStringLiteral("Set the selected line in capitals, whatever case it is typed in"));
+    describe(SingleSmallCapsButton, QStringLiteral("Small Capitals"),
+        QStringLiteral("Set the selected line's small letters as small capitals"));
+    describe(TopMarginSplitter, QStringLiteral("Top margin"),
+        QStringLiteral("Drag to move every line down from the top of the laurel"));
 
     // The labels in front of the lists name them for assistive technology too.
-    const std::pair<const char *, QWidget *> buddies[]
-        = {{"Label1", LineCountComboBox}, {"Label2", SingleFontComboBox}, {"Label3", SingleFontSizeSpinEdit},
-            {"Label4", SingleColorComboBox}, {"Label5", SingleFontStyleComboBox}, {"Label16", LeaveStyleComboBox}};
+    const std::pair<const char *, QWidget *> buddies[] = {{"Label1", LineCountComboBox}, {"Label2", SingleFontComboBox},
+        {"Label3", SingleFontSizeSpinEdit}, {"Label4", SingleColorComboBox}, {"Label5", SingleFontStyleComboBox},
+        {"Label16", LeaveStyleComboBox}, {"LetterSpacingLabel", SingleLetterSpacingSpinEdit}};
     for (const auto &[name, buddy] : buddies) {
         if (auto *label = findChild<QLabel *>(QLatin1String(name)))
             label->setBuddy(buddy);

@@ -114,7 +114,8 @@ void TMainForm::OptionsActionExecute(QObject *)
 void TMainForm::WreathActionExecute(QObject *)
 {
     EditorDocument after = readDocument();
-    WreathChoice choice {after.wreathStyle, after.wreathColor, after.paperColor, after.wreathFinish, after.textFinish};
+    WreathChoice choice {
+        after.wreathStyle, after.wreathColor, after.paperColor, after.wreathFinish, after.textFinish, after.wreathFoot};
     const WreathChoice before = choice;
     bool chosen = false;
     RunGuarded([&] { chosen = ShowWreathDialog(this, ShownComposition(), choice); });
@@ -125,6 +126,7 @@ void TMainForm::WreathActionExecute(QObject *)
     after.paperColor = choice.paperColor;
     after.wreathFinish = choice.finish;
     after.textFinish = choice.textFinish;
+    after.wreathFoot = choice.foot;
     applyCommandEdit(after, QStringLiteral("Wreath"));
 }
 

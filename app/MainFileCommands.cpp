@@ -8,6 +8,7 @@
 #include "controls/FileDialogs.h"
 #include "controls/FontComboBox.h"
 #include "controls/TextLabel.h"
+#include "dialogs/TemplateGallery.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
@@ -199,6 +200,33 @@ void TMainForm::OpenDocument(const QString &fileName)
     addRecentProject(fileName);
     EnvOptions.LastImage = fileName;
     RunGuarded([] { SaveEnvOptions(); });
+}
+
+void TMainForm::NewFromTemplateActionExecute(QObject *)
+{
+    if (!QuerySaveChanges())
+        return;
+    QString chosen;
+    RunGuarded([this, &chosen] {
+        TTemplateGalleryDialog gallery(ProjectTemplates(), this);
+        if (gallery.exec() == QDialog::Accepted)
+            chosen = gallery.ChosenPath();
+    });
+    if (!chosen.isEmpty())
+        OpenAsUntitled(chosen);
+}
+
+bool TMainForm::OpenAsUntitled(const QString &fileName)
+{
+    ++m_historyBlocked;
+    const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
+    if (!loadProject(fileName))
+        return false;
+    // A new document: saving asks for a name, so the file it came from is never written.
+    m_fileIdentity = FileIdentity();
+    setDocument(QString());
+    resetHistory();
+    return true;
 }
 
 bool TMainForm::loadProject(const QString &fileName)

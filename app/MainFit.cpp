@@ -73,8 +73,10 @@ void TMainForm::BalanceLinesActionExecute(QObject *)
 {
     Composition composition = ShownComposition();
     composition.layout = Composition::Layout::Preview;
-    const QList<int> heights = BalancedBandHeights(composition);
+    const BalancedLayout balanced = BalanceBands(composition);
+    const QList<int> &heights = balanced.heights;
     EditorDocument after = readDocument();
+    after.topMargin = balanced.topMargin;
     const int count = int(qMin(after.lines.size(), heights.size()));
     for (int k = 0; k < count; ++k) {
         if (k != count - 2)

@@ -10,7 +10,10 @@
 #include "controls/SpinEdit.h"
 #include "controls/TextLabel.h"
 #include "model/ColorTable.h"
+#include "model/CorvantaImageUnit.h"
 #include "model/CorvantaLib.h"
+
+#include <QToolButton>
 
 #include <limits>
 
@@ -87,6 +90,9 @@ void TMainForm::ShowLineProperties()
     SingleColorComboBox->ShowColor(line->FontColor);
     SingleFontStyleComboBox->SetItemIndex(styleIndexOf(line->FontStyle));
     SingleUnderlineCheckBox->SetChecked(line->Underline);
+    SingleLetterSpacingSpinEdit->SetValue(line->LetterSpacing);
+    SingleAllCapsButton->setChecked(line->Capitals == 1);
+    SingleSmallCapsButton->setChecked(line->Capitals == 2);
 }
 
 void TMainForm::FocusLineEdit(int n)
@@ -270,6 +276,35 @@ void TMainForm::SingleColorComboBoxChange(QObject *)
     EditorDocument next = m_document;
     next.lines[k].color = SingleColorComboBox->ItemColor(index);
     editDocument(std::move(next), {QStringLiteral("Color"), EditStep::Other, k + 1});
+}
+
+void TMainForm::SingleLetterSpacingSpinEditChange(QObject *)
+{
+    // Shown from the document while code sets it: only the user's change is an edit.
+    if (!editsDocument())
+        return;
+    const int k = currentLineIndex();
+    const int spacing = qBound(MinLetterSpacing, SingleLetterSpacingSpinEdit->Value(), MaxLetterSpacing);
+    EditorDocument next = m_document;
+    next.lines[k].letterSpacing = spacing;
+    editDocument(std::move(next), {QStringLiteral("Letter Spacing"), EditStep::LetterSpacing, k + 1});
+}
+
+void TMainForm::SingleCapitalsButtonClick(QObject *Sender)
+{
+    // The two buttons exclude each other; neither checked sets the line as typed.
+    const bool small = Sender == SingleSmallCapsButton;
+    auto *clicked = small ? SingleSmallCapsButton : SingleAllCapsButton;
+    const int capitals = clicked->isChecked() ? (small ? 2 : 1) : 0;
+    const int k = currentLineIndex();
+    if (!editsDocument() || k < 0) {
+        ShowLineProperties();
+        return;
+    }
+    (small ? SingleAllCapsButton : SingleSmallCapsButton)->setChecked(false);
+    EditorDocument next = m_document;
+    next.lines[k].capitals = capitals;
+    editDocument(std::move(next), {QStringLiteral("Capitals"), EditStep::Other, k + 1});
 }
 
 void TMainForm::MasterFontCheckBoxClick(QObject *)

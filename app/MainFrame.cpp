@@ -8,11 +8,13 @@
 #include "controls/ComboBox.h"
 #include "controls/Edit.h"
 #include "controls/FontComboBox.h"
+#include "controls/LineSplitter.h"
 #include "controls/RadioButton.h"
 #include "controls/SpinEdit.h"
 #include "controls/TextLabel.h"
 #include "controls/WindowFont.h"
 #include "dialogs/DialogTips.h"
+#include "model/CorvantaImageUnit.h"
 #include "model/CorvantaLib.h"
 #include "model/RecoveryStore.h"
 
@@ -30,6 +32,7 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QWheelEvent>
 
@@ -81,6 +84,37 @@ QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent, 
     label->setObjectName(name);
     label->setGeometry(geometry);
     return label;
+}
+
+// The small pictures of the type controls, drawn in the window's text colour: two capital Ts (the second a small
+// capital when small), or "VA" over a double arrow for letter spacing.
+QPixmap typeIcon(const QWidget *owner, const QString &what)
+{
+    const qreal ratio = owner->devicePixelRatioF();
+    QPixmap pixmap(QSize(22, 18) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = owner->palette().color(QPalette::ButtonText);
+    painter.setPen(ink);
+    QFont font = owner->font();
+    font.setBold(true);
+    const auto letter = [&](qreal x, int pixels, const QString &text) {
+        font.setPixelSize(pixels);
+        painter.setFont(font);
+        painter.drawText(QPointF(x, 14), text);
+    };
+    if (what == QLatin1String("spacing")) {
+        letter(3, 11, QStringLiteral("VA"));
+        painter.drawLine(QPointF(2, 16.5), QPointF(20, 16.5));
+        painter.drawLine(QPointF(2, 16.5), QPointF(5, 14.5));
+        painter.drawLine(QPointF(20, 16.5), QPointF(17, 14.5));
+    } else {
+        letter(2, 14, QStringLiteral("T"));
+        letter(11, what == QLatin1String("small") ? 10 : 14, QStringLiteral("T"));
+    }
+    return pixmap;
 }
 
 template <typename Control> Control *place(Control *control, const QString &name, const QRect &geometry)
@@ -135,6 +169,16 @@ void TMainForm::createControls()
 
     ImagePanel = place(new TImagePanel(client), QStringLiteral("ImagePanel"), QRect(6, 7, 802, 445));
     ImagePanel->setAutoFillBackground(true);
+    // Docked before every line, so that the first band starts below it.
+    TopMarginSpace = new QWidget(ImagePanel);
+    TopMarginSpace->setObjectName(QStringLiteral("TopMarginSpace"));
+    TopMarginSpace->setAttribute(Qt::WA_TransparentForMouseEvents);
+    TopMarginSpace->resize(ImagePanel->width(), 0);
+    ImagePanel->Dock(TopMarginSpace, TDock::Top);
+    TopMarginSplitter = new TLineSplitter(ImagePanel);
+    TopMarginSplitter->setObjectName(QStringLiteral("TopMarginSplitter"));
+    TopMarginSplitter->SetMoveRange([this] { return topMarginMoveRange(); });
+    connect(TopMarginSplitter, &TLineSplitter::Moved, this, [this](int delta) { topMarginMoved(delta); });
     for (int i = 0; i < WreathLookCount; ++i) {
         auto *image = place(new QLabel(ImagePanel), QStringLiteral("LeavesImage%1").arg(i + 1), QRect(1, 1, 800, 443));
         // Drawn looks get their picture when shown (ShowLeavesStyle).
@@ -217,6 +261,27 @@ void TMainForm::createControls()
     SingleFontStyleComboBox->SetItemIndex(0);
     SingleUnderlineCheckBox = place(new TCheckBox(QStringLiteral("Underline"), HeaderGroupBox),
         QStringLiteral("SingleUnderlineCheckBox"), QRect(89, 151, 119, 21));
+    // Letter spacing beside the size, the capitals beside Underline.
+    auto *spacingIcon = place(new QLabel(HeaderGroupBox), QStringLiteral("LetterSpacingLabel"), QRect(166, 64, 24, 18));
+    spacingIcon->setPixmap(typeIcon(HeaderGroupBox, QStringLiteral("spacing")));
+    SingleLetterSpacingSpinEdit
+        = place(new TSpinEdit(HeaderGroupBox), QStringLiteral("SingleLetterSpacingSpinEdit"), QRect(194, 60, 70, 26));
+    SingleLetterSpacingSpinEdit->SetLimits(MinLetterSpacing, MaxLetterSpacing);
+    SingleLetterSpacingSpinEdit->setSingleStep(10);
+    SingleLetterSpacingSpinEdit->SetValue(0);
+    const auto capsButton = [this](const QString &name, const QString &icon) {
+        auto *button = new QToolButton(HeaderGroupBox);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        button->setIcon(QIcon(typeIcon(HeaderGroupBox, icon)));
+        button->setIconSize(QSize(22, 18));
+        return button;
+    };
+    SingleAllCapsButton = capsButton(QStringLiteral("SingleAllCapsButton"), QStringLiteral("all"));
+    SingleAllCapsButton->setGeometry(211, 150, 26, 24);
+    SingleSmallCapsButton = capsButton(QStringLiteral("SingleSmallCapsButton"), QStringLiteral("small"));
+    SingleSmallCapsButton->setGeometry(238, 150, 26, 24);
 
     connect(SingleFontComboBox, &TComboBox::Change, this, [this] { SingleFontComboBoxChange(SingleFontComboBox); });
     connect(SingleFontSizeSpinEdit, &TSpinEdit::Change, this,
@@ -226,6 +291,12 @@ void TMainForm::createControls()
     connect(SingleUnderlineCheckBox, &TCheckBox::Click, this,
         [this] { SingleUnderlineCheckBoxClick(SingleUnderlineCheckBox); });
     connect(SingleColorComboBox, &TComboBox::Change, this, [this] { SingleColorComboBoxChange(SingleColorComboBox); });
+    connect(SingleLetterSpacingSpinEdit, &TSpinEdit::Change, this,
+        [this] { SingleLetterSpacingSpinEditChange(SingleLetterSpacingSpinEdit); });
+    connect(
+        SingleAllCapsButton, &QToolButton::clicked, this, [this] { SingleCapitalsButtonClick(SingleAllCapsButton); });
+    connect(SingleSmallCapsButton, &QToolButton::clicked, this,
+        [this] { SingleCapitalsButtonClick(SingleSmallCapsButton); });
     connect(MasterFontCheckBox, &TCheckBox::Click, this, [this] { MasterFontCheckBoxClick(MasterFontCheckBox); });
     connect(MasterFontComboBox, &TComboBox::Change, this, [this] { MasterFontComboBoxChange(MasterFontComboBox); });
     connect(MasterColorCheckBox, &TCheckBox::Click, this, [this] { MasterColorCheckBoxClick(MasterColorCheckBox); });
@@ -251,7 +322,10 @@ void TMainForm::setTabOrders()
     setTabOrder(SingleFontSizeSpinEdit, SingleColorComboBox);
     setTabOrder(SingleColorComboBox, SingleFontStyleComboBox);
     setTabOrder(SingleFontStyleComboBox, SingleUnderlineCheckBox);
-    setTabOrder(SingleUnderlineCheckBox, MasterFontCheckBox);
+    setTabOrder(SingleUnderlineCheckBox, SingleLetterSpacingSpinEdit);
+    setTabOrder(SingleLetterSpacingSpinEdit, SingleAllCapsButton);
+    setTabOrder(SingleAllCapsButton, SingleSmallCapsButton);
+    setTabOrder(SingleSmallCapsButton, MasterFontCheckBox);
     setTabOrder(MasterFontCheckBox, MasterFontComboBox);
     setTabOrder(MasterFontComboBox, MasterColorCheckBox);
     setTabOrder(MasterColorCheckBox, MasterColorComboBox);
@@ -559,6 +633,9 @@ void TMainForm::createActions()
     const Command commands[] = {
         {&NewAction, "NewAction", "New", FileMenu, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_N)}, "document-new",
             nullptr, "Start a new three-line laurel", [this] { NewActionExecute(NewAction); }, {}},
+        {&NewFromTemplateAction, "NewFromTemplateAction", "New from Template...", FileMenu, nullptr, {}, nullptr,
+            nullptr, "Start a new laurel from a professionally set template",
+            [this] { NewFromTemplateActionExecute(NewFromTemplateAction); }, {}},
         {&OpenAction, "OpenAction", "Open...", FileMenu, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_O)}, "document-open",
             "open", "Open a project", [this] { OpenActionExecute(OpenAction); }, {}},
         {nullptr, "OpenRecent1", "Open Recent", FileMenu, nullptr, {}, nullptr, nullptr, nullptr, {}, {}},

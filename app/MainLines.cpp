@@ -90,6 +90,7 @@ void TMainForm::BuildLines()
             added->SetLabelHeight(line.bandHeight);
     }
     refreshTextFinish(m_document.wreathStyle);
+    placeTopMarginHandle();
     describeCanvas();
 }
 
@@ -107,6 +108,9 @@ void TMainForm::LineCountComboBoxChange(QObject *)
 {
     if (PreviewAction->isChecked())
         PreviewAction->setChecked(false);
+    // Lines built afresh start at the top, as in a new window; a document being shown sets its own margin.
+    if (m_historyBlocked == 0)
+        ImagePanel->SetChildHeight(TopMarginSpace, 0);
     BuildLines();
     EnableLineEdits();
     SelectLine(1);
@@ -130,6 +134,7 @@ void TMainForm::PreviewActionExecute(QObject *)
         record->SetLabelHeight(record->LabelHeight() + (preview ? growth : -growth));
     }
     ImagePanel->Realign();
+    placeTopMarginHandle();
 }
 
 TDataObject *TMainForm::lineOfLabel(const TTextLabel *label) const
@@ -164,4 +169,41 @@ void TMainForm::splitterMoved(TDataObject *record, int delta)
     record->SetLabelHeight(record->LabelHeight() + (bottom ? -delta : delta));
     // The heights are saved with the project: a drag is an edit like any other.
     MarkModified();
+}
+
+void TMainForm::showTopMargin(int margin)
+{
+    ImagePanel->SetChildHeight(TopMarginSpace, qBound(0, margin, Composition::MaxBandHeight));
+    placeTopMarginHandle();
+}
+
+void TMainForm::placeTopMarginHandle()
+{
+    // The bar lies over the margin's last rows; a margin too low to hold it leaves an unseen handle over the first
+    // band's top edge. The preview shows no bars.
+    const int margin = TopMarginSpace->height();
+    TopMarginSplitter->setGeometry(
+        0, qMax(0, margin - TLineSplitter::BarHeight), ImagePanel->width(), TLineSplitter::BarHeight);
+    TopMarginSplitter->SetBarShown(margin >= TLineSplitter::BarHeight);
+    TopMarginSplitter->setVisible(!PreviewAction->isChecked());
+    TopMarginSplitter->raise();
+}
+
+std::pair<int, int> TMainForm::topMarginMoveRange() const
+{
+    // Up to the canvas's top edge, down until the fill line is down to 10 pixels.
+    const TTextLabel *fill = FLines.size() >= 2 ? FLines[FLines.size() - 2]->TextLabel : nullptr;
+    const int fillHeight = fill ? fill->height() : 0;
+    return {-TopMarginSpace->height(), qMax(0, fillHeight - MinBandHeight)};
+}
+
+void TMainForm::topMarginMoved(int delta)
+{
+    const auto range = topMarginMoveRange();
+    delta = qBound(range.first, delta, range.second);
+    if (delta == 0 || !FLinesCreated || FLines.empty())
+        return;
+    EditorDocument after = readDocument();
+    after.topMargin = qMax(0, after.topMargin + delta);
+    applyCommandEdit(after, QStringLiteral("Top Margin"));
 }

@@ -48,12 +48,17 @@ public:
     {
     }
 
-    int id() const override { return m_kind == EditStep::Typing || m_kind == EditStep::FontSize ? int(m_kind) : -1; }
+    int id() const override
+    {
+        return m_kind == EditStep::Typing || m_kind == EditStep::FontSize || m_kind == EditStep::LetterSpacing
+            ? int(m_kind)
+            : -1;
+    }
 
     bool mergeWith(const QUndoCommand *other) override
     {
         const auto *next = static_cast<const EditCommand *>(other);
-        if (next->m_line != m_line || (m_kind == EditStep::FontSize && next->m_time - m_time > SizeBurstMs))
+        if (next->m_line != m_line || (m_kind != EditStep::Typing && next->m_time - m_time > SizeBurstMs))
             return false;
         m_after = next->m_after;
         m_time = next->m_time;
@@ -110,6 +115,7 @@ EditorDocument TMainForm::readDocument() const
     if (masterColorIndex >= 0 && masterColorIndex != MasterColorComboBox->CustomIndex())
         document.masterColor = MasterColorComboBox->ItemColor(masterColorIndex);
     document.wreathStyle = LeaveStyleComboBox->ItemIndex();
+    document.topMargin = TopMarginSpace->height();
     for (int k = 0; k < EditorDocument::MaxLines; ++k)
         document.editTexts[size_t(k)] = LineEdit[k]->Text();
     const Composition::Layout layout
@@ -158,6 +164,7 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
     MasterFontComboBox->SetItemIndex(qMax(0, MasterFontComboBox->IndexOfFont(document.masterFontName)));
     setMasterColorChecked(document.masterColorOn);
     MasterColorComboBox->ShowColor(document.masterColor);
+    showTopMargin(document.topMargin);
     LeaveStyleComboBox->SetItemIndex(document.wreathStyle);
     ShowLeavesStyle(document.wreathStyle);
     showTextFinish(document.textFinish);
@@ -182,11 +189,7 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
 void TMainForm::showLine(int index, const CompositionLine &line)
 {
     TDataObject *record = FLines[size_t(index)].get();
-    record->FontName = line.fontName;
-    record->FontSize = line.fontSize;
-    record->FontColor = line.color;
-    record->FontStyle = line.style;
-    record->Underline = line.style.testFlag(fsUnderline);
+    line.formatRecord(record);
     record->TextLabel->ShowLine(line);
 }
 
@@ -223,6 +226,9 @@ void TMainForm::editDocument(EditorDocument next, const EditStep &step)
             // The other Individual Font Options show what was just chosen in them; a size may come from the wheel.
             if (FLines[size_t(k)].get() == FCurrentLine && SingleFontSizeSpinEdit->Value() != next.lines.at(k).fontSize)
                 SingleFontSizeSpinEdit->SetValue(next.lines.at(k).fontSize);
+            if (FLines[size_t(k)].get() == FCurrentLine
+                && SingleLetterSpacingSpinEdit->Value() != next.lines.at(k).letterSpacing)
+                SingleLetterSpacingSpinEdit->SetValue(next.lines.at(k).letterSpacing);
         }
     }
     updateOverflowMarks();

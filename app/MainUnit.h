@@ -20,6 +20,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
+class QToolButton;
 class QUndoStack;
 class TRecoveryStore;
 class TCheckBox;
@@ -29,6 +30,7 @@ class TDataObject;
 class TEdit;
 class TFontComboBox;
 class TImagePanel;
+class TLineSplitter;
 class TRadioButton;
 class TSpinEdit;
 class TTextLabel;
@@ -86,6 +88,9 @@ public:
     void SingleFontStyleComboBoxChange(QObject *Sender = nullptr);
     void SingleUnderlineCheckBoxClick(QObject *Sender = nullptr);
     void SingleColorComboBoxChange(QObject *Sender = nullptr);
+    // Letter spacing in thousandths of an em, and the capitals: 0 as typed, 1 all capitals, 2 small capitals.
+    void SingleLetterSpacingSpinEditChange(QObject *Sender = nullptr);
+    void SingleCapitalsButtonClick(QObject *Sender = nullptr);
     void MasterFontCheckBoxClick(QObject *Sender = nullptr);
     void MasterFontComboBoxChange(QObject *Sender = nullptr);
     void MasterColorCheckBoxClick(QObject *Sender = nullptr);
@@ -108,6 +113,11 @@ public:
     bool SaveActionExecute(QObject *Sender = nullptr);
     bool SaveAsActionExecute(QObject *Sender = nullptr);
     void OpenActionExecute(QObject *Sender = nullptr);
+    // File > New from Template: the save question, then the template chosen in a gallery opens as a new untitled
+    // document (its file is never written).
+    void NewFromTemplateActionExecute(QObject *Sender = nullptr);
+    // Opens a project file as a new untitled document, as New from Template does with the template's file.
+    bool OpenAsUntitled(const QString &fileName);
     void ExitActionExecute(QObject *Sender = nullptr);
     // A project named on the command line: opened by the first show instead of the last project. Call before show().
     void SetStartupProject(const QString &fileName);
@@ -203,6 +213,11 @@ private:
     TDataObject *lineOfLabel(const TTextLabel *label) const;
     std::pair<int, int> splitterMoveRange(const TDataObject *record) const;
     void splitterMoved(TDataObject *record, int delta);
+    // The space above the first band and its handle, as the document's top margin and the layout give them.
+    void showTopMargin(int margin);
+    void placeTopMarginHandle();
+    std::pair<int, int> topMarginMoveRange() const;
+    void topMarginMoved(int delta);
     void relayoutBands();
     QString runProjectDialog(bool save, const QString &title);
     // Saves into fileName, unless someone else has written the document's file since this window read or wrote it
@@ -270,6 +285,12 @@ private:
     TColorComboBox *SingleColorComboBox = nullptr;
     TComboBox *SingleFontStyleComboBox = nullptr;
     TCheckBox *SingleUnderlineCheckBox = nullptr;
+    TSpinEdit *SingleLetterSpacingSpinEdit = nullptr;
+    QToolButton *SingleAllCapsButton = nullptr;
+    QToolButton *SingleSmallCapsButton = nullptr;
+    // The top margin: an empty band docked above the first line, and the bar at its foot that drags it.
+    QWidget *TopMarginSpace = nullptr;
+    TLineSplitter *TopMarginSplitter = nullptr;
 
     QAction *PreviewAction = nullptr;
     QAction *ExportAction = nullptr;
@@ -284,6 +305,7 @@ private:
     QAction *OptionsAction = nullptr;
     QAction *WreathAction = nullptr;
     QAction *NewAction = nullptr;
+    QAction *NewFromTemplateAction = nullptr;
     QAction *UndoAction = nullptr;
     QAction *RedoAction = nullptr;
     QAction *FitLinesAction = nullptr;

@@ -1,6 +1,7 @@
-// Times drawing each wreath look at 800 x 443, as the window does when the style list changes: the first drawing
-// with a new painter (paths built, nothing kept) and later drawings with the same painter, flat and in shaded gold;
-// each the best of REPEAT. --save DIR writes each look's first drawings to DIR as NN-flat.png and NN-gold.png;
+// Times drawing each wreath look at 800 x 443 with each of its feet (apart, crossed, bow), as the window does when the
+// style list changes: the first drawing with a new painter (paths built, nothing kept) and later drawings with the
+// same painter, flat and in shaded gold; each the best of REPEAT. --save DIR writes each look's first drawings to DIR
+// as NN-flat.png and NN-gold.png;
 // --against DIR compares them with such pictures of another build (largest and mean difference of a channel, and the
 // pixels that differ by more than 64).
 //   looks_bench [REPEAT] [--save DIR] [--against DIR]
@@ -89,23 +90,28 @@ int main(int argc, char **argv)
     QImage image(800, 443, QImage::Format_RGB32);
     double worst = 0.0;
     double worstLater = 0.0;
-    std::printf("%-26s %8s %11s %11s %8s %8s", "look", "build ms", "first flat", "first gold", "flat ms", "gold ms");
+    std::printf("%-34s %8s %11s %11s %8s %8s", "look", "build ms", "first flat", "first gold", "flat ms", "gold ms");
     if (!against.isEmpty())
         std::printf("   flat: max  mean  >64   gold: max  mean  >64");
     std::printf("\n");
     const WreathInk flatInk {QBrush(Qt::white)};
     // Gold as the window draws it: every leaf shaded under the wreath's one light.
     const WreathInk goldInk = WreathMetalInk(WreathFinish::Gold, Qt::white, Qt::black);
-    for (int i = 0; i < WreathLookCount; ++i) {
+    const char *const feet[] = {"", " crossed", " bow"};
+    for (int look = 0; look < WreathLookCount * WreathFootCount; ++look) {
+        const int i = look % WreathLookCount;
+        const int foot = look / WreathLookCount;
         if (!WreathLooks[i].drawn())
             continue;
-        const WreathDesign &design = WreathLooks[i].design;
+        const WreathDesign design = WreathLooks[i].design.footed(WreathFoot(foot));
         double build = 1e9;
         double firstFlat = 1e9;
         double firstGold = 1e9;
         QString flatDiff;
         QString goldDiff;
-        const QString name = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("%1%2")
+                                 .arg(i, 2, 10, QLatin1Char('0'))
+                                 .arg(QString::fromLatin1(feet[foot]).replace(QLatin1Char(' '), QLatin1Char('-')));
         for (int r = 0; r < repeat; ++r) {
             firstFlat = std::min(firstFlat, firstMs(design, flatInk, image, &build));
             if (r == 0 && !saveTo.isEmpty())
@@ -127,8 +133,9 @@ int main(int argc, char **argv)
         }
         worst = std::max({worst, firstFlat, firstGold});
         worstLater = std::max({worstLater, flat, gold});
+        const QByteArray title = QByteArray(WreathLooks[i].name) + feet[foot];
         std::printf(
-            "%-26s %8.2f %11.2f %11.2f %8.2f %8.2f", WreathLooks[i].name, build, firstFlat, firstGold, flat, gold);
+            "%-34s %8.2f %11.2f %11.2f %8.2f %8.2f", title.constData(), build, firstFlat, firstGold, flat, gold);
         if (!against.isEmpty())
             std::printf("   %s   %s", qPrintable(flatDiff), qPrintable(goldDiff));
         std::printf("\n");

@@ -2,9 +2,10 @@
 // laurel is a three-line award on the full wreath in gold, drawn afresh by ExportForPrint at the target size: PNG
 // with a transparent background, JPEG on the wreath picture's paper. One export per process, so that the peak
 // resident size belongs to that export alone.
-// Usage: print_bench svg|png|jpg OUT WIDTH HEIGHT
+// Usage: print_bench svg|png|jpg|foil OUT WIDTH HEIGHT
 //   svg: our SVG of the same laurel at WIDTH x HEIGHT pixels (width and height in px), for rsvg-convert
 //   png: transparent PNG; jpg: JPEG at quality 90; both at 300 dpi
+//   foil: a CMYK PDF/X-4 on black, wreath and text on the foil plate, WIDTH x HEIGHT in millimetres at 300 dpi
 #include "composition/Composition.h"
 #include "export/PrintExport.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
@@ -45,7 +47,7 @@ Composition award()
 int main(int argc, char **argv)
 {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s svg|png|jpg OUT WIDTH HEIGHT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s svg|png|jpg|foil OUT WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
     QGuiApplication app(argc, argv); // fonts need it, as in the batch tool
@@ -53,8 +55,8 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[2]);
 
     TPrintExportOptions options;
-    options.size.width = std::atoi(argv[3]);
-    options.size.height = std::atoi(argv[4]);
+    options.size.width = std::atof(argv[3]);
+    options.size.height = std::atof(argv[4]);
     options.size.unit = TSizeUnit::Pixels;
     options.size.dpi = 300;
     options.wreathColor = Gold;
@@ -65,6 +67,12 @@ int main(int argc, char **argv)
     } else if (kind == "jpg") {
         options.format = TPrintFormat::Jpeg;
         options.background = TPrintBackground::Picture;
+    } else if (kind == "foil") {
+        options.format = TPrintFormat::Pdf;
+        options.size.unit = TSizeUnit::Millimetres;
+        options.color = TPrintColor::Cmyk;
+        options.foil = TFoil::All;
+        options.background = TPrintBackground::Black;
     } else {
         std::fprintf(stderr, "unknown kind %s\n", argv[1]);
         return 2;

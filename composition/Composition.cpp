@@ -20,6 +20,17 @@ CompositionLine CompositionLine::fromRecord(const TLineRecord &record)
     return line;
 }
 
+void CompositionLine::formatRecord(TLineRecord *record) const
+{
+    record->FontName = fontName;
+    record->FontSize = fontSize;
+    record->FontColor = color;
+    record->FontStyle = style;
+    record->Underline = style.testFlag(fsUnderline);
+    record->LetterSpacing = letterSpacing;
+    record->Capitals = capitals;
+}
+
 bool CompositionLine::operator==(const CompositionLine &other) const
 {
     return text == other.text && fontName == other.fontName && fontSize == other.fontSize && color == other.color
@@ -47,6 +58,10 @@ Composition::Places Composition::places() const
     const QList<TDockPlace> docked = DockItems(Canvas.height(), items);
 
     Places result;
+    const TDockPlace &margin = docked.at(0);
+    if (!preview && margin.height >= BarHeight)
+        result.marginBar
+            = QRect(Canvas.left(), Canvas.top() + margin.top + margin.height - BarHeight, Canvas.width(), BarHeight);
     result.bands.reserve(n);
     result.bars.reserve(n);
     int item = 1;
@@ -70,6 +85,11 @@ void Composition::setWreathColors(TColor wreath, TColor paper, int finishCode)
     wreathColor = colorOf(wreath);
     paperColor = colorOf(paper);
     finish = finishCode > 0 && finishCode < WreathFinishCount ? WreathFinish(finishCode) : WreathFinish::Flat;
+}
+
+void Composition::setFoot(int footCode)
+{
+    foot = footCode > 0 && footCode < WreathFootCount ? WreathFoot(footCode) : WreathFoot::Apart;
 }
 
 void Composition::setTextFinish(int finishCode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/CompositionSize.h"
+#include "composition/WreathDesign.h"
 #include "composition/WreathFinish.h"
 #include "model/CorvantaType.h"
 
@@ -29,6 +30,8 @@ struct CompositionLine
     // A line as a record of the project file or of the window holds it: its label's caption and height, and the
     // record's formatting.
     static CompositionLine fromRecord(const TLineRecord &record);
+    // Gives a record this line's formatting (not its caption or height, which its label keeps).
+    void formatRecord(TLineRecord *record) const;
 
     bool operator==(const CompositionLine &other) const;
     bool operator!=(const CompositionLine &other) const { return !(*this == other); }
@@ -62,6 +65,8 @@ struct Composition
     WreathFinish finish = WreathFinish::Flat; // a metal finish replaces the ink colour
     // A metal finish for every line's text; flat draws each line in its own colour.
     WreathFinish textFinish = WreathFinish::Flat;
+    // Where a drawn look's two branches end under the middle (the classic pictures keep theirs).
+    WreathFoot foot = WreathFoot::Apart;
     QList<CompositionLine> lines;
     // Space above the first band, in composition pixels: the top bands start this far below the canvas's top edge.
     int topMargin = 0;
@@ -77,6 +82,8 @@ struct Composition
     void setWreathColors(TColor wreath, TColor paper, int finishCode);
     // The text's finish from the value a project stores; a value outside 0..4 is flat.
     void setTextFinish(int finishCode);
+    // The feet from the value a project stores; a value outside 0..2 is apart.
+    void setFoot(int footCode);
     // The wreath is drawn in the look's own colours: a classic look then shows its picture unchanged.
     bool ownWreathColors() const
     {
@@ -87,6 +94,9 @@ struct Composition
     {
         QList<QRect> bands; // one per line, top line first
         QList<QRect> bars; // one per line: below its band, above it for the last line, empty for the fill line
+        // The handle of the top margin in the editing layout: the margin's last BarHeight rows, empty where the
+        // margin is lower than that (the handle then lies unseen over the first band's top) and in the preview.
+        QRect marginBar;
     };
     // Where the bands and bars lie in the current layout, docked as the window docks its labels and splitters (see
     // DockItems): the lines above the last two stacked from the top below the top margin, the last one at the

@@ -37,30 +37,57 @@ QColor inkOf(const Composition &composition, const Options &options)
     return look ? look->ink() : QColor(Qt::black);
 }
 
-// The painter of a drawn look, built once: a batch draws the same look many times from several threads.
-const WreathPainter &drawnLook(int style)
+// The painter of a drawn look with its feet, built once: a batch draws the same look many times from several threads.
+const WreathPainter &drawnLook(int style, WreathFoot foot)
 {
-    static std::once_flag built[WreathLookCount];
-    static std::unique_ptr<WreathPainter> painters[WreathLookCount];
-    std::call_once(
-        built[style], [style] { painters[style] = std::make_unique<WreathPainter>(WreathLooks[style].design); });
-    return *painters[style];
+    static std::once_flag built[WreathLookCount][WreathFootCount];
+    static std::unique_ptr<WreathPainter> painters[WreathLookCount][WreathFootCount];
+    const int f = int(foot);
+    std::call_once(built[style][f], [style, foot, f] {
+        painters[style][f] = std::make_unique<WreathPainter>(WreathLooks[style].design.footed(foot));
+    });
+    return *painters[style][f];
 }
 
 // The look's branches as paths in the ink over whatever the painter's surface holds, grown as far as asked.
-void drawLook(QPainter &painter, int style, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth = {})
+void drawLook(QPainter &painter, int style, WreathFoot foot, const WreathInk &ink, const QColor &paper,
+    const std::function<void(const QString &)> &part = {}, const WreathGrowth &growth = {})
 {
     const WreathLook &look = WreathLooks[style];
+    std::function<void(int)> branch;
+    if (part) {
+        branch
+            = [&part](int side) { part(side == 0 ? QStringLiteral("wreath-left") : QStringLiteral("wreath-right")); };
+    }
     if (look.drawn() && look.design.lift != 0) {
         // The drawing moves up; a gradient in the brush stays where the picture has it.
         painter.save();
         painter.translate(0, -look.design.lift);
-        drawnLook(style).paint(painter, ink.transformed(QTransform::fromTranslate(0, look.design.lift)), paper, growth);
+        drawnLook(style, foot)
+            .paint(painter, ink.transformed(QTransform::fromTranslate(0, look.design.lift)), paper, branch, growth);
         painter.restore();
-    } else if (look.drawn())
-        drawnLook(style).paint(painter, ink, paper, growth);
-    else
-        WreathArtwork::paintWreath(painter, look.drawing, ink.body, paper, growth);
+    } else if (look.drawn()) {
+        drawnLook(style, foot).paint(painter, ink, paper, branch, growth);
+    } else {
+        WreathArtwork::paintWreath(painter, look.drawing, ink.body, paper, branch, growth);
+    }
+    if (part)
+        part(QString());
+}
+
+// The paper a metal's tones are picked for: the background's colour, or on a transparent one the backdrop the
+// picture will be laid on, by default the wreath's own paper.
+QColor metalPaperOf(const Composition &composition, const Options &options)
+{
+    if (options.background == Options::Background::Color)
+        return options.backgroundColor;
+    if (options.background == Options::Background::Transparent) {
+        if (options.backdrop == Options::Backdrop::Dark)
+            return Qt::black;
+        if (options.backdrop == Options::Backdrop::Light)
+            return Qt::white;
+    }
+    return paperOf(composition);
 }
 
 // The picture's ink alone, in the given colour: each pixel's distance from the paper becomes its coverage. The
@@ -125,10 +152,9 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
         break;
     }
     // A metal takes its shade from the paper it will lie on, also when the file leaves the paper out.
-    const QColor under
-        = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
-    drawLook(painter, style, WreathMetalInk(composition.finish, inkOf(composition, options), under), paper,
-        options.reveal.wreath);
+    const QColor under = metalPaperOf(composition, options);
+    drawLook(painter, style, composition.foot, WreathMetalInk(composition.finish, inkOf(composition, options), under),
+        paper, options.part, options.reveal.wreath);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -137,9 +163,7 @@ CaptionFinish textFinishOf(const Composition &composition, const Options &option
 {
     if (composition.textFinish == WreathFinish::Flat)
         return {};
-    const QColor under
-        = options.background == Options::Background::Color ? options.backgroundColor : paperOf(composition);
-    return {composition.textFinish, under};
+    return {composition.textFinish, metalPaperOf(composition, options)};
 }
 
 // Line k's caption, as far as the reveal shows it.
@@ -234,6 +258,10 @@ QImage renderCanvas(const Composition &composition, const Options &options)
             painter.fillRect(places.bars.at(k).translated(origin), barColor);
         }
     }
+    if (!places.marginBar.isEmpty()) {
+        QPainter painter(&image);
+        painter.fillRect(places.marginBar.translated(origin), barColor);
+    }
     return image;
 }
 
@@ -251,10 +279,16 @@ void PaintComposition(QPainter &painter, const Composition &composition, qreal s
     const QColor barColor = composition.palette.color(QPalette::Button);
     const CaptionFinish metal = textFinishOf(composition, options);
     for (int k = 0; k < composition.lineCount(); ++k) {
+        if (options.part)
+            options.part(QStringLiteral("line-%1").arg(k + 1));
         paintLine(painter, places.bands.at(k), composition, k, options, metal);
+        if (options.part)
+            options.part(QString());
         if (!places.bars.at(k).isEmpty())
             painter.fillRect(places.bars.at(k), barColor);
     }
+    if (!places.marginBar.isEmpty())
+        painter.fillRect(places.marginBar, barColor);
     painter.restore();
 }
 
@@ -333,8 +367,8 @@ QImage WreathImage(const Composition &composition)
     const QColor ink = inkOf(composition, CompositionRenderOptions());
     const QColor paper = paperOf(composition);
     // The window and the export ask for the same picture again and again: keep the last few.
-    using Key = std::tuple<int, QRgb, QRgb, int>;
-    const Key key(style, ink.rgba(), paper.rgba(), int(composition.finish));
+    using Key = std::tuple<int, QRgb, QRgb, int, int>;
+    const Key key(style, ink.rgba(), paper.rgba(), int(composition.finish), int(composition.foot));
     static std::mutex guard;
     static std::list<std::pair<Key, QImage>> recent;
     {
@@ -352,7 +386,7 @@ QImage WreathImage(const Composition &composition)
     image.fill(paper);
     {
         QPainter painter(&image);
-        drawLook(painter, style, WreathMetalInk(composition.finish, ink, paper), paper);
+        drawLook(painter, style, composition.foot, WreathMetalInk(composition.finish, ink, paper), paper);
     }
     const std::lock_guard<std::mutex> lock(guard);
     recent.emplace_front(key, image);

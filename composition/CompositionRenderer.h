@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QString>
+
+#include <functional>
 
 class QPainter;
 
@@ -45,6 +48,14 @@ struct CompositionRenderOptions
     QColor wreathColor;
     // Captions as filled outlines rather than text, for vector files that should not depend on fonts.
     bool textAsPaths = false;
+    // On a transparent background, the paper a metal's tones are picked for: where the picture will be laid (the
+    // wreath's own paper by default, or a dark or a light backdrop).
+    enum class Backdrop { Paper, Dark, Light };
+    Backdrop backdrop = Backdrop::Paper;
+    // Called with a part's name before it is painted: "wreath-left" and "wreath-right" before each branch of a drawn
+    // wreath, "line-1" ... "line-N" before each line's caption, and an empty name where the parts end, so that a
+    // vector file can group what is painted under those names.
+    std::function<void(const QString &)> part;
     // What part of the composition is drawn (animation frames); by default all of it.
     CompositionReveal reveal;
 };

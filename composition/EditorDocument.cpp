@@ -42,13 +42,7 @@ DocumentLineRecords recordsFor(const QList<CompositionLine> &lines)
         auto record = std::make_unique<DocumentLineRecord>();
         record->SetLabelCaption(line.text);
         record->SetLabelHeight(line.bandHeight);
-        record->FontName = line.fontName;
-        record->FontSize = line.fontSize;
-        record->FontColor = line.color;
-        record->FontStyle = line.style;
-        record->Underline = line.style.testFlag(fsUnderline);
-        record->LetterSpacing = line.letterSpacing;
-        record->Capitals = line.capitals;
+        line.formatRecord(record.get());
         records.push_back(std::move(record));
     }
     return records;
@@ -61,8 +55,8 @@ bool EditorDocument::operator==(const EditorDocument &other) const
     return masterFontOn == other.masterFontOn && masterFontName == other.masterFontName
         && masterColorOn == other.masterColorOn && masterColor == other.masterColor && wreathStyle == other.wreathStyle
         && wreathColor == other.wreathColor && paperColor == other.paperColor && wreathFinish == other.wreathFinish
-        && textFinish == other.textFinish && topMargin == other.topMargin && editTexts == other.editTexts
-        && lines == other.lines;
+        && wreathFoot == other.wreathFoot && textFinish == other.textFinish && topMargin == other.topMargin
+        && editTexts == other.editTexts && lines == other.lines;
 }
 
 QList<CompositionLine> EditorDocument::freshLines(int count, const QString &fontName, TColor color)
@@ -94,6 +88,7 @@ Composition EditorDocument::composition(Composition::Layout layout, int dpi, con
     result.palette = palette;
     result.setWreathColors(wreathColor, paperColor, wreathFinish);
     result.setTextFinish(textFinish);
+    result.setFoot(wreathFoot);
     result.topMargin = topMargin;
     result.lines = lines;
     return result;
@@ -112,6 +107,7 @@ void EditorDocument::writeProject(TCorvantaImage &image) const
     image.WreathFinish = wreathFinish;
     image.TextFinish = textFinish;
     image.TopMargin = topMargin;
+    image.WreathFoot = wreathFoot;
 }
 
 QByteArray EditorDocument::projectData(const QByteArray &old) const
@@ -155,6 +151,7 @@ bool EditorDocument::load(ProjectLoader &loader, const QString &fileName, const 
     result.wreathFinish = image.WreathFinish;
     result.textFinish = image.TextFinish;
     result.topMargin = image.TopMargin;
+    result.wreathFoot = image.WreathFoot;
     if (previous)
         result.editTexts = previous->editTexts;
     for (const auto &record : records) {
@@ -186,6 +183,8 @@ EditStep DescribeEditStep(const EditorDocument &before, const EditorDocument &af
     if (before.wreathColor != after.wreathColor || before.paperColor != after.paperColor
         || before.wreathFinish != after.wreathFinish)
         return {QStringLiteral("Wreath Colors"), EditStep::Other, 0};
+    if (before.wreathFoot != after.wreathFoot)
+        return {QStringLiteral("Wreath Feet"), EditStep::Other, 0};
     if (before.textFinish != after.textFinish)
         return {QStringLiteral("Text Finish"), EditStep::Other, 0};
     for (size_t k = 0; k < before.editTexts.size(); ++k) {
@@ -209,7 +208,13 @@ EditStep DescribeEditStep(const EditorDocument &before, const EditorDocument &af
             return {QStringLiteral("Underline"), EditStep::Other, line};
         if (from.style != to.style)
             return {QStringLiteral("Font Style"), EditStep::Other, line};
+        if (from.letterSpacing != to.letterSpacing)
+            return {QStringLiteral("Letter Spacing"), EditStep::LetterSpacing, line};
+        if (from.capitals != to.capitals)
+            return {QStringLiteral("Capitals"), EditStep::Other, line};
     }
+    if (before.topMargin != after.topMargin)
+        return {QStringLiteral("Top Margin"), EditStep::Other, 0};
     for (int k = 0; k < count; ++k) {
         if (before.lines.at(k).bandHeight != after.lines.at(k).bandHeight)
             return {QStringLiteral("Band Height"), EditStep::BandHeight, k + 1};

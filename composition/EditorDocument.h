@@ -36,6 +36,8 @@ struct EditorDocument
     TColor wreathColor = clNone;
     TColor paperColor = clNone;
     int wreathFinish = 0;
+    // Where the wreath's branches end, as the project stores it (0: apart).
+    int wreathFoot = 0;
     // The text's finish as the project stores it (0: each line in its own colour).
     int textFinish = 0;
     // Space above the first band, in pixels at 800 x 443 (0: the first band starts at the top).
@@ -78,7 +80,7 @@ struct EditorDocument
 // with.
 struct EditStep
 {
-    enum Kind { Other = 1, Typing, FontSize, BandHeight };
+    enum Kind { Other = 1, Typing, FontSize, BandHeight, LetterSpacing };
     QString name;
     Kind kind = Other;
     int line = 0; // 1-based line the step concerns, 0 for the whole composition

@@ -10,13 +10,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kSamples = 1200;
-
-double length(const QPointF &v)
-{
-    return std::hypot(v.x(), v.y());
-}
+constexpr double kLaurelPi = 3.14159265358979323846;
+constexpr int kLaurelSamples = 1200;
 
 QPointF quadraticAt(const QPointF &a, const QPointF &control, const QPointF &b, double u)
 {
@@ -30,19 +25,14 @@ LaurelPainter::LaurelPainter(const BranchShape &shape, const LaurelStyle &style)
     : m_shape(shape)
     , m_style(style)
 {
-    m_points.reserve(kSamples + 1);
-    m_lengths.reserve(kSamples + 1);
-    const double from = shape.startDeg * kPi / 180.0;
-    const double to = shape.endDeg * kPi / 180.0;
-    double run = 0.0;
-    for (int i = 0; i <= kSamples; ++i) {
-        const double t = from + (to - from) * i / kSamples;
-        const QPointF p(shape.centre.x() - shape.rx * std::cos(t), shape.centre.y() - shape.ry * std::sin(t));
-        if (!m_points.isEmpty())
-            run += length(p - m_points.constLast());
-        m_points.append(p);
-        m_lengths.append(run);
+    const double from = shape.startDeg * kLaurelPi / 180.0;
+    const double to = shape.endDeg * kLaurelPi / 180.0;
+    for (int i = 0; i <= kLaurelSamples; ++i) {
+        const double t = from + (to - from) * i / kLaurelSamples;
+        m_line.append(QPointF(shape.centre.x() - shape.rx * std::cos(t), shape.centre.y() - shape.ry * std::sin(t)));
     }
+    m_line.setEllipse(shape.centre, shape.rx, shape.ry);
+    m_line.setStem(style.stemFoot, style.stemTip, 1.0);
 }
 
 BranchShape LaurelPainter::scaledShape(
@@ -55,60 +45,40 @@ BranchShape LaurelPainter::scaledShape(
     return scaled;
 }
 
-LaurelPainter::Station LaurelPainter::stationAt(double s) const
-{
-    const PolylinePoint along = PointAlong(m_points, m_lengths, s);
-    Station st;
-    st.point = along.point;
-    st.tangent = along.tangent;
-    // The ellipse's gradient is its outward normal.
-    const QPointF rel = st.point - m_shape.centre;
-    st.outward = UnitVector(QPointF(rel.x() / (m_shape.rx * m_shape.rx), rel.y() / (m_shape.ry * m_shape.ry)));
-    return st;
-}
-
 double LaurelPainter::scaleAt(double s) const
 {
-    const double f = std::clamp(s / m_lengths.constLast(), 0.0, 1.0);
+    const double f = std::clamp(s / m_line.length(), 0.0, 1.0);
     return 1.0 - (1.0 - m_style.tipScale) * std::pow(f, 1.25);
 }
 
-double LaurelPainter::stemWidthAt(double s) const
-{
-    const double f = std::clamp(s / m_lengths.constLast(), 0.0, 1.0);
-    return m_style.stemFoot + (m_style.stemTip - m_style.stemFoot) * f;
-}
-
-void LaurelPainter::paint(
-    QPainter &painter, double axisX, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
+void LaurelPainter::paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper,
+    const std::function<void(int)> &branch, const WreathGrowth &growth) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (branch)
+        branch(0);
     paintBranch(painter, ink, paper, growth);
     painter.translate(2.0 * axisX, 0.0);
     painter.scale(-1.0, 1.0);
     // A gradient in the ink is mirrored back: the light falls from the same side on both branches.
     QBrush unmirrored = ink;
     unmirrored.setTransform(ink.transform() * QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * axisX, 0.0));
+    if (branch)
+        branch(1);
     paintBranch(painter, unmirrored, paper, growth);
     painter.restore();
 }
 
 void LaurelPainter::paintStem(QPainter &painter, const QBrush &ink, double reach) const
 {
-    const double total = m_lengths.constLast() * reach;
+    const double total = m_line.length() * reach;
     if (total <= 0.0)
         return;
     const int steps = std::max(16, int(total / 2.0));
     QVector<QPointF> left;
     QVector<QPointF> right;
-    for (int i = 0; i <= steps; ++i) {
-        const double s = total * i / steps;
-        const Station st = stationAt(s);
-        const double half = stemWidthAt(s) / 2.0;
-        left.append(st.point + st.outward * half);
-        right.append(st.point - st.outward * half);
-    }
+    m_line.stemSides(0.0, total, steps, &left, &right);
     QPainterPath stem;
     stem.moveTo(left.constFirst());
     for (int i = 1; i < left.size(); ++i)
@@ -160,7 +130,7 @@ void LaurelPainter::paintBerry(
     QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper, double grown) const
 {
     const double r = m_style.berryRadius * (0.65 + 0.35 * scale) * grown;
-    const double angle = 64.0 * kPi / 180.0;
+    const double angle = 64.0 * kLaurelPi / 180.0;
     const QPointF dir = at.tangent * std::cos(angle) - at.outward * std::sin(angle);
     const QPointF centre = at.point + dir * (r * 3.9);
     QPainterPath stalk;
@@ -179,10 +149,10 @@ void LaurelPainter::paintBerry(
 void LaurelPainter::paintBranch(
     QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
 {
-    const double total = m_lengths.constLast();
+    const double total = m_line.length();
     const LaurelStyle &st = m_style;
-    const double outerAngle = st.outerAngle * kPi / 180.0;
-    const double innerAngle = st.innerAngle * kPi / 180.0;
+    const double outerAngle = st.outerAngle * kLaurelPi / 180.0;
+    const double innerAngle = st.innerAngle * kLaurelPi / 180.0;
 
     struct Leaf
     {
@@ -212,7 +182,7 @@ void LaurelPainter::paintBranch(
     std::sort(leaves.begin(), leaves.end(), [](const Leaf &a, const Leaf &b) { return a.s > b.s; });
 
     const double tipLen = st.leafLength * st.tipScale * 1.05;
-    const Station end = stationAt(total);
+    const Station end = m_line.stationAt(total);
     if (const double grown = growth.scaleAt(1.0); grown > 0.0) {
         paintLeaf(painter, end.point - end.tangent * (tipLen * 0.12), end.tangent, tipLen * grown,
             st.leafWidth * st.tipScale * 0.95 * grown, st.leafBend * 0.5, ink, paper);
@@ -222,14 +192,14 @@ void LaurelPainter::paintBranch(
         const double grown = growth.scaleAt(leaf.s / total);
         if (grown <= 0.0)
             continue;
-        const Station at = stationAt(leaf.s);
+        const Station at = m_line.stationAt(leaf.s);
         const double sc = scaleAt(leaf.s) * grown;
         const double angle = leaf.inner ? innerAngle : outerAngle;
         const QPointF normal = leaf.inner ? -at.outward : at.outward;
         const QPointF dir = at.tangent * std::cos(angle) + normal * std::sin(angle);
         const double len = st.leafLength * sc * (leaf.inner ? st.innerLength : 1.0);
         const double width = st.leafWidth * sc * (leaf.inner ? st.innerLength : 1.0);
-        const QPointF base = at.point + normal * (stemWidthAt(leaf.s) * 0.3);
+        const QPointF base = at.point + normal * (m_line.stemWidthAt(leaf.s) * 0.3);
         paintLeaf(painter, base, dir, len, width, st.leafBend, ink, paper);
     }
 
@@ -239,6 +209,6 @@ void LaurelPainter::paintBranch(
     // Berries hang between the inner leaves, in front of them.
     for (double s : berries) {
         if (const double grown = growth.scaleAt(s / total); grown > 0.0)
-            paintBerry(painter, stationAt(s), scaleAt(s), ink, paper, grown);
+            paintBerry(painter, m_line.stationAt(s), scaleAt(s), ink, paper, grown);
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "composition/BranchLine.h"
 #include "composition/WreathGrowth.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QPointF>
 #include <QVector>
+
+#include <functional>
 
 class QPainter;
 
@@ -54,21 +57,15 @@ public:
     static BranchShape scaledShape(
         const BranchShape &shape, double oldAxisX, double factor, double newAxisX, double dy = 0.0);
 
-    // A growth short of complete draws the part of each branch grown so far.
-    void paint(
-        QPainter &painter, double axisX, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {}) const;
+    // With branch given, it is called with 0 before the left branch is painted and with 1 before the right one. A
+    // growth short of complete draws the part of each branch grown so far.
+    void paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper,
+        const std::function<void(int)> &branch = {}, const WreathGrowth &growth = {}) const;
 
 private:
-    struct Station
-    {
-        QPointF point;
-        QPointF tangent; // direction of growth, foot to tip
-        QPointF outward; // unit normal pointing away from the ellipse centre
-    };
+    using Station = BranchLine::Station;
 
-    Station stationAt(double s) const; // s is the arc length from the foot
     double scaleAt(double s) const;
-    double stemWidthAt(double s) const;
 
     void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
     void paintStem(QPainter &painter, const QBrush &ink, double reach) const;
@@ -79,6 +76,5 @@ private:
 
     BranchShape m_shape;
     LaurelStyle m_style;
-    QVector<QPointF> m_points; // the sampled centre-line, foot first
-    QVector<double> m_lengths; // arc length up to each sample
+    BranchLine m_line;
 };

@@ -65,6 +65,7 @@ Composition ProjectLoader::composition(const QList<TLineRecord *> &lines) const
     result.wreathStyle = wreathStyle;
     result.setWreathColors(image.WreathColor, image.PaperColor, image.WreathFinish);
     result.setTextFinish(image.TextFinish);
+    result.setFoot(image.WreathFoot);
     result.layout = Composition::Layout::Preview;
     result.topMargin = image.TopMargin;
     for (const TLineRecord *record : lines)

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
+
 class QPainter;
 
 // The program's laurel pictures. Drawing 1 is the slender wreath with leaves on the outer side of each stem,
@@ -20,10 +22,11 @@ public:
     static QImage renderWreath(int drawing);
 
     // The branches of a drawing in the ink colour over whatever the painter's surface holds, in the 800 x 443
-    // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour. A
+    // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour.
+    // With branch given, it is called with 0 before the left branch is painted and with 1 before the right one. A
     // growth short of complete draws the part grown so far.
-    static void paintWreath(
-        QPainter &painter, int drawing, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {});
+    static void paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper,
+        const std::function<void(int)> &branch = {}, const WreathGrowth &growth = {});
 
     // The same picture pixel for pixel inverted: white on black.
     static QImage negative(const QImage &image);

@@ -31,6 +31,15 @@ enum class WreathTie {
     Ribbon, // a band with two fluttering ribbon ends
 };
 
+// Where the two branches' feet end under the wreath's middle. A project stores it by its number.
+enum class WreathFoot {
+    Apart, // each branch ends at its own foot
+    Crossed, // the stems run on under the middle and cross there
+    Bow, // the stems meet under the middle in a shared bow of ribbon
+};
+
+inline constexpr int WreathFootCount = 3;
+
 struct WreathDesign
 {
     LeafShape shape = LeafShape::Laurel;
@@ -59,6 +68,7 @@ struct WreathDesign
     // whose tie hangs below the foot is lifted until its ink is as centred in the picture as the classic pictures'
     // (test_wreath_looks).
     int lift = 0;
+    WreathFoot foot = WreathFoot::Apart;
 
     constexpr WreathDesign() = default;
     constexpr explicit WreathDesign(LeafShape s)
@@ -141,6 +151,12 @@ struct WreathDesign
     {
         WreathDesign d = *this;
         d.lift = pixels;
+        return d;
+    }
+    constexpr WreathDesign footed(WreathFoot kind) const
+    {
+        WreathDesign d = *this;
+        d.foot = kind;
         return d;
     }
     constexpr WreathDesign plain() const

@@ -180,7 +180,7 @@ inline constexpr WreathLook WreathLooks[] = {
             .fruit(WreathFruit::Berries, 3)
             .tie(WreathTie::Ribbon)
             .engraved()
-            .lifted(11)},
+            .lifted(10)},
 };
 inline constexpr int WreathLookCount = int(sizeof(WreathLooks) / sizeof(WreathLooks[0]));
 

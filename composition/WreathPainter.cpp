@@ -26,6 +26,9 @@ constexpr double kMaxMaskPixels = 1.0e6;
 // Leaves are drawn this much longer and broader than their design says, so that each overlaps its neighbours as on a
 // real branch.
 constexpr double kFullness = 1.1;
+// How far a crossed stem runs on beyond the middle, and how far above the feet a shared bow is tied.
+constexpr double kFootReach = 22.0;
+constexpr double kBowRise = 8.0;
 
 double norm(const QPointF &v)
 {
@@ -35,6 +38,21 @@ double norm(const QPointF &v)
 QPointF perpendicular(const QPointF &v)
 {
     return QPointF(-v.y(), v.x());
+}
+
+// A ribbon's tail of width w from start, curving through control to a notched end; along is the direction from
+// control to end and n its normal.
+QPainterPath ribbonTailOutline(
+    const QPointF &start, const QPointF &control, const QPointF &end, const QPointF &along, const QPointF &n, double w)
+{
+    QPainterPath path;
+    path.moveTo(start + n * (w * 0.3));
+    path.quadTo(control + n * (w * 0.5), end + n * (w * 0.5) + along * (w * 0.2));
+    path.lineTo(end - along * (w * 0.45));
+    path.lineTo(end - n * (w * 0.5) + along * (w * 0.2));
+    path.quadTo(control - n * (w * 0.5), start - n * (w * 0.3));
+    path.closeSubpath();
+    return path;
 }
 
 // A smooth curve through the points: quadratic pieces between the midpoints, so that it keeps to the polygon's
@@ -389,40 +407,41 @@ WreathPainter::WreathPainter(const WreathDesign &design)
     const QPointF centre(kLeftmost + rx, kCentreY);
     const double from = kStartDeg * kPi / 180.0;
     const double to = (kStartDeg + design.sweepDeg + 22.0 * design.tipCurl) * kPi / 180.0;
-    m_points.reserve(kSamples + 1);
-    m_lengths.reserve(kSamples + 1);
-    double run = 0.0;
     for (int i = 0; i <= kSamples; ++i) {
         const double f = double(i) / kSamples;
         const double t = from + (to - from) * f;
         // The tip curls in: the arc's radii shrink over its last part.
         const double shrink = 1.0 - design.tipCurl * 0.38 * std::pow(smoothstep((f - 0.55) / 0.45), 1.5);
-        const QPointF p(centre.x() - rx * shrink * std::cos(t), centre.y() - kArcHeight * shrink * std::sin(t));
-        if (!m_points.isEmpty())
-            run += norm(p - m_points.constLast());
-        m_points.append(p);
-        m_lengths.append(run);
+        m_line.append(QPointF(centre.x() - rx * shrink * std::cos(t), centre.y() - kArcHeight * shrink * std::sin(t)));
+    }
+    // A twig thins fast near its foot and slowly after: at its tip it is at most a third as wide as at its foot.
+    m_line.setStem(design.stemFoot, std::min(design.stemTip, design.stemFoot / 3.0), 0.7);
+    if (design.foot != WreathFoot::Apart) {
+        // The stem runs on from the foot to the middle under the wreath, sagging a little: to cross the other
+        // branch's there and end a little beyond it, or to end under the shared bow.
+        const Station foot = stationAt(0.0);
+        const QPointF back = -foot.tangent;
+        const bool crossed = design.foot == WreathFoot::Crossed;
+        const double rise = (crossed ? 20.0 : 4.0) * kPi / 180.0;
+        const QPointF heading(std::cos(rise), -std::sin(rise));
+        const QPointF middle(kMiddle, foot.point.y() + (crossed ? 1.0 : -kBowRise));
+        const QPointF end = middle + heading * (crossed ? kFootReach : design.stemFoot);
+        const QPointF c1 = foot.point + back * 60.0;
+        const QPointF c2 = middle - heading * 46.0;
+        // From the far end towards the foot, evenly enough for the stem's outline.
+        QVector<QPointF> run;
+        constexpr int pieces = 48;
+        const double beyond = norm(end - middle);
+        for (int i = 0; i < 8; ++i)
+            run.append(end - heading * (beyond * i / 8.0));
+        for (int i = pieces; i > 0; --i) {
+            const double t = double(i) / pieces;
+            const double u = 1.0 - t;
+            run.append(u * u * u * foot.point + 3.0 * u * u * t * c1 + 3.0 * u * t * t * c2 + t * t * t * middle);
+        }
+        m_line.extendFoot(run);
     }
     buildBranch();
-}
-
-WreathPainter::Station WreathPainter::stationAt(double s) const
-{
-    const PolylinePoint along = PointAlong(m_points, m_lengths, s);
-    Station st;
-    st.point = along.point;
-    st.tangent = along.tangent;
-    // The left branch grows upwards around the middle: its outer side lies to the left of the direction of growth.
-    st.outward = QPointF(st.tangent.y(), -st.tangent.x());
-    return st;
-}
-
-double WreathPainter::stemWidthAt(double s) const
-{
-    // A twig thins fast near its foot and slowly after: at its tip it is at most a third as wide as at its foot.
-    const double f = std::clamp(s / m_lengths.constLast(), 0.0, 1.0);
-    const double tip = std::min(m_design.stemTip, m_design.stemFoot / 3.0);
-    return m_design.stemFoot + (tip - m_design.stemFoot) * std::pow(f, 0.7);
 }
 
 void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, double len, const QPointF &curl)
@@ -530,39 +549,60 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
         for (int i = 0; i <= 10; ++i)
             vein.append(centreAt(0.06 + (end - 0.06) * i / 10.0));
         smoothTo(leaf.vein, vein, true);
-        leaf.veinWidth = std::max(0.6, halfWidth * (d.shape == LeafShape::Feather ? 0.12 : 0.15));
+        // An ivy leaf is so broad that a midrib in proportion to it would read as a gash.
+        const double rib = d.shape == LeafShape::Feather ? 0.12 : (d.shape == LeafShape::Ivy ? 0.09 : 0.15);
+        leaf.veinWidth = std::max(0.6, halfWidth * rib);
         if (d.engravedVeins && halfWidth >= 3.0) {
-            // Pairs of secondary veins leave the midrib at a slant towards the tip and taper out before the edge, as
-            // an engraver's cuts do: thin paper wedges, filled rather than stroked.
+            // Secondary veins taper out before the edge, as an engraver's cuts do: thin paper wedges from a root on a
+            // vein through via to their end, filled rather than stroked.
             const double root = std::max(0.5, leaf.veinWidth * 0.55);
-            const int pairs = std::clamp(int(len / 12.0), 3, 5);
-            for (int k = 0; k < pairs; ++k) {
-                const double u = 0.14 + 0.56 * (k + 0.5) / pairs;
-                const double reach = 0.13 + 0.05 * (1.0 - double(k) / pairs);
+            const auto addWedge = [&](const QPointF &from, const QPointF &via, const QPointF &to, double width) {
+                constexpr int steps = 6;
+                QPolygonF wedge(2 * steps + 2);
+                for (int i = 0; i <= steps; ++i) {
+                    const double t = double(i) / steps;
+                    const QPointF p = (1 - t) * (1 - t) * from + 2 * t * (1 - t) * via + t * t * to;
+                    const QPointF tangent = UnitVector(2 * (1 - t) * (via - from) + 2 * t * (to - via));
+                    const QPointF across = perpendicular(tangent) * (width * 0.5 * (1.0 - 0.85 * t));
+                    wedge[i] = p + across;
+                    wedge[2 * steps + 1 - i] = p - across;
+                }
+                leaf.fineVeins.addPolygon(wedge);
+                leaf.fineVeins.closeSubpath();
+            };
+            const auto edgeAt = [&](double u, double sign, double reach) {
+                double up = 0.0;
+                double down = 0.0;
+                profile(d.shape, u, up, down);
+                return centreAt(u) + normalAt(u) * (sign * (sign > 0.0 ? up : down) * halfWidth * reach);
+            };
+            if (d.shape == LeafShape::Ivy) {
+                // An ivy leaf's veins spread from its stalk like fingers: one to each side lobe, as strong as the
+                // midrib at their root, and a weaker pair from the midrib into the middle lobe.
                 for (double sign : {1.0, -1.0}) {
-                    double up = 0.0;
-                    double down = 0.0;
-                    profile(d.shape, u + reach, up, down);
-                    const double w = (sign > 0.0 ? up : down) * halfWidth;
-                    const QPointF from = centreAt(u);
-                    const QPointF to = centreAt(u + reach) + normalAt(u + reach) * (sign * w * 0.68);
-                    const QPointF via = centreAt(u + reach * 0.3) + normalAt(u) * (sign * w * 0.42);
-                    constexpr int steps = 6;
-                    QPolygonF wedge(2 * steps + 2);
-                    for (int i = 0; i <= steps; ++i) {
-                        const double t = double(i) / steps;
-                        const QPointF p = (1 - t) * (1 - t) * from + 2 * t * (1 - t) * via + t * t * to;
-                        const QPointF tangent = UnitVector(2 * (1 - t) * (via - from) + 2 * t * (to - via));
-                        const QPointF across = perpendicular(tangent) * (root * 0.5 * (1.0 - 0.85 * t));
-                        wedge[i] = p + across;
-                        wedge[2 * steps + 1 - i] = p - across;
+                    addWedge(centreAt(0.06), centreAt(0.16) + normalAt(0.16) * (sign * halfWidth * 0.35),
+                        edgeAt(0.30, sign, 0.8), leaf.veinWidth * 0.9);
+                    addWedge(centreAt(0.46), centreAt(0.52) + normalAt(0.52) * (sign * halfWidth * 0.12),
+                        edgeAt(0.64, sign, 0.72), root);
+                }
+            } else {
+                // Pairs leave the midrib at a slant towards the tip.
+                const int pairs = std::clamp(int(len / 12.0), 3, 5);
+                for (int k = 0; k < pairs; ++k) {
+                    const double u = 0.14 + 0.56 * (k + 0.5) / pairs;
+                    const double reach = 0.13 + 0.05 * (1.0 - double(k) / pairs);
+                    for (double sign : {1.0, -1.0}) {
+                        double up = 0.0;
+                        double down = 0.0;
+                        profile(d.shape, u + reach, up, down);
+                        const double w = (sign > 0.0 ? up : down) * halfWidth;
+                        addWedge(centreAt(u), centreAt(u + reach * 0.3) + normalAt(u) * (sign * w * 0.42),
+                            centreAt(u + reach) + normalAt(u + reach) * (sign * w * 0.68), root);
                     }
-                    leaf.fineVeins.addPolygon(wedge);
-                    leaf.fineVeins.closeSubpath();
                 }
             }
             leaf.fineVeins.setFillRule(Qt::WindingFill);
-            leaf.fineWidth = root;
+            leaf.fineWidth = d.shape == LeafShape::Ivy ? leaf.veinWidth : root;
         }
     }
     if (d.shape == LeafShape::Grain) {
@@ -592,22 +632,17 @@ void WreathPainter::addLeaf(const QPointF &base, const QPointF &direction, doubl
 
 void WreathPainter::addStem()
 {
-    const double total = m_lengths.constLast();
-    const int steps = std::max(24, int(total / 6.0));
+    const double total = m_line.length();
+    const double from = -m_line.footExtension();
+    const int steps = std::max(24, int((total - from) / 6.0));
     QVector<QPointF> left;
     QVector<QPointF> right;
     QVector<QPointF> middle;
-    for (int i = 0; i <= steps; ++i) {
-        const double s = total * i / steps;
-        const Station st = stationAt(s);
-        const double half = stemWidthAt(s) / 2.0;
-        left.append(st.point + st.outward * half);
-        right.append(st.point - st.outward * half);
-        middle.append(st.point);
-    }
-    // The foot is cut cleanly at a slant, as a gardener cuts a twig; the tip runs out to a point.
-    const Station foot = stationAt(0.0);
-    const double footHalf = stemWidthAt(0.0) / 2.0;
+    m_line.stemSides(from, total, steps, &left, &right, &middle);
+    // The foot (or the end of a stem run on beyond it) is cut cleanly at a slant, as a gardener cuts a twig; the tip
+    // runs out to a point.
+    const Station foot = stationAt(from);
+    const double footHalf = stemWidthAt(from) / 2.0;
     left.first() = foot.point + foot.outward * footHalf + foot.tangent * (footHalf * 1.4);
     const Station end = stationAt(total);
     const QPointF point = end.point + end.tangent * (stemWidthAt(total) * 2.0);
@@ -807,10 +842,16 @@ void WreathPainter::addFruit(const Station &at, double scale)
     }
 }
 
+WreathTie WreathPainter::tieKind() const
+{
+    // A shared bow under the middle takes the place of each branch's own tie.
+    return m_design.foot == WreathFoot::Bow ? WreathTie::None : m_design.tieKind;
+}
+
 void WreathPainter::addTie()
 {
     const WreathDesign &d = m_design;
-    if (d.tieKind == WreathTie::None)
+    if (tieKind() == WreathTie::None)
         return;
     const double s0 = d.leafLength * (d.tieKind == WreathTie::Ribbon ? 0.55 : 0.18);
     const double cord = std::max(2.6, d.stemFoot * 0.9);
@@ -829,9 +870,23 @@ void WreathPainter::addTie()
         turn.path.quadTo(a + at.outward * (cord * 0.5), a + t);
         turn.path.closeSubpath();
         turn.rim = std::max(0.6, cord * 0.3);
+        // In a metal the cord is round: its half along the edge turned from the light lies in shade.
+        QPainterPath halves[2];
+        for (int side = 0; side < 2; ++side) {
+            const QPointF towards = at.tangent * (side == 0 ? across : -across);
+            QPainterPath half;
+            half.addPolygon(QPolygonF({at.point + at.outward * across, at.point + at.outward * across + towards,
+                at.point - at.outward * across + towards, at.point - at.outward * across}));
+            half.closeSubpath();
+            halves[side] = turn.path.intersected(half);
+        }
+        for (int light = 0; light < 2; ++light)
+            turn.shade[light] = halves[QPointF::dotProduct(at.tangent, lightFor(light)) > 0.0 ? 1 : 0];
+        turn.sameLight = (QPointF::dotProduct(at.tangent, lightFor(0)) > 0.0)
+            == (QPointF::dotProduct(at.tangent, lightFor(1)) > 0.0);
         m_shapes.append(turn);
     }
-    if (d.tieKind != WreathTie::Ribbon)
+    if (tieKind() != WreathTie::Ribbon)
         return;
     // Two ribbon ends fluttering from the band towards the middle, each cut with a swallowtail.
     const Station at = stationAt(s0 + cord * 1.25);
@@ -845,12 +900,7 @@ void WreathPainter::addTie()
         const QPointF along = UnitVector(end - control);
         const QPointF n = perpendicular(along);
         Shape tail;
-        tail.path.moveTo(start + n * (w * 0.3));
-        tail.path.quadTo(control + n * (w * 0.5), end + n * (w * 0.5) + along * (w * 0.2));
-        tail.path.lineTo(end - along * (w * 0.45));
-        tail.path.lineTo(end - n * (w * 0.5) + along * (w * 0.2));
-        tail.path.quadTo(control - n * (w * 0.5), start - n * (w * 0.3));
-        tail.path.closeSubpath();
+        tail.path = ribbonTailOutline(start, control, end, along, n, w);
         tail.rim = std::max(0.6, w * 0.1);
         // In a metal, the half of the ribbon along one edge turns from the light: it is folded lengthwise.
         QPainterPath halves[2];
@@ -869,13 +919,65 @@ void WreathPainter::addTie()
     }
 }
 
+void WreathPainter::addBow()
+{
+    const WreathDesign &d = m_design;
+    if (d.foot != WreathFoot::Bow)
+        return;
+    // The left half of a bow tied where the stems meet under the middle: a loop lying out along the left stem, a tail
+    // hanging from the knot, and the knot itself whole (the right branch draws the same knot over it, so that no seam
+    // shows in the middle).
+    const double k = 1.6 * std::clamp(d.leafLength / 52.0, 0.85, 1.15);
+    const QPointF knot(kMiddle, stationAt(0.0).point.y() - kBowRise);
+    auto at = [&](double x, double y) { return knot + QPointF(x, y) * k; };
+
+    Shape tail;
+    {
+        const QPointF start = at(-1.0, 2.0);
+        const QPointF end = at(-13.0, 12.5);
+        const QPointF control = at(-4.5, 8.5);
+        const QPointF along = UnitVector(end - control);
+        const QPointF n = perpendicular(along);
+        const double w = 6.5 * k;
+        tail.path = ribbonTailOutline(start, control, end, along, n, w);
+        tail.rim = std::max(0.6, w * 0.12);
+        // In a metal the tail hangs in the knot's shadow.
+        tail.shade[0] = tail.shade[1] = tail.path;
+    }
+    m_shapes.append(tail);
+
+    Shape loop;
+    loop.path.moveTo(at(-3.0, -3.5));
+    loop.path.cubicTo(at(-12.0, -17.0), at(-33.0, -17.0), at(-33.0, -6.0));
+    loop.path.cubicTo(at(-33.0, 3.0), at(-14.0, 4.0), at(-3.0, 3.5));
+    loop.path.closeSubpath();
+    loop.rim = std::max(0.6, 0.9 * k);
+    // The opening of the loop, in paper, and in a metal its lower half, turned from the light, in shade.
+    loop.fineVeins.moveTo(at(-11.0, -3.0));
+    loop.fineVeins.cubicTo(at(-16.0, -10.5), at(-27.0, -11.5), at(-27.5, -6.0));
+    loop.fineVeins.cubicTo(at(-28.0, -2.0), at(-18.0, -1.0), at(-11.0, -3.0));
+    loop.fineVeins.closeSubpath();
+    loop.fineWidth = 1.0;
+    QPainterPath lower;
+    lower.addRect(QRectF(at(-40.0, -2.0), at(0.0, 8.0)));
+    loop.shade[0] = loop.shade[1] = loop.path.intersected(lower);
+    m_shapes.append(loop);
+
+    Shape middle;
+    const double r = 5.5 * k;
+    middle.path.addEllipse(knot, r, r);
+    middle.rim = std::max(0.6, 0.9 * k);
+    middle.shade[0] = middle.shade[1] = crescent(knot, r, r * 0.55);
+    m_shapes.append(middle);
+}
+
 void WreathPainter::buildBranch()
 {
     const WreathDesign &d = m_design;
-    const double total = m_lengths.constLast();
+    const double total = m_line.length();
     const int count = std::max(2, d.leafCount);
     const double first
-        = d.leafLength * (d.tieKind == WreathTie::None ? 0.5 : (d.tieKind == WreathTie::Band ? 0.8 : 1.15));
+        = d.leafLength * (tieKind() == WreathTie::None ? 0.5 : (tieKind() == WreathTie::Band ? 0.8 : 1.15));
     const double last = total - d.leafLength * d.tipRatio * 0.75;
 
     // Nodes come closer together towards the tip as the leaves grow smaller.
@@ -908,13 +1010,19 @@ void WreathPainter::buildBranch()
     };
     QVector<Leaf> leaves;
     const double lean = d.leanDeg;
+    // Fruit hangs on the inner side half a node above every fruitEvery-th node (not the first, nor the last two).
+    const bool fruited = d.fruitKind != WreathFruit::None && d.fruitEvery > 0;
+    const auto fruitAfter = [&](int i) { return fruited && i >= 1 && i + 2 < nodes.size() && i % d.fruitEvery == 0; };
     for (int i = 0; i < nodes.size(); ++i) {
         const double at = nodes[i];
         const double step = i + 1 < nodes.size() ? nodes[i + 1] - at : nodes[i] - nodes[std::max(0, i - 1)];
         switch (d.arrangement) {
         case LeafArrangement::Pairs:
             leaves.append({at, 1, false, lean, 1.0});
-            leaves.append({at, 1, true, lean * 0.92, 0.86});
+            // In a branch as full as two ranks make it, the inner leaf under a fruit would show only its tip beside
+            // the berries: the fruit takes its place.
+            if (!(d.doubleRow && fruitAfter(i)))
+                leaves.append({at, 1, true, lean * 0.92, 0.86});
             break;
         case LeafArrangement::Alternating:
             leaves.append({at, 1, false, lean, 1.0});
@@ -932,7 +1040,13 @@ void WreathPainter::buildBranch()
             // The second rank lies outside, between the leaves of the first and hardly steeper, so that most
             // of each of its leaves shows; a much steeper one, or one on the inner side, shows only slivers and
             // points between the front leaves.
-            leaves.append({at + step * 0.5, 0, false, lean + 6.0, 0.94});
+            // A feather is too long and narrow for that: behind the front feathers below it, on either side of
+            // them, it shows only as a thin sliver along their edges. Its second rank grows on the inner side, as
+            // the barbs of a plume do on both sides of its shaft.
+            if (d.shape == LeafShape::Feather)
+                leaves.append({at + step * 0.5, 0, true, lean * 0.92, 0.8});
+            else
+                leaves.append({at + step * 0.5, 0, false, lean + 6.0, 0.94});
         }
     }
     // No two leaves alike: each one a little larger or smaller and steeper or flatter than the plan, by a pattern of
@@ -960,9 +1074,9 @@ void WreathPainter::buildBranch()
     }
     // The stem runs unbroken over the leaves' rims.
     addStem();
-    if (d.fruitKind != WreathFruit::None && d.fruitEvery > 0) {
+    if (fruited) {
         for (int i = 1; i + 2 < nodes.size(); ++i) {
-            if (i % d.fruitEvery != 0)
+            if (!fruitAfter(i))
                 continue;
             const double step = nodes[i + 1] - nodes[i];
             const double at = nodes[i] + step * 0.5;
@@ -970,6 +1084,7 @@ void WreathPainter::buildBranch()
         }
     }
     addTie();
+    addBow();
     for (const Shape &shape : m_shapes) {
         const double rim = shape.rim + 1.0;
         m_bounds |= shape.path.controlPointRect().adjusted(-rim, -rim, rim, rim);
@@ -1184,65 +1299,51 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const WreathInk &ink) cons
     return true;
 }
 
-void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
+void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &paper) const
 {
-    paint(painter, WreathInk(ink), paper, growth);
+    paint(painter, WreathInk(ink), paper);
 }
 
-void WreathPainter::paint(
-    QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const
+void WreathPainter::paint(QPainter &painter, const WreathInk &ink, const QColor &paper,
+    const std::function<void(int)> &branch, const WreathGrowth &growth) const
 {
-    if (!growth.complete()) {
-        paintGrowing(painter, ink, paper, growth);
-        return;
-    }
-    if (paintOnPicture(painter, ink))
+    const bool grown = growth.complete();
+    if (!branch && grown && paintOnPicture(painter, ink))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintBranch(painter, ink, paper, 0);
+    if (branch)
+        branch(0);
+    if (grown)
+        paintBranch(painter, ink, paper, 0);
+    else
+        paintGrowingBranch(painter, ink, paper, growth, 0);
     // The right branch is the left one mirrored; its ink is mirrored back, so that the light stays where it is.
     const QTransform mirror(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0);
     painter.setTransform(mirror, true);
-    paintBranch(painter, ink.transformed(mirror), paper, 1);
+    if (branch)
+        branch(1);
+    if (grown)
+        paintBranch(painter, ink.transformed(mirror), paper, 1);
+    else
+        paintGrowingBranch(painter, ink.transformed(mirror), paper, growth, 1);
     painter.restore();
 }
 
 const std::vector<double> &WreathPainter::places() const
 {
     // A shape sits where the centre-line comes nearest its first point: a leaf's or a stalk's base, a berry's edge.
+    // The growth starts where the stem does, under the wreath's middle when it runs on beyond the foot.
     std::call_once(m_placed, [this] {
-        const double total = m_lengths.constLast();
+        const double from = -m_line.footExtension();
+        const double span = m_line.length() - from;
         m_places.reserve(size_t(m_shapes.size()));
         for (const Shape &shape : m_shapes) {
             const QPointF first = shape.path.elementCount() > 0 ? QPointF(shape.path.elementAt(0)) : QPointF();
-            int nearest = 0;
-            double best = -1.0;
-            for (int i = 0; i < m_points.size(); ++i) {
-                const QPointF d = m_points[i] - first;
-                const double distance = d.x() * d.x() + d.y() * d.y();
-                if (best < 0.0 || distance < best) {
-                    best = distance;
-                    nearest = i;
-                }
-            }
-            m_places.push_back(total > 0.0 ? m_lengths[nearest] / total : 0.0);
+            m_places.push_back(span > 0.0 ? std::clamp((m_line.nearestTo(first) - from) / span, 0.0, 1.0) : 0.0);
         }
     });
     return m_places;
-}
-
-void WreathPainter::paintGrowing(
-    QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    paintGrowingBranch(painter, ink, paper, growth, 0);
-    // As for the still: the right branch mirrored, its light kept where it is.
-    const QTransform mirror(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0);
-    painter.setTransform(mirror, true);
-    paintGrowingBranch(painter, ink.transformed(mirror), paper, growth, 1);
-    painter.restore();
 }
 
 void WreathPainter::paintGrowingBranch(
@@ -1253,16 +1354,18 @@ void WreathPainter::paintGrowingBranch(
     // The stem reaches as far as the growth: cut off across a band along the centre-line.
     QPainterPath reach;
     {
-        const double end = m_lengths.constLast() * growth.stemReach();
+        const double from = -m_line.footExtension();
+        const double end = from + (m_line.length() - from) * growth.stemReach();
         const double width = m_design.stemFoot * 4.0 + 8.0;
         QPolygonF band;
         QPolygonF back;
-        for (int i = 0; i < m_points.size() && m_lengths[i] <= end; ++i) {
-            const Station at = stationAt(m_lengths[i]);
-            band.append(at.point + at.outward * width);
-            back.prepend(at.point - at.outward * width);
-        }
-        if (band.size() > 1) {
+        if (end > from) {
+            const int steps = std::max(2, int((end - from) / 2.0));
+            for (int i = 0; i <= steps; ++i) {
+                const Station at = stationAt(from + (end - from) * i / steps);
+                band.append(at.point + at.outward * width);
+                back.prepend(at.point - at.outward * width);
+            }
             band += back;
             reach.addPolygon(band);
             reach.closeSubpath();

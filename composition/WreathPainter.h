@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/BranchLine.h"
 #include "composition/WreathDesign.h"
 #include "composition/WreathFinish.h"
 #include "composition/WreathGrowth.h"
@@ -13,6 +14,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -30,18 +32,16 @@ class WreathPainter
 public:
     explicit WreathPainter(const WreathDesign &design);
 
-    // In one brush, unshaded, or in a metal's brushes, each leaf shaded under one light for the whole wreath. A
-    // growth short of complete draws the part grown so far (as paths, every frame afresh).
-    void paint(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth = {}) const;
-    void paint(QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth = {}) const;
+    // In one brush, unshaded, or in a metal's brushes, each leaf shaded under one light for the whole wreath. With
+    // branch given, it is called with 0 before the left branch is painted and with 1 before the right one, and every
+    // path is painted (as for a vector file). A growth short of complete draws the part grown so far (as paths, every
+    // frame afresh).
+    void paint(QPainter &painter, const QBrush &ink, const QColor &paper) const;
+    void paint(QPainter &painter, const WreathInk &ink, const QColor &paper,
+        const std::function<void(int)> &branch = {}, const WreathGrowth &growth = {}) const;
 
 private:
-    struct Station
-    {
-        QPointF point;
-        QPointF tangent; // direction of growth, foot to tip
-        QPointF outward; // unit normal away from the middle of the picture
-    };
+    using Station = BranchLine::Station;
     // One thing to draw, in drawing order.
     struct Shape
     {
@@ -66,27 +66,28 @@ private:
         QPainterPath fineVeins;
     };
 
-    Station stationAt(double s) const;
-    double stemWidthAt(double s) const;
+    Station stationAt(double s) const { return m_line.stationAt(s); }
+    double stemWidthAt(double s) const { return m_line.stemWidthAt(s); }
     void buildBranch();
     void addLeaf(const QPointF &base, const QPointF &direction, double length, const QPointF &curl);
     void addStem();
     void addFruit(const Station &at, double scale);
     void addTie();
+    void addBow();
+    WreathTie tieKind() const;
     const std::vector<Outlines> &outlines() const;
     void paintBranch(QPainter &painter, const WreathInk &ink, const QColor &paper, int light) const;
     bool paintOnPicture(QPainter &painter, const WreathInk &ink) const;
     // The branch's coverage (Format_Alpha8), or for a metal its coverage and tones (see shadedInk).
     QImage branchMask(const QTransform &transform, bool shaded) const;
-    // Both branches as far as grown, as paths; where each shape sits along the branch (0 foot, 1 tip), found once.
-    void paintGrowing(QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth) const;
+    // One branch as far as grown, as paths; where each shape sits along the branch (0 the stem's far end, 1 the
+    // tip), found once.
     void paintGrowingBranch(
         QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth, int light) const;
     const std::vector<double> &places() const;
 
     WreathDesign m_design;
-    QVector<QPointF> m_points; // the sampled centre-line, foot first
-    QVector<double> m_lengths; // arc length up to each sample
+    BranchLine m_line;
     QVector<Shape> m_shapes; // the left branch, back to front
     QRectF m_bounds; // of the left branch, rims included
     mutable std::once_flag m_outlined;

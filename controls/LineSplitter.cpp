@@ -41,8 +41,18 @@ TLineSplitter::~TLineSplitter()
     EndDrag();
 }
 
+void TLineSplitter::SetBarShown(bool shown)
+{
+    if (shown == m_barShown)
+        return;
+    m_barShown = shown;
+    update();
+}
+
 void TLineSplitter::paintEvent(QPaintEvent *)
 {
+    if (!m_barShown)
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
 }

@@ -23,6 +23,10 @@ public:
 
     bool IsDragging() const { return m_dragging; }
 
+    // Whether the bar is painted; an unpainted one is still dragged (an edge with no room to show a bar).
+    bool BarShown() const { return m_barShown; }
+    void SetBarShown(bool shown);
+
 Q_SIGNALS:
     void Moved(int delta);
 
@@ -39,6 +43,7 @@ private:
     void EndDrag();
 
     std::function<std::pair<int, int>()> m_moveRange;
+    bool m_barShown = true;
     bool m_dragging = false;
     int m_pressY = 0;
     int m_minDelta = 0;

@@ -67,6 +67,22 @@ QString formatKey(TPrintFormat format)
     return OutputFormatOf(format).key;
 }
 
+using Backdrop = CompositionRenderOptions::Backdrop;
+const Backdrop kBackdrops[] = {Backdrop::Paper, Backdrop::Dark, Backdrop::Light};
+
+QString backdropKey(Backdrop backdrop)
+{
+    switch (backdrop) {
+    case Backdrop::Dark:
+        return QStringLiteral("dark");
+    case Backdrop::Light:
+        return QStringLiteral("light");
+    case Backdrop::Paper:
+        break;
+    }
+    return QStringLiteral("paper");
+}
+
 QString backgroundKey(TPrintBackground background)
 {
     switch (background) {
@@ -160,6 +176,12 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
     BackgroundComboBox->setObjectName(QStringLiteral("BackgroundComboBox"));
     BackgroundComboBox->addItems({QStringLiteral("Transparent"), QStringLiteral("White"), QStringLiteral("Black"),
         QStringLiteral("The wreath picture's own")});
+    BackdropComboBox = new QComboBox(this);
+    BackdropComboBox->setObjectName(QStringLiteral("BackdropComboBox"));
+    BackdropComboBox->addItems(
+        {QStringLiteral("The wreath's own paper"), QStringLiteral("Dark"), QStringLiteral("Light")});
+    BackdropComboBox->setToolTip(
+        QStringLiteral("Where a transparent picture will be laid: a metal's tones are picked for it"));
     WreathColorComboBox = new QComboBox(this);
     WreathColorComboBox->setObjectName(QStringLiteral("WreathColorComboBox"));
     WreathColorComboBox->setMaxVisibleItems(16);
@@ -192,6 +214,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
     auto *lookBox = new QGroupBox(QStringLiteral("Look"), this);
     auto *lookForm = new QFormLayout(lookBox);
     lookForm->addRow(QStringLiteral("Background:"), BackgroundComboBox);
+    lookForm->addRow(QStringLiteral("To be laid on:"), BackdropComboBox);
     lookForm->addRow(QStringLiteral("Wreath colour:"), WreathColorComboBox);
     lookForm->addRow(QStringLiteral("JPEG quality:"), QualitySpinBox);
 
@@ -241,7 +264,11 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
         if (on)
             widthChanged();
     });
-    connect(BackgroundComboBox, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(BackgroundComboBox, &QComboBox::currentIndexChanged, this, [this] {
+        BackdropComboBox->setEnabled(BackgroundComboBox->currentIndex() == 0);
+        updatePreview();
+    });
+    connect(BackdropComboBox, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(WreathColorComboBox, &QComboBox::activated, this, &TPrintExportDialog::wreathColorChosen);
     connect(WreathColorComboBox, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(FitCheckBox, &QCheckBox::toggled, this, [this] { updatePreview(); });
@@ -259,6 +286,8 @@ TPrintExportOptions TPrintExportDialog::options() const
     result.size.unit = m_unit;
     result.size.dpi = DpiSpinBox->value();
     result.background = kBackgrounds[qBound(0, BackgroundComboBox->currentIndex(), 3)];
+    if (result.background == TPrintBackground::Transparent)
+        result.backdrop = kBackdrops[qBound(0, BackdropComboBox->currentIndex(), 2)];
     const int color = WreathColorComboBox->currentIndex();
     if (color >= 1 && color <= ColorTableCount)
         result.wreathColor = ColorToQColor(ColorTable[size_t(color - 1)].Value, palette());
@@ -272,6 +301,8 @@ TPrintExportOptions TPrintExportDialog::options() const
         result.foil = TFoil(qBound(0, FoilComboBox->currentIndex(), 3));
     if (FormatTakesBleed(result.format, result.color))
         result.bleedMillimetres = BleedSpinBox->value();
+    if (result.foil != TFoil::None)
+        result.trapPoints = TrapSpinBox->value();
     return result;
 }
 
@@ -290,6 +321,14 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     BleedSpinBox->setDecimals(1);
     BleedSpinBox->setSingleStep(0.5);
     BleedSpinBox->setSuffix(QStringLiteral(" mm"));
+    TrapSpinBox = new QDoubleSpinBox(this);
+    TrapSpinBox->setObjectName(QStringLiteral("TrapSpinBox"));
+    TrapSpinBox->setRange(0, PrintMaxTrapPoints);
+    TrapSpinBox->setDecimals(2);
+    TrapSpinBox->setSingleStep(0.05);
+    TrapSpinBox->setSuffix(QStringLiteral(" pt"));
+    TrapSpinBox->setValue(TPrintExportOptions().trapPoints);
+    TrapSpinBox->setToolTip(QStringLiteral("How far the ink around the foil spreads under its edge"));
     ThinLineLabel = new QLabel(this);
     ThinLineLabel->setObjectName(QStringLiteral("ThinLineLabel"));
     ThinLineLabel->setWordWrap(true);
@@ -299,12 +338,14 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     auto *form = new QFormLayout(box);
     form->addRow(QStringLiteral("Colour:"), ColorModeComboBox);
     form->addRow(QStringLiteral("Foil:"), FoilComboBox);
+    form->addRow(QStringLiteral("Trap:"), TrapSpinBox);
     form->addRow(QStringLiteral("Bleed:"), BleedSpinBox);
     form->addRow(ThinLineLabel);
     const auto changed = [this] { updatePreview(); };
     connect(ColorModeComboBox, &QComboBox::currentIndexChanged, this, changed);
     connect(FoilComboBox, &QComboBox::currentIndexChanged, this, changed);
     connect(BleedSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(TrapSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     return box;
 }
 
@@ -320,9 +361,13 @@ void TPrintExportDialog::updatePrintChoices()
     ColorModeComboBox->setEnabled(cmyk);
     FoilComboBox->setEnabled(FormatTakesFoil(format, color));
     BleedSpinBox->setEnabled(FormatTakesBleed(format, color));
+    TrapSpinBox->setEnabled(FormatTakesFoil(format, color) && FoilComboBox->currentIndex() > 0);
     QString warning;
     try {
-        warning = PrintThinLineWarning(m_composition, options());
+        const TPrintExportOptions chosen = options();
+        QStringList warnings {PrintThinLineWarning(m_composition, chosen), PrintTrapWarning(m_composition, chosen)};
+        warnings.removeAll(QString());
+        warning = warnings.join(QLatin1Char('\n'));
     } catch (const std::exception &) {
         warning.clear();
     }
@@ -345,6 +390,8 @@ void TPrintExportDialog::setOptions(const TPrintExportOptions &options)
     HeightSpinBox->setValue(options.size.height);
     DpiSpinBox->setValue(options.size.dpi);
     BackgroundComboBox->setCurrentIndex(indexOf(kBackgrounds, options.background));
+    BackdropComboBox->setCurrentIndex(indexOf(kBackdrops, options.backdrop));
+    BackdropComboBox->setEnabled(options.background == TPrintBackground::Transparent);
     QualitySpinBox->setValue(qBound(1, std::abs(options.jpegQuality), 100));
     int colorIndex = 0;
     if (options.wreathColor.isValid()) {
@@ -397,6 +444,11 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
         if (background.compare(backgroundKey(b), Qt::CaseInsensitive) == 0)
             result.background = b;
     }
+    const QString backdrop = ini.ReadString(kSection, QStringLiteral("Backdrop"), QString());
+    for (Backdrop b : kBackdrops) {
+        if (backdrop.compare(backdropKey(b), Qt::CaseInsensitive) == 0)
+            result.backdrop = b;
+    }
     const QColor color(ini.ReadString(kSection, QStringLiteral("WreathColor"), QString()));
     if (color.isValid())
         result.wreathColor = color;
@@ -421,6 +473,9 @@ void TPrintExportDialog::saveSettings(const TPrintExportOptions &options, bool l
     ini.WriteInteger(kSection, QStringLiteral("Dpi"), options.size.dpi);
     ini.WriteBool(kSection, QStringLiteral("Lock"), lock);
     ini.WriteString(kSection, QStringLiteral("Background"), backgroundKey(options.background));
+    // Written once chosen, so that the settings of those who never choose one keep their bytes.
+    if (options.backdrop != Backdrop::Paper || ini.ValueExists(kSection, QStringLiteral("Backdrop")))
+        ini.WriteString(kSection, QStringLiteral("Backdrop"), backdropKey(options.backdrop));
     ini.WriteString(kSection, QStringLiteral("WreathColor"),
         options.wreathColor.isValid() ? options.wreathColor.name(QColor::HexRgb) : QString());
     ini.WriteInteger(kSection, QStringLiteral("JpegQuality"), options.jpegQuality);
@@ -557,7 +612,23 @@ void TPrintExportDialog::updatePreview()
         PreviewLabel->clear();
         return;
     }
-    PreviewLabel->setPixmap(overCheckerboard(picture));
+    QPixmap shown = overCheckerboard(picture);
+    // The safe zone of a print, dashed: text outside it is warned of.
+    if (chosen.safeMarginMillimetres > 0) {
+        const bool print = chosen.color == TPrintColor::Cmyk || chosen.bleedMillimetres > 0;
+        const QSize pixels = PrintPixelSize(chosen);
+        if (print && problem.isEmpty() && pixels.width() > 0 && pixels.height() > 0) {
+            const QRectF zone = PrintSafeZone(chosen);
+            const QTransform scale = QTransform::fromScale(
+                double(shown.width()) / pixels.width(), double(shown.height()) / pixels.height());
+            QPainter painter(&shown);
+            QPen pen(QColor(0, 160, 220));
+            pen.setStyle(Qt::DashLine);
+            painter.setPen(pen);
+            painter.drawRect(scale.mapRect(zone));
+        }
+    }
+    PreviewLabel->setPixmap(shown);
 }
 
 void TPrintExportDialog::save()

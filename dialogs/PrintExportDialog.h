@@ -52,12 +52,16 @@ public:
     QCheckBox *LockCheckBox = nullptr;
     QLabel *PixelSizeLabel = nullptr;
     QComboBox *BackgroundComboBox = nullptr;
+    // With a transparent background: the backdrop the picture will be laid on (the wreath's paper, dark or light),
+    // which a metal's tones are picked for.
+    QComboBox *BackdropComboBox = nullptr;
     QComboBox *WreathColorComboBox = nullptr;
     QSpinBox *QualitySpinBox = nullptr;
     // Print: colour model, foil plate, bleed, and the warning about lines too thin to print.
     QComboBox *ColorModeComboBox = nullptr;
     QComboBox *FoilComboBox = nullptr;
     QDoubleSpinBox *BleedSpinBox = nullptr;
+    QDoubleSpinBox *TrapSpinBox = nullptr;
     QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it

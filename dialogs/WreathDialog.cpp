@@ -30,14 +30,19 @@ QCache<QString, QImage> &thumbnailCache()
 
 QImage thumbnail(const Composition &base, int style, const WreathChoice &choice)
 {
-    const QString key
-        = QStringLiteral("%1/%2/%3/%4").arg(style).arg(choice.wreathColor).arg(choice.paperColor).arg(choice.finish);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(style)
+                            .arg(choice.wreathColor)
+                            .arg(choice.paperColor)
+                            .arg(choice.finish)
+                            .arg(choice.foot);
     if (const QImage *cached = thumbnailCache().object(key))
         return *cached;
     Composition look;
     look.wreathStyle = style;
     look.palette = base.palette;
     look.setWreathColors(choice.wreathColor, choice.paperColor, choice.finish);
+    look.setFoot(choice.foot);
     const QImage image
         = WreathImage(look).scaled(TWreathDialog::ThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     thumbnailCache().insert(key, new QImage(image));
@@ -119,10 +124,16 @@ TWreathDialog::TWreathDialog(const Composition &composition, const WreathChoice 
     for (int i = 1; i < WreathFinishCount; ++i)
         TextFinishComboBox->addItem(WreathFinishTitle(WreathFinish(i)));
 
+    FootComboBox = new QComboBox(this);
+    FootComboBox->setObjectName(QStringLiteral("FootComboBox"));
+    FootComboBox->setToolTip(QStringLiteral("Where the two branches end under the middle (drawn looks)"));
+    FootComboBox->addItems({QStringLiteral("Apart"), QStringLiteral("Crossed"), QStringLiteral("Bow")});
+
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Wreath colour:"), WreathColorButton);
     form->addRow(QStringLiteral("Paper colour:"), PaperColorButton);
     form->addRow(QStringLiteral("Finish:"), FinishComboBox);
+    form->addRow(QStringLiteral("Feet:"), FootComboBox);
     form->addRow(QStringLiteral("Text finish:"), TextFinishComboBox);
     form->addRow(QString(), OwnColorsButton);
 
@@ -151,7 +162,10 @@ TWreathDialog::TWreathDialog(const Composition &composition, const WreathChoice 
         if (*finish < 0 || *finish >= WreathFinishCount)
             *finish = 0;
     }
+    if (m_choice.foot < 0 || m_choice.foot >= WreathFootCount)
+        m_choice.foot = 0;
     FinishComboBox->setCurrentIndex(m_choice.finish);
+    FootComboBox->setCurrentIndex(m_choice.foot);
     TextFinishComboBox->setCurrentIndex(m_choice.textFinish);
     if (m_choice.style >= 0 && m_choice.style < WreathLookCount)
         LookList->setCurrentRow(m_choice.style);
@@ -167,6 +181,11 @@ TWreathDialog::TWreathDialog(const Composition &composition, const WreathChoice 
     });
     connect(FinishComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_choice.finish = qMax(0, index);
+        refreshThumbnails();
+        refreshPreview();
+    });
+    connect(FootComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_choice.foot = qMax(0, index);
         refreshThumbnails();
         refreshPreview();
     });
@@ -240,6 +259,7 @@ void TWreathDialog::refreshPreview()
     shown.wreathStyle = m_choice.style;
     shown.setWreathColors(m_choice.wreathColor, m_choice.paperColor, m_choice.finish);
     shown.setTextFinish(m_choice.textFinish);
+    shown.setFoot(m_choice.foot);
     shown.layout = Composition::Layout::Preview;
     const qreal scale = qreal(PreviewSize.width()) / CompositionWidth;
     PreviewLabel->setPixmap(QPixmap::fromImage(

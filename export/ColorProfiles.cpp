@@ -231,13 +231,25 @@ TCmykConverter::~TCmykConverter()
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
 }
 
+namespace {
+// How near to black a colour is taken as black: its brightest channel and the spread of its channels, of 255.
+constexpr int kNearBlackMaximum = 40;
+constexpr int kNearBlackSpread = 8;
+} // namespace
+
 std::array<double, 4> TCmykConverter::convert(const QColor &color) const
 {
     const QColor rgb = color.toRgb();
     const double r = rgb.redF(), g = rgb.greenF(), b = rgb.blueF();
-    if (rgb.red() == rgb.green() && rgb.green() == rgb.blue()) {
+    const int low = std::min({rgb.red(), rgb.green(), rgb.blue()});
+    const int high = std::max({rgb.red(), rgb.green(), rgb.blue()});
+    // A colour a hair from black (#0A0A0C, #010000) would come out as a rich black of nearly 300 % ink, which thin
+    // lines and text cannot hold in register: it goes on K alone, as its grey.
+    const bool nearBlack = high <= kNearBlackMaximum && high - low <= kNearBlackSpread;
+    if (low == high || nearBlack) {
         // K only: the ink that leaves the grey's sRGB lightness (L*), taken linearly from paper to full black.
-        const double linear = r <= 0.04045 ? r / 12.92 : std::pow((r + 0.055) / 1.055, 2.4);
+        const double grey = (r + g + b) / 3;
+        const double linear = grey <= 0.04045 ? grey / 12.92 : std::pow((grey + 0.055) / 1.055, 2.4);
         const double lightness = linear > 216.0 / 24389 ? 116 * std::cbrt(linear) - 16 : linear * 24389.0 / 27;
         return {0, 0, 0, std::clamp(1 - lightness / 100, 0.0, 1.0)};
     }

@@ -40,8 +40,9 @@ TCmykProfile ReadCmykProfile(const QString &path);
 TCmykProfile CmykProfileFromData(const QByteArray &data);
 
 // Converts sRGB colours to the CMYK profile's inks, 0..1 each, relative colorimetric with black point compensation.
-// Neutral colours (red, green and blue equal) become black ink only, their K matching the grey's lightness, so that
-// black and grey text print on one plate without registration fringes. Not thread safe: one converter per thread.
+// Neutral colours (red, green and blue equal), and dark colours within a few levels of neutral, become black ink only,
+// their K matching the grey's lightness, so that black and grey text print on one plate without registration fringes.
+// Not thread safe: one converter per thread.
 class TCmykConverter
 {
 public:

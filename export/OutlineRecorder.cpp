@@ -19,6 +19,7 @@ public:
         bool clears = false; // removes the area from everything before it
         QRectF bounds;
         QBrush gradient = Qt::NoBrush;
+        QString part;
     };
 
     // Every feature, so that QPainter hands over paths, transformations and composition modes as they are.
@@ -60,6 +61,7 @@ public:
 
     std::vector<Op> ops;
     double thinnest = 0;
+    QString part; // of what is painted now
 
 private:
     // The fill, then the stroke, as QPainter paints a path.
@@ -129,12 +131,12 @@ private:
         // well would only leave seams where they meet.
         const bool replaces = mode == QPainter::CompositionMode_Source && color.alpha() < 255;
         if (replaces || mode == QPainter::CompositionMode_Clear) {
-            ops.push_back({area, QColor(), true, bounds, QBrush()});
+            ops.push_back({area, QColor(), true, bounds, QBrush(), QString()});
             if (mode == QPainter::CompositionMode_Clear)
                 return;
         }
         if (color.alpha() > 0 || gradient.style() != Qt::NoBrush)
-            ops.push_back({area, color, false, bounds, gradient});
+            ops.push_back({area, color, false, bounds, gradient, part});
     }
 };
 
@@ -199,10 +201,15 @@ QList<OutlineRecorder::Fill> OutlineRecorder::fills() const
                 break;
         }
         if (!area.isEmpty())
-            result.append({area, op->color, op->gradient});
+            result.append({area, op->color, op->gradient, op->part});
     }
     std::reverse(result.begin(), result.end());
     return result;
+}
+
+void OutlineRecorder::setPart(const QString &name)
+{
+    m_engine->part = name;
 }
 
 double OutlineRecorder::thinnestStroke() const

@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 
@@ -28,6 +29,7 @@ public:
         QPainterPath area;
         QColor color;
         QBrush gradient = Qt::NoBrush; // a gradient fill in device coordinates, or none for the solid colour
+        QString part; // what the area belongs to, as setPart named it when it was painted
     };
 
     // size is what the device reports as its extent; painting is recorded outside it too.
@@ -38,6 +40,8 @@ public:
 
     // What is left visible, in painting order: each area with the colour it is filled with.
     QList<Fill> fills() const;
+    // The part of the drawing what is painted from now on belongs to ("wreath-left", "line-1"), empty for none.
+    void setPart(const QString &name);
     // The width of the thinnest stroke painted, in device pixels (a wreath's veins and the gaps its rims cut, a
     // berry's stalk); 0 when nothing was stroked.
     double thinnestStroke() const;

@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
-#include <QPainterPathStroker>
 #include <QUuid>
 
 #include <cmath>
@@ -50,6 +49,20 @@ QByteArray textString(const QString &text)
         utf16 += char(c.unicode() & 0xFF);
     }
     return '<' + utf16.toHex().toUpper() + '>';
+}
+
+// A PDF name of the text's UTF-8 bytes, those outside the printable ASCII and the delimiters as #xx.
+QByteArray pdfName(const QString &text)
+{
+    QByteArray name = "/";
+    for (const char c : text.toUtf8()) {
+        const auto byte = uchar(c);
+        if (byte > 0x20 && byte < 0x7F && !QByteArray("#()<>[]{}/%").contains(c))
+            name += c;
+        else
+            name += '#' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+    }
+    return name;
 }
 
 QByteArray xmlEscaped(const QString &text)
@@ -117,6 +130,22 @@ public:
 
     QByteArray data;
 
+    // The rich black for large solids: 60 % cyan, 40 % magenta and yellow under full black.
+    static QByteArray richBlackOperands() { return "0.6 0.4 0.4 1"; }
+
+    // Fills covering at least this rectangle are large solids.
+    QRectF page;
+    bool richBlack = false;
+
+    QByteArray solidOperands(const QColor &color, const QPainterPath &area)
+    {
+        if (richBlack && color.alpha() == 255 && std::max({color.red(), color.green(), color.blue()}) <= 40
+            && std::abs(color.red() - color.blue()) <= 8 && std::abs(color.red() - color.green()) <= 8
+            && area.boundingRect().contains(page))
+            return richBlackOperands();
+        return cmykOperands(color);
+    }
+
     QByteArray cmykOperands(const QColor &color)
     {
         const QRgb key = color.rgb();
@@ -177,7 +206,7 @@ public:
                 + number(t.dx()) + ' ' + number(t.dy()) + " cm\n";
             data += shading(*linear) + " sh\n";
         } else {
-            data += cmykOperands(fill.color) + " k\n";
+            data += solidOperands(fill.color, fill.area) + " k\n";
             path(fill.area);
             data += fillOperator(fill.area);
         }
@@ -273,17 +302,6 @@ QByteArray xmp(const QString &title, const QString &date, const QString &documen
     return text;
 }
 
-// The area less a band of the given width along its edge.
-QPainterPath shrunk(const QPainterPath &area, double by)
-{
-    if (by <= 0)
-        return area;
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * by);
-    stroker.setJoinStyle(Qt::MiterJoin);
-    return area.subtracted(stroker.createStroke(area));
-}
-
 } // namespace
 
 QByteArray WritePdfX(
@@ -312,26 +330,70 @@ QByteArray WritePdfX(
     const double sy = page.trimPoints.height() / page.pixels.height();
 
     Content content(document, converter);
+    const QRectF whole = QRectF(QPointF(0, 0), QSizeF(page.pixels)).adjusted(1, 1, -1, -1);
+    content.page = whole;
+    QPainterPath wholePage;
+    wholePage.addRect(QRectF(QPointF(0, 0), QSizeF(page.pixels)));
+    content.richBlack = page.richBlack;
     if (page.background.isValid()) {
-        content.data += content.cmykOperands(page.background) + " k\n0 0 " + number(media.width()) + ' '
+        content.data += content.solidOperands(page.background, wholePage) + " k\n0 0 " + number(media.width()) + ' '
             + number(media.height()) + " re\nf\n";
     }
     // Pixels from the trim box's top left corner, downwards.
     content.data += number(sx) + " 0 0 " + number(-sy) + ' ' + number(bleed) + ' '
         + number(bleed + page.trimPoints.height()) + " cm\n";
-    for (const OutlineRecorder::Fill &fill : fills)
+    // With a foil the foiled elements' own colours never print: the page holds what surrounds them.
+    for (const OutlineRecorder::Fill &fill : foil.fills.isEmpty() ? fills : foil.surround)
         content.fill(fill);
 
     QByteArray colorSpaces;
     if (!foil.fills.isEmpty()) {
-        // Paper under the foil, short of its edge by the trap; then the foil over everything.
+        // The process inks are knocked out under the foil, short of its edge by the trap: there the ink around the
+        // foil (the page was painted without the foiled elements) goes on under the foil's edge, so that no paper
+        // shows where the two are a little out of register. The knockout is paper painted through a soft mask, the
+        // union of every foil area less a stroke of its outline as wide as twice the trap: each area and its stroke
+        // in a group of their own, the groups joined by the lighter of the two. Strokes and blending cost no more
+        // than the outline's length, where subtracting areas with QPainterPath grows with the square of their
+        // crossings.
         const double trapPixels = foil.trapPoints / std::min(sx, sy);
-        // Each area on its own, its holes kept: where areas overlap, one's knockout covers the other's trap.
-        content.data += "0 0 0 0 k\n";
-        for (const OutlineRecorder::Fill &fill : foil.fills) {
-            const QPainterPath knockout = shrunk(fill.area, trapPixels);
-            content.path(knockout);
-            content.data += content.fillOperator(knockout);
+        const double bleedX = bleed / sx, bleedY = bleed / sy;
+        const QByteArray bbox = '[' + number(-bleedX) + ' ' + number(-bleedY) + ' '
+            + number(page.pixels.width() + bleedX) + ' ' + number(page.pixels.height() + bleedY) + ']';
+        if (trapPixels > 0) {
+            QByteArray areas;
+            QByteArray maskData = "/Lighter gs\n";
+            for (qsizetype i = 0; i < foil.fills.size(); ++i) {
+                const QPainterPath &area = foil.fills[i].area;
+                Content shape(document, converter);
+                shape.data = "1 g\n";
+                shape.path(area);
+                shape.data += shape.fillOperator(area);
+                shape.data += "0 G\n" + number(2 * trapPixels) + " w\n1 J\n1 j\n";
+                shape.path(area);
+                shape.data += "S\n";
+                const int group = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
+                        + " /Group << /S /Transparency /I true >> /Resources << >>",
+                    shape.data, true);
+                const QByteArray name = "/A" + QByteArray::number(i);
+                areas += ' ' + name + ' ' + QByteArray::number(group) + " 0 R";
+                maskData += name + " Do\n";
+            }
+            const int mask = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
+                    + " /Group << /S /Transparency /CS /DeviceGray >> /Resources << /ExtGState << /Lighter << "
+                      "/Type /ExtGState /BM /Lighten >> >> /XObject <<"
+                    + areas + " >> >>",
+                maskData, true);
+            const QByteArray masked = content.graphicsState(
+                "/SMask << /Type /Mask /S /Luminosity /G " + QByteArray::number(mask) + " 0 R >>");
+            content.data += "q\n" + masked + " gs\n0 0 0 0 k\n" + number(-bleedX) + ' ' + number(-bleedY) + ' '
+                + number(page.pixels.width() + 2 * bleedX) + ' ' + number(page.pixels.height() + 2 * bleedY)
+                + " re\nf\nQ\n";
+        } else {
+            content.data += "0 0 0 0 k\n";
+            for (const OutlineRecorder::Fill &fill : foil.fills) {
+                content.path(fill.area);
+                content.data += content.fillOperator(fill.area);
+            }
         }
         const QByteArray overprint = content.graphicsState("/OP true /op true /OPM 1");
         content.data += "q\n" + overprint + " gs\n/Foil cs\n1 scn\n";
@@ -343,7 +405,8 @@ QByteArray WritePdfX(
         const std::array<double, 4> ink = converter.convert(foil.preview);
         const int tint = document.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" + number(ink[0]) + ' '
             + number(ink[1]) + ' ' + number(ink[2]) + ' ' + number(ink[3]) + "] /N 1 >>");
-        const int space = document.add("[/Separation /Foil /DeviceCMYK " + QByteArray::number(tint) + " 0 R]");
+        const int space
+            = document.add("[/Separation " + pdfName(foil.name) + " /DeviceCMYK " + QByteArray::number(tint) + " 0 R]");
         colorSpaces = "/Foil " + QByteArray::number(space) + " 0 R";
     }
     const int contents = document.addStream(QByteArray(), content.data, true);

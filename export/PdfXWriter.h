@@ -11,9 +11,10 @@
 
 // A one-page PDF/X-4 file (PDF 1.6) of filled outlines for a press: every colour in DeviceCMYK, converted from sRGB
 // through the CMYK profile (ColorProfiles.h) that its output intent embeds, neutral greys on the black plate only,
-// linear gradients as axial shadings. An optional foil plate goes on a Separation colour space "Foil" at 100 %
-// tint with overprint; the process inks under it are knocked out, short of the foil's edge by the trap so that
-// no paper shows where the two plates are a little out of register.
+// linear gradients as axial shadings. An optional foil plate goes on a Separation colour space (named "Foil" unless
+// told) at 100 % tint with overprint; the process inks under it are knocked out, and the surround (the page without the
+// foiled elements) spreads under the foil's edge by the trap, so that no paper shows where the two plates are a little
+// out of register.
 //
 // Written by hand rather than through a PDF library: Qt's QPdfWriter writes RGB only, and the content is a few
 // filled paths and shadings; the writer adds the boxes, the output intent and the XMP metadata PDF/X asks for.
@@ -26,13 +27,18 @@ struct TPdfXPage
     QString title;
     // Painted over the whole page, bleed included, under the fills; invalid for none (a transparent background).
     QColor background;
+    // Black that covers the whole page (the background) as a rich black of 60/40/40/100 rather than black ink alone;
+    // lines and text keep black alone.
+    bool richBlack = false;
 };
 
 struct TPdfXFoil
 {
     QList<OutlineRecorder::Fill> fills; // the areas the foil covers
+    QList<OutlineRecorder::Fill> surround; // what lies around them: the fills without the foiled elements
     QColor preview = QColor(0xD4, 0xAF, 0x37); // how viewers show the foil (as CMYK through the profile)
     double trapPoints = 0.25;
+    QString name = QStringLiteral("Foil"); // the spot colour's name
 };
 
 // The file, or an empty array with *error set (the CMYK profile missing).

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -49,6 +50,7 @@ CompositionRenderOptions renderOptions(const TPrintExportOptions &options)
     render.wreath = CompositionRenderOptions::Wreath::Vector;
     render.wreathColor = options.wreathColor;
     render.textAsPaths = true;
+    render.backdrop = options.backdrop;
     switch (options.background) {
     case TPrintBackground::Transparent:
         render.background = CompositionRenderOptions::Background::Transparent;
@@ -195,12 +197,21 @@ TJpegTags PrintJpegTags(int quality)
 namespace {
 
 // The composition as outlines in the pixel coordinates of the file: viewBox of the SVG, page at the dpi of the PDF.
-std::unique_ptr<OutlineRecorder> recordOutlines(const Composition &composition, const TPrintExportOptions &options)
+// The composition's outlines; a valid paper replaces the background the options choose.
+std::unique_ptr<OutlineRecorder> recordOutlines(
+    const Composition &composition, const TPrintExportOptions &options, const QColor &paper = QColor())
 {
     const QSize pixels = PrintPixelSize(options);
     auto recorder = std::make_unique<OutlineRecorder>(pixels, options.size.dpi);
+    CompositionRenderOptions render = renderOptions(options);
+    OutlineRecorder *parts = recorder.get();
+    render.part = [parts](const QString &name) { parts->setPart(name); };
     QPainter painter(recorder.get());
-    paintOnto(painter, previewOf(composition), renderOptions(options), QSizeF(pixels), options.stretch);
+    if (paper.isValid()) {
+        render.background = CompositionRenderOptions::Background::Color;
+        render.backgroundColor = paper;
+    }
+    paintOnto(painter, previewOf(composition), render, QSizeF(pixels), options.stretch);
     painter.end();
     return recorder;
 }
@@ -298,13 +309,72 @@ Composition foilPartOf(const Composition &composition, TFoil foil)
     return part;
 }
 
+// The composition without the part on the foil plate: what the foil's trap spreads under its edge.
+Composition surroundOf(const Composition &composition, TFoil foil)
+{
+    Composition rest = composition;
+    if (foil == TFoil::Wreath || foil == TFoil::All)
+        rest.wreathStyle = -1;
+    if (foil == TFoil::Text || foil == TFoil::All) {
+        for (CompositionLine &line : rest.lines)
+            line.text.clear();
+    }
+    return rest;
+}
+
+// How viewers show the foil: the metal of the foiled element's finish (its tones' mean), else its flat colour, else
+// gold.
+QColor foilPreview(const Composition &composition, const TPrintExportOptions &options)
+{
+    const bool wreath = options.foil != TFoil::Text && composition.wreathStyle >= 0;
+    WreathFinish finish = wreath ? composition.finish : composition.textFinish;
+    if (finish == WreathFinish::Flat && options.foil == TFoil::All)
+        finish = composition.textFinish;
+    if (finish != WreathFinish::Flat) {
+        const QBrush metal = WreathInkBrush(finish, QColor(), QColor(Qt::transparent));
+        const QGradientStops stops = metal.gradient() ? metal.gradient()->stops() : QGradientStops();
+        double red = 0, green = 0, blue = 0;
+        for (const QGradientStop &stop : stops) {
+            red += stop.second.redF();
+            green += stop.second.greenF();
+            blue += stop.second.blueF();
+        }
+        if (!stops.isEmpty()) {
+            const auto n = double(stops.size());
+            return QColor::fromRgbF(float(red / n), float(green / n), float(blue / n));
+        }
+    }
+    if (wreath && options.wreathColor.isValid())
+        return options.wreathColor;
+    if (wreath && composition.wreathColor.isValid())
+        return composition.wreathColor;
+    return TPdfXFoil().preview;
+}
+
 // The foil plate's elements, alone on a transparent background (a wreath's veins and rims cut out of its leaves).
 QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPrintExportOptions &options)
 {
     const Composition part = foilPartOf(composition, options.foil);
     TPrintExportOptions alone = options;
     alone.background = TPrintBackground::Transparent;
-    return recordOutlines(part, alone)->fills();
+    const QList<OutlineRecorder::Fill> pieces = recordOutlines(part, alone)->fills();
+    // A leaf is painted in many abutting pieces (body, shade, gleam); the trap follows the edge of what they cover
+    // together, so the foil goes on as one area, their union.
+    // United pairwise, as a balanced tree: each union meets areas of about its own size.
+    QList<QPainterPath> areas;
+    for (const OutlineRecorder::Fill &piece : pieces)
+        areas.append(piece.area);
+    while (areas.size() > 1) {
+        QList<QPainterPath> next;
+        for (qsizetype i = 0; i < areas.size(); i += 2)
+            next.append(i + 1 < areas.size() ? areas[i].united(areas[i + 1]) : areas[i]);
+        areas = next;
+    }
+    if (pieces.isEmpty())
+        return pieces;
+    OutlineRecorder::Fill whole = pieces.first();
+    whole.area = areas.first();
+    return {whole};
 }
 
 TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
@@ -312,8 +382,16 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
 {
     const auto recorder = recordOutlines(composition, options);
     TPdfXFoil foil;
-    if (options.foil != TFoil::None)
+    if (options.foil != TFoil::None) {
         foil.fills = foilFills(composition, options);
+        // The wreath picture's paper stays under the surround when the wreath itself goes on the foil.
+        const QColor paper
+            = options.background == TPrintBackground::Picture ? backgroundColorOf(composition, options) : QColor();
+        foil.surround = recordOutlines(surroundOf(composition, options.foil), options, paper)->fills();
+        foil.trapPoints = options.trapPoints;
+        foil.name = options.foilName;
+        foil.preview = foilPreview(composition, options);
+    }
     if (progress)
         progress(50);
     const double pointsPerMillimetre = kPointsPerInch / MillimetresPerInch;
@@ -324,6 +402,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
         * pointsPerMillimetre;
     page.bleedPoints = options.bleedMillimetres * pointsPerMillimetre;
     page.title = titleOf(composition);
+    page.richBlack = options.richBlack;
     if (options.bleedMillimetres > 0)
         page.background = backgroundColorOf(composition, options);
     QString error;
@@ -421,6 +500,99 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
             .arg(text(ink), text(kInkMinimumMillimetres));
     }
     return QString();
+}
+
+QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    if (options.foil == TFoil::None || options.trapPoints <= 0 || !PrintExportError(options).isEmpty())
+        return QString();
+    // The foil and its surround at a small size: the pixels just outside the foil's edge tell what its trap spreads.
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    const QSize size(480, 480);
+    const QImage foil = PrintPreview(foilPartOf(composition, options.foil), alone, size);
+    // The surround's own elements over the background, which is paper when it is white or none.
+    const QImage surround
+        = PrintPreview(surroundOf(composition, options.foil), alone, size).convertToFormat(QImage::Format_ARGB32);
+    const QColor background = backgroundColorOf(composition, options);
+    const bool paperBackground = !background.isValid() || background.alpha() == 0
+        || std::min({background.red(), background.green(), background.blue()}) >= 250;
+    if (foil.isNull() || surround.size() != foil.size())
+        return QString();
+    const auto covered = [&foil](int x, int y) { return qAlpha(foil.pixel(x, y)) >= 128; };
+    const auto paper = [&surround, paperBackground](int x, int y) {
+        const QRgb rgb = surround.pixel(x, y);
+        if (qAlpha(rgb) < 128)
+            return paperBackground;
+        return std::min({qRed(rgb), qGreen(rgb), qBlue(rgb)}) >= 250;
+    };
+    qint64 edge = 0, onPaper = 0;
+    for (int y = 1; y + 1 < foil.height(); ++y) {
+        for (int x = 1; x + 1 < foil.width(); ++x) {
+            if (covered(x, y))
+                continue;
+            if (!covered(x - 1, y) && !covered(x + 1, y) && !covered(x, y - 1) && !covered(x, y + 1))
+                continue;
+            ++edge;
+            onPaper += paper(x, y) ? 1 : 0;
+        }
+    }
+    // A few stray pixels of antialiasing are no finding.
+    if (edge == 0 || onPaper * 50 < edge)
+        return QString();
+    return QStringLiteral("%1 % of the foil's edge lies on paper: there is no ink to spread under the foil there, "
+                          "so a foil out of register shows the paper beside it.")
+        .arg(qRound(100.0 * double(onPaper) / double(edge)));
+}
+
+QRectF PrintSafeZone(const TPrintExportOptions &options)
+{
+    const double margin = options.safeMarginMillimetres / MillimetresPerInch * options.size.dpi;
+    return QRectF(QPointF(0, 0), QSizeF(PrintPixelSize(options))).adjusted(margin, margin, -margin, -margin);
+}
+
+QString PrintSafeMarginWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    // Only a file made for a press: a CMYK PDF, or a picture with bleed.
+    if (options.color != TPrintColor::Cmyk && options.bleedMillimetres <= 0)
+        return QString();
+    if (options.safeMarginMillimetres <= 0 || !PrintSizeError(options.size).isEmpty())
+        return QString();
+    Composition text = composition;
+    text.wreathStyle = -1;
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    const QRectF safe = PrintSafeZone(options);
+    for (int i = 0; i < text.lineCount(); ++i) {
+        Composition line = text;
+        for (int j = 0; j < line.lineCount(); ++j) {
+            if (j != i)
+                line.lines[j].text.clear();
+        }
+        if (line.lines[i].text.trimmed().isEmpty())
+            continue;
+        QRectF ink;
+        for (const OutlineRecorder::Fill &fill : recordOutlines(line, alone)->fills())
+            ink |= fill.area.boundingRect();
+        if (!ink.isEmpty() && !safe.contains(ink)) {
+            return QStringLiteral("Line %1 comes within %2 mm of the trim, where a cut a little off may reach it: "
+                                  "keep text inside the safe zone.")
+                .arg(i + 1)
+                .arg(options.safeMarginMillimetres);
+        }
+    }
+    return QString();
+}
+
+QString PrintBleedWarning(const Composition &composition, const TPrintExportOptions &options)
+{
+    if (options.color != TPrintColor::Cmyk || options.bleedMillimetres > 0)
+        return QString();
+    const QColor paper = backgroundColorOf(composition, options);
+    if (!paper.isValid() || paper.alpha() == 0 || std::min({paper.red(), paper.green(), paper.blue()}) >= 250)
+        return QString();
+    return QStringLiteral("The coloured background runs to the trim without bleed: a cut a little off shows a white "
+                          "edge. Add a bleed (3 mm is usual).");
 }
 
 QSize PrintPixelSize(const TPrintExportOptions &options)

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QIODevice>
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -22,6 +23,9 @@ struct TPrintExportOptions
     TPrintFormat format = TPrintFormat::Png;
     TPrintSize size; // width, height, unit and dpi
     TPrintBackground background = TPrintBackground::Transparent;
+    // On a transparent background, where the picture will be laid: a metal's tones are picked for that backdrop (by
+    // default for the wreath's own paper).
+    CompositionRenderOptions::Backdrop backdrop = CompositionRenderOptions::Backdrop::Paper;
     QColor wreathColor; // invalid: the style's own ink
     int jpegQuality = 90; // the JPEG writer's rule: |q|, then 1..100
     // At a size of another proportion than 800:443 the laurel keeps its own, as large as fits and centred on the
@@ -32,6 +36,14 @@ struct TPrintExportOptions
     TPrintColor color = TPrintColor::Rgb;
     TFoil foil = TFoil::None;
     double bleedMillimetres = 0;
+    // How far the ink around the foil spreads under its edge, in points (1/72 in).
+    double trapPoints = 0.25;
+    // A CMYK PDF's black background as rich black (60/40/40/100), never its lines and text.
+    bool richBlack = false;
+    // Text whose ink comes nearer the trim than this is warned of (PrintSafeMarginWarning); 0 for no check.
+    double safeMarginMillimetres = 3;
+    // The foil plate's spot colour name.
+    QString foilName = QStringLiteral("Foil");
 };
 
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
@@ -40,7 +52,18 @@ QString PrintProductionError(const TPrintExportOptions &options);
 // between leaves, a stroke) is thinner than print holds: 0.2 mm on the foil plate, 0.1 mm in ink. Empty when all
 // hold, and for sizes in pixels printed in RGB (the screen's).
 QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options);
-// The bleed on each side in pixels at the options' dpi.
+// A warning when part of the foil's edge lies on paper, where the trap has no ink to spread under it. Empty without
+// a foil or a trap.
+QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options);
+// A warning when a coloured background (not white paper) runs to the trim of a CMYK PDF without bleed, where a cut
+// a little off leaves a white edge. Empty otherwise.
+QString PrintBleedWarning(const Composition &composition, const TPrintExportOptions &options);
+// A warning when a line's ink lies within the safe margin of the trim, where a cut a little off may reach it, in a
+// file made for a press (a CMYK PDF, or a picture with bleed). Empty otherwise and for a margin of 0.
+QString PrintSafeMarginWarning(const Composition &composition, const TPrintExportOptions &options);
+// The safe zone in the picture's pixels: the trimmed picture less the safe margin on every side.
+QRectF PrintSafeZone(const TPrintExportOptions &options);
+// The bleed on each side in pixels at the options' dpi, rounded up to a whole pixel.
 int PrintBleedPixels(const TPrintExportOptions &options);
 
 // Why these options cannot be exported (size, dpi, background for the format), or an empty string.

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 TParsed<TPrintColor> ParsePrintColor(const QString &text)
 {
     const QString value = text.toLower();
@@ -50,6 +52,43 @@ TParsed<double> ParseBleed(const QString &text, int dpi)
     return {millimetres, {}};
 }
 
+TParsed<double> ParseTrap(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d+(?:\\.\\d+)?|\\.\\d+)(pt|mm|in)$"), QRegularExpression::CaseInsensitiveOption);
+    if (text.trimmed() == QLatin1String("0"))
+        return {0, {}};
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    const QString bad = QStringLiteral("bad trap %1: expected a length such as 0.25pt, 0.1mm or 0.004in, up to %2 pt")
+                            .arg(text)
+                            .arg(PrintMaxTrapPoints);
+    if (!match.hasMatch())
+        return {0, bad};
+    const double value = match.captured(1).toDouble();
+    const QString unit = match.captured(2).toLower();
+    const double points = unit == QLatin1String("pt") ? value
+        : unit == QLatin1String("mm")                 ? value * 72 / 25.4
+                                                      : value * 72;
+    if (!(points <= PrintMaxTrapPoints + 1e-9))
+        return {0, bad};
+    return {points, {}};
+}
+
+TParsed<QString> ParseFoilName(const QString &text)
+{
+    const QString name = text.trimmed();
+    bool printable = !name.isEmpty() && name.size() <= 60;
+    for (const QChar c : name)
+        printable = printable && c.isPrint();
+    for (const char *reserved : {"Cyan", "Magenta", "Yellow", "Black", "All", "None"})
+        printable = printable && name.compare(QLatin1String(reserved), Qt::CaseInsensitive) != 0;
+    if (!printable)
+        return {QString(),
+            QStringLiteral("bad foil name %1: expected 1 to 60 printable characters, not a process ink, All or None")
+                .arg(text)};
+    return {name, {}};
+}
+
 QString PrintProductionError(const TPrintExportOptions &options)
 {
     const TOutputFormat &row = OutputFormatOf(options.format);
@@ -59,6 +98,8 @@ QString PrintProductionError(const TPrintExportOptions &options)
         return QStringLiteral("A foil plate needs a PDF document in CMYK.");
     if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
         return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
+    if (!(options.trapPoints >= 0 && options.trapPoints <= PrintMaxTrapPoints + 1e-9))
+        return QStringLiteral("The trap must be from 0 to %1 pt.").arg(PrintMaxTrapPoints);
     if (options.bleedMillimetres > 0) {
         if (row.bleed == PrintOptionUse::Never)
             return QStringLiteral("An SVG drawing takes no bleed.");
@@ -76,5 +117,7 @@ QString PrintProductionError(const TPrintExportOptions &options)
 
 int PrintBleedPixels(const TPrintExportOptions &options)
 {
-    return LengthToPixels(options.bleedMillimetres, TSizeUnit::Millimetres, options.size.dpi);
+    // Up to the next whole pixel, so that the bleed is never short of the length asked for (a whole number of pixels,
+    // given as a length, stays as it is).
+    return int(std::ceil(options.bleedMillimetres / MillimetresPerInch * options.size.dpi - 1e-6));
 }

@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QHash>
 #include <QLineF>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -533,8 +534,21 @@ QByteArray CompactSvg(const QList<OutlineRecorder::Fill> &fills, const TSvgDocum
     }
     svg += defs.isEmpty() ? QByteArray("<defs/>\n") : "<defs>\n" + defs + "</defs>\n";
     svg += "<g stroke=\"none\">\n";
+    // Consecutive fills of a named part go into a group of that id, so that a design tool shows them as a layer.
+    QString part;
+    QSet<QString> named;
     for (qsizetype i = 0; i < fills.size(); ++i) {
         const OutlineRecorder::Fill &fill = fills[i];
+        if (fill.part != part) {
+            if (!part.isEmpty())
+                svg += "</g>\n";
+            part = fill.part;
+            if (!part.isEmpty()) {
+                // An id names one element: a part painted again later is grouped without it.
+                svg += named.contains(part) ? QByteArray("<g>\n") : "<g id=\"" + XmlEscaped(part) + "\">\n";
+                named.insert(part);
+            }
+        }
         if (const int original = mirrorOf[size_t(i)]; original >= 0) {
             svg += "<use xlink:href=\"#f" + QByteArray::number(original) + "\" transform=\"matrix(-1 0 0 1 "
                 + numberText(axisOf[size_t(i)]) + " 0)\"/>\n";
@@ -551,6 +565,8 @@ QByteArray CompactSvg(const QList<OutlineRecorder::Fill> &fills, const TSvgDocum
             svg += " fill-rule=\"evenodd\"";
         svg += " d=\"" + SvgPathData(fill.area, document.step) + "\"/>\n";
     }
+    if (!part.isEmpty())
+        svg += "</g>\n";
     svg += "</g>\n</svg>\n";
     return svg;
 }

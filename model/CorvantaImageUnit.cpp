@@ -14,6 +14,7 @@ const QString kPaperColor = QStringLiteral("PaperColor");
 const QString kWreathFinish = QStringLiteral("WreathFinish");
 const QString kTextFinish = QStringLiteral("TextFinish");
 const QString kTopMargin = QStringLiteral("TopMargin");
+const QString kWreathFoot = QStringLiteral("WreathFoot");
 const QString kLetterSpacing = QStringLiteral("LetterSpacing");
 const QString kCapitals = QStringLiteral("Capitals");
 const QString kHeight = QStringLiteral("Height");
@@ -95,6 +96,7 @@ void TCorvantaImage::LoadFromFile(const QString &fileName, const QList<TLineReco
     WreathFinish = iniFile.ReadInteger(kGeneral, kWreathFinish, 0);
     TextFinish = iniFile.ReadInteger(kGeneral, kTextFinish, 0);
     TopMargin = qBound(0, iniFile.ReadInteger(kGeneral, kTopMargin, 0), MaxTopMargin);
+    WreathFoot = iniFile.ReadInteger(kGeneral, kWreathFoot, 0);
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString section = lineSection(i);
@@ -151,6 +153,7 @@ void TCorvantaImage::write(TIniFile &iniFile) const
     writeUnlessDefault(kGeneral, kWreathFinish, WreathFinish, 0);
     writeUnlessDefault(kGeneral, kTextFinish, TextFinish, 0);
     writeUnlessDefault(kGeneral, kTopMargin, TopMargin, 0);
+    writeUnlessDefault(kGeneral, kWreathFoot, WreathFoot, 0);
 
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         const QString section = lineSection(i);

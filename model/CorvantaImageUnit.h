@@ -30,6 +30,8 @@ public:
     qint32 TextFinish = 0;
     // Space above the first line's band, in pixels of the 800 x 443 composition; written as those above.
     qint32 TopMargin = 0;
+    // Where the wreath's branches end under its middle: 0 apart, 1 crossed, 2 in a shared bow; written as those above.
+    qint32 WreathFoot = 0;
     // The lines SaveToFile writes; not owned.
     QList<TLineRecord *> Lines;
 

@@ -55,7 +55,13 @@ QList<ProjectTemplate> ProjectTemplates()
             if (seen.contains(name, Qt::CaseInsensitive))
                 continue;
             seen.append(name);
-            templates.append({name, titleOf(name), file.absoluteFilePath(), textsOf(file.absoluteFilePath())});
+            const QStringList texts = textsOf(file.absoluteFilePath());
+            // The sample's first line spells a title the file name cannot hold ("Semi-Finalist").
+            QString title = titleOf(name);
+            const QString first = texts.value(0);
+            if (first.compare(name, Qt::CaseInsensitive) == 0 || first.compare(title, Qt::CaseInsensitive) == 0)
+                title = first;
+            templates.append({name, title, file.absoluteFilePath(), texts});
         }
     }
     std::sort(templates.begin(), templates.end(),

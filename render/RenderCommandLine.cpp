@@ -75,6 +75,13 @@ const QList<OptionSpec> &optionTable()
         {{"--finish"}, "F", "--finish F",
             "the wreath's finish: flat, gold, silver, bronze, rose-gold,\n"
             "champagne, platinum or copper"},
+        {{"--foot"}, "F", "--foot F",
+            "where a drawn look's branches end under its middle: apart\n"
+            "(each at its own foot), crossed or bow (a shared bow)"},
+        {{"--backdrop"}, "B", "--backdrop B",
+            "--background transparent: dark or light, the backdrop the\n"
+            "picture will be laid on, which a metal's tones are picked\n"
+            "for (default: the wreath's own paper)"},
         {{"--text-finish"}, "F", "--text-finish F",
             "the text's finish, as --finish takes it (flat: each line\n"
             "in its own colour)"},
@@ -92,6 +99,16 @@ const QList<OptionSpec> &optionTable()
         {{"--foil"}, "F", "--foil F",
             "--color cmyk PDF: wreath, text or all go on a foil plate\n"
             "(spot colour Foil, overprinting, inks knocked out under it)"},
+        {{"--safe-margin"}, "L", "--safe-margin L",
+            "--color cmyk PDF, --bleed: warn of text this near the\n"
+            "trim, such as 3mm (default) or 0 for no check"},
+        {{"--rich-black"}, {}, "--rich-black",
+            "--color cmyk PDF: a black background as rich black\n"
+            "(60/40/40/100), never lines and text"},
+        {{"--foil-name"}, "NAME", "--foil-name NAME", "--foil: the foil plate's spot colour name (default Foil)"},
+        {{"--trap"}, "WIDTH", "--trap WIDTH",
+            "--foil: how far the ink around the foil spreads under its\n"
+            "edge, such as 0.25pt (default), 0.1mm or 0"},
         {{"--bleed"}, "L", "--bleed L",
             "PNG, --sharp JPEG, --color cmyk PDF: margin on every side\n"
             "that the background fills, such as 3mm or 0.125in"},
@@ -222,6 +239,22 @@ bool RenderCommandLine::printFormatForName(const QString &fileName, TPrintFormat
     if (!row || !row->drawn)
         return false;
     *format = row->printFormat;
+    return true;
+}
+
+bool RenderCommandLine::parseBackdrop(const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    using Backdrop = CompositionRenderOptions::Backdrop;
+    if (name.compare(QLatin1String("dark"), Qt::CaseInsensitive) == 0)
+        printOptions.backdrop = Backdrop::Dark;
+    else if (name.compare(QLatin1String("light"), Qt::CaseInsensitive) == 0)
+        printOptions.backdrop = Backdrop::Light;
+    else
+        return fail(QStringLiteral("unknown backdrop %1: expected dark or light").arg(name));
+    if (printOptions.background != TPrintBackground::Transparent)
+        return fail(QStringLiteral("--backdrop goes with a transparent background"));
     return true;
 }
 
@@ -431,6 +464,8 @@ void RenderCommandLine::applyLook(Composition *composition) const
         composition->finish = finish;
     if (hasTextFinish)
         composition->textFinish = textFinish;
+    if (hasFoot)
+        composition->foot = foot;
     if (hasTextColor) {
         for (CompositionLine &line : composition->lines)
             line.color = textColor;
@@ -464,7 +499,28 @@ QString RenderCommandLine::templateList()
     return text;
 }
 
-bool RenderCommandLine::parseProductionOptions(const QString &color, const QString &foil, const QString &bleed)
+bool RenderCommandLine::setSafeMargin(const QString &text)
+{
+    const TParsed<double> parsed
+        = text.trimmed() == QLatin1String("0") ? TParsed<double> {0, {}} : ParseBleed(text, printOptions.size.dpi);
+    if (!parsed.ok() || text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
+        return fail(QStringLiteral("bad safe margin %1: expected a length such as 3mm or 0.125in").arg(text));
+    if (printOptions.color != TPrintColor::Cmyk && printOptions.bleedMillimetres <= 0)
+        return fail(QStringLiteral("--safe-margin applies to --color cmyk PDF output or with --bleed"));
+    printOptions.safeMarginMillimetres = parsed.value;
+    return true;
+}
+
+bool RenderCommandLine::setRichBlack()
+{
+    if (printOptions.color != TPrintColor::Cmyk)
+        return fail(QStringLiteral("--rich-black needs PDF output with --color cmyk"));
+    printOptions.richBlack = true;
+    return true;
+}
+
+bool RenderCommandLine::parseProductionOptions(
+    const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName)
 {
     TPrintExportOptions &print = printOptions;
     if (!color.isEmpty()) {
@@ -482,6 +538,22 @@ bool RenderCommandLine::parseProductionOptions(const QString &color, const QStri
         if (!FormatTakesFoil(print.format, print.color))
             return fail(QStringLiteral("--foil needs PDF output with --color cmyk"));
         print.foil = parsed.value;
+    }
+    if (!foilName.isEmpty()) {
+        const TParsed<QString> parsed = ParseFoilName(foilName);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        if (print.foil == TFoil::None)
+            return fail(QStringLiteral("--foil-name applies with --foil only"));
+        print.foilName = parsed.value;
+    }
+    if (!trap.isEmpty()) {
+        const TParsed<double> parsed = ParseTrap(trap);
+        if (!parsed.ok())
+            return fail(parsed.error);
+        if (print.foil == TFoil::None)
+            return fail(QStringLiteral("--trap applies with --foil only"));
+        print.trapPoints = parsed.value;
     }
     if (!bleed.isEmpty()) {
         const TParsed<double> parsed = ParseBleed(bleed, print.size.dpi);
@@ -594,6 +666,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString colorMode = given.value(QStringLiteral("--color"));
     const QString foil = given.value(QStringLiteral("--foil"));
     const QString bleed = given.value(QStringLiteral("--bleed"));
+    const QString trap = given.value(QStringLiteral("--trap"));
+    const QString foilName = given.value(QStringLiteral("--foil-name"));
+    const bool richBlack = given.contains(QStringLiteral("--rich-black"));
+    const QString safeMargin = given.value(QStringLiteral("--safe-margin"));
+    const QString backdrop = given.value(QStringLiteral("--backdrop"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
     const bool sharp = given.contains(QStringLiteral("--sharp"));
     makeFolder = given.contains(QStringLiteral("--mkdir"));
@@ -610,6 +687,14 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return false;
     if (!parseTextFinish(given.value(QStringLiteral("--text-finish")), given.value(QStringLiteral("--text-color"))))
         return false;
+    if (const QString name = given.value(QStringLiteral("--foot")); !name.isEmpty()) {
+        const QStringList feet = {QStringLiteral("apart"), QStringLiteral("crossed"), QStringLiteral("bow")};
+        const int index = int(feet.indexOf(name.toLower()));
+        if (index < 0)
+            return fail(QStringLiteral("unknown foot %1: expected apart, crossed or bow").arg(name));
+        hasFoot = true;
+        foot = WreathFoot(index);
+    }
     if (!parseTableOptions(given.value(QStringLiteral("--separator")), given.value(QStringLiteral("--encoding")),
             given.value(QStringLiteral("--empty-cells"))))
         return false;
@@ -673,15 +758,17 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         if (!depth.isEmpty())
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
-            && parseProductionOptions(colorMode, foil, bleed);
+            && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack())
+            && (safeMargin.isEmpty() || setSafeMargin(safeMargin)) && parseBackdrop(backdrop);
     }
-    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty())
-        return fail(QStringLiteral("--color, --foil and --bleed apply to PNG, PDF and --sharp JPEG output"));
+    if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
+        || richBlack || !safeMargin.isEmpty())
+        return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
     for (const auto &[given, option] : {std::pair(!dpi.isEmpty(), "--dpi"), std::pair(balance, "--balance"),
              std::pair(printOptions.stretch, "--stretch"), std::pair(!background.isEmpty(), "--background"),
-             std::pair(unitSize, "--size with a unit")}) {
+             std::pair(!backdrop.isEmpty(), "--backdrop"), std::pair(unitSize, "--size with a unit")}) {
         if (!given)
             continue;
         if (options.format == TExportOptions::Jpeg)

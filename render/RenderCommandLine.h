@@ -65,6 +65,9 @@ public:
     TColor paperColor = 0;
     bool hasFinish = false;
     WreathFinish finish = WreathFinish::Flat;
+    // --foot: replaces the project's feet in every format.
+    bool hasFoot = false;
+    WreathFoot foot = WreathFoot::Apart;
     // --text-finish: replaces the project's text finish in every format.
     bool hasTextFinish = false;
     WreathFinish textFinish = WreathFinish::Flat;
@@ -91,9 +94,16 @@ private:
     bool parseTextFinish(const QString &name);
     bool parseAnimation(const QString &kind, const QString &duration, const QString &fps, const QString &easing);
     bool parseTextFinish(const QString &name, const QString &color);
+    // --backdrop, once the print options are read.
+    bool parseBackdrop(const QString &name);
     bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
-    // --color, --foil and --bleed, once the print options are read.
-    bool parseProductionOptions(const QString &color, const QString &foil, const QString &bleed);
+    // --safe-margin, once the size and --color are read.
+    bool setSafeMargin(const QString &text);
+    // --rich-black, once --color is read.
+    bool setRichBlack();
+    // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.
+    bool parseProductionOptions(
+        const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName);
     bool parsePrintOptions(const QString &size, const QString &width, const QString &height, const QString &quality,
         const QString &dpi, const QString &background, const QString &color);
 };

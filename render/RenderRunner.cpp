@@ -129,18 +129,26 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
     return {warnings, {}};
 }
 
-// Warns once when the project's lines and gaps are too thin to print at the chosen size.
+// Warns once when the project's lines and gaps are too thin to print at the chosen size, when the foil's trap finds
+// paper around the foil, when a coloured background has no bleed, and when text comes near the trim.
 void warnOfThinLines(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
     const std::function<void(const QString &)> &warn)
 {
     if (!commandLine.printExport)
         return;
-    const Composition composition = renderer.composition({});
+    // The composition as the pictures draw it: with the look, finish and paper the command line gives.
+    Composition composition = renderer.composition({});
+    commandLine.applyLook(&composition);
     TPrintExportOptions options = commandLine.printOptions;
     if (commandLine.hasWreathColor)
         options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
     if (const QString warning = PrintThinLineWarning(composition, options); !warning.isEmpty())
         warn(QStringLiteral("warning: %1").arg(warning));
+    for (const QString &warning : {PrintTrapWarning(composition, options), PrintBleedWarning(composition, options),
+             PrintSafeMarginWarning(composition, options)}) {
+        if (!warning.isEmpty())
+            warn(QStringLiteral("warning: %1").arg(warning));
+    }
 }
 
 // One row of a batch on its way through the workers.

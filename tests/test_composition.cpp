@@ -62,6 +62,18 @@ QByteArray crowdedProject(int wreath)
     return project(10, wreath, sections);
 }
 
+// The poster set as a designer sets it: the block moved down by a top margin, the kicker in spaced small capitals, the
+// name in spaced capitals.
+QByteArray typesetProject(int wreath, int topMargin)
+{
+    QByteArray contents = posterProject(wreath);
+    const QByteArray style = "LaurelLeavesStyle=" + QByteArray::number(wreath) + "\r\n";
+    contents.replace(style, style + "TopMargin=" + QByteArray::number(topMargin) + "\r\n");
+    contents.replace("Underline=0\r\n[Line1]", "Underline=0\r\nLetterSpacing=180\r\nCapitals=2\r\n[Line1]");
+    contents.replace("Underline=1\r\n[Line2]", "Underline=1\r\nLetterSpacing=40\r\nCapitals=1\r\n[Line2]");
+    return contents;
+}
+
 double meanError(const QImage &a, const QImage &b)
 {
     double sum = 0.0;
@@ -121,6 +133,11 @@ private Q_SLOTS:
         QTest::newRow("classic look in red on cream, preview") << posterProject(2).replace(
             "LaurelLeavesStyle=2\r\n", "LaurelLeavesStyle=2\r\nWreathColor=255\r\nPaperColor=14745599\r\n")
                                                                << true;
+        // Letter spacing, capitals and a top margin: its bar shows in the editing layout, a margin too low for the
+        // bar shows none.
+        QTest::newRow("set type, preview") << typesetProject(4, 90) << true;
+        QTest::newRow("set type, editing") << typesetProject(4, 90) << false;
+        QTest::newRow("set type, low margin, editing") << typesetProject(0, 2) << false;
     }
 
     // The canvas is the window's widgets: the wreath label, the text labels and the splitters.

@@ -8,16 +8,20 @@
 #include "controls/FileDialogs.h"
 #include "dialogs/PrintExportDialog.h"
 #include "dialogs/SaveImageUnit.h"
+#include "dialogs/TemplateGallery.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaLib.h"
 #include "model/IniFiles.h"
+#include "model/ProjectTemplates.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QUndoStack>
 
 #include <sys/stat.h>
 
@@ -572,6 +576,52 @@ private Q_SLOTS:
         QVERIFY2(bytes.contains("Text=OFFICIAL SELECTION\r\nLetterSpacing=200\r\nCapitals=1\r\n"), bytes.constData());
         QVERIFY2(bytes.contains("Text=Film Days\r\nCapitals=2\r\n"), bytes.constData());
         QVERIFY2(bytes.contains("Text=2026"), bytes.constData());
+    }
+
+    // File > New from Template shows every installed template drawn; Enter opens the chosen one as a new untitled
+    // laurel with its type set, and saving it asks for a name: the template's file stays as it is.
+    void newFromTemplateOpensAnUntitledCopy()
+    {
+        const QList<ProjectTemplate> templates = ProjectTemplates();
+        QVERIFY(templates.size() >= 8);
+        const ProjectTemplate chosen = FindProjectTemplate(QStringLiteral("official-selection"));
+        QVERIFY(!chosen.path.isEmpty());
+        QFile original(chosen.path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        const auto ignore = [](const QString &) {};
+        const MessageHandler boxes = SetMessageHandler({ignore, {}, ignore});
+        const auto restore = qScopeGuard([&boxes] { SetMessageHandler(boxes); });
+
+        int shown = 0;
+        AnswerNextModal<TTemplateGalleryDialog>([&](TTemplateGalleryDialog *gallery) {
+            QListWidget *list = gallery->TemplateList;
+            for (int i = 0; i < list->count(); ++i) {
+                QVERIFY(!list->item(i)->icon().isNull());
+                if (list->item(i)->text() == chosen.title)
+                    list->setCurrentRow(i);
+            }
+            shown = list->count();
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        f.action("NewFromTemplateAction")->trigger();
+        QCOMPARE(shown, int(templates.size()));
+        QCOMPARE(f.form->DocumentFile(), QString());
+        QVERIFY(!f.form->Modified());
+        QCOMPARE(f.edit(1)->text(), chosen.texts.value(0));
+        QVERIFY(f.form->Document().topMargin > 0);
+        QVERIFY(f.form->Document().lines.at(0).letterSpacing > 0);
+        QVERIFY(!f.form->UndoStack()->canUndo());
+
+        f.form->FocusLineEdit(3);
+        f.edit(3)->setText(QStringLiteral("2027"));
+        FileAnswers::SetNextAnswer(path("mine.cva"));
+        QVERIFY(f.form->SaveActionExecute());
+        QCOMPARE(f.form->DocumentFile(), path("mine.cva"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), bytes);
     }
 
     void hostileFilesLeaveAWorkingEditor_data()

@@ -145,6 +145,10 @@ void TestMainFit::balanceIsOneEdit()
             f.action("PreviewAction")->trigger();
         const Composition before = f.form->ShownComposition();
         const QList<int> wanted = BalancedBandHeights(before);
+        Composition measured = before;
+        measured.layout = Composition::Layout::Preview;
+        const int wantedMargin = BalanceBands(measured).topMargin;
+        QVERIFY(wantedMargin > 0);
         QUndoStack *stack = f.form->UndoStack();
         const int steps = stack->index();
         f.action("BalanceLinesAction")->trigger();
@@ -154,8 +158,13 @@ void TestMainFit::balanceIsOneEdit()
         for (int k : {0, 1, 2, 4})
             QCOMPARE(after.lines.at(k).bandHeight, wanted.at(k));
         QVERIFY(after.places().bands != before.places().bands);
+        // The block moves down in the window as in the batch: the canvas's first band starts below the margin.
+        QCOMPARE(after.topMargin, wantedMargin);
+        QCOMPARE(f.label(1)->y(), after.places().bands.at(0).top() - Composition::Canvas.top());
         stack->undo();
         QCOMPARE(f.form->ShownComposition().places().bands, before.places().bands);
+        QCOMPARE(f.form->Document().topMargin, 0);
+        QCOMPARE(f.label(1)->y(), 0);
         f.close();
     }
 }

@@ -5,6 +5,8 @@
 
 #include "model/ColorTable.h"
 
+#include <QToolButton>
+
 class MainFormattingTest : public QObject
 {
     Q_OBJECT
@@ -149,6 +151,48 @@ private Q_SLOTS:
         QCOMPARE(int(f.line(1)->FontStyle), fsBold | fsItalic);
         QVERIFY(!f.line(1)->Underline);
         QCOMPARE(f.label(2)->FontStyle(), TFontStyles()); // other lines untouched
+    }
+
+    // Letter spacing and the capitals belong to the line they were set on: its document line and its label take
+    // them, another line shows its own, and the two capitals buttons exclude each other. They follow Underline in
+    // the tab order.
+    void spacingAndCapitalsFollowTheLine()
+    {
+        auto *spacing = f.child<TSpinEdit>(QStringLiteral("SingleLetterSpacingSpinEdit"));
+        auto *allCaps = f.child<QToolButton>(QStringLiteral("SingleAllCapsButton"));
+        auto *smallCaps = f.child<QToolButton>(QStringLiteral("SingleSmallCapsButton"));
+        f.underlineBox()->setFocus();
+        for (QWidget *next : {static_cast<QWidget *>(spacing), static_cast<QWidget *>(allCaps),
+                 static_cast<QWidget *>(smallCaps), static_cast<QWidget *>(f.masterFontBox())}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus == next || (focus && focus->parentWidget() == next));
+        }
+
+        f.edit(1)->setText(QStringLiteral("Official Selection"));
+        f.form->FocusLineEdit(1);
+        MainWindowFixture::typeInto(spacing, QStringLiteral("150"));
+        allCaps->click();
+        QCOMPARE(f.form->Document().lines.at(0).letterSpacing, 150);
+        QCOMPARE(f.form->Document().lines.at(0).capitals, 1);
+        QCOMPARE(f.label(1)->Line().letterSpacing, 150);
+        QCOMPARE(f.label(1)->Line().capitals, 1);
+        smallCaps->click();
+        QVERIFY(!allCaps->isChecked());
+        QCOMPARE(f.form->Document().lines.at(0).capitals, 2);
+
+        f.form->FocusLineEdit(2);
+        QCOMPARE(spacing->Value(), 0);
+        QVERIFY(!allCaps->isChecked() && !smallCaps->isChecked());
+        QCOMPARE(f.form->Document().lines.at(1).capitals, 0);
+        f.form->FocusLineEdit(1);
+        QCOMPARE(spacing->Value(), 150);
+        QVERIFY(smallCaps->isChecked());
+        smallCaps->click();
+        QCOMPARE(f.form->Document().lines.at(0).capitals, 0);
+        // Out of range: the nearer limit.
+        MainWindowFixture::typeInto(spacing, QStringLiteral("5000"));
+        QCOMPARE(f.form->Document().lines.at(0).letterSpacing, 1000);
     }
 
     void masterFontGoesToEveryLine()

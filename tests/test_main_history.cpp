@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUndoStack>
 
 namespace {
@@ -71,6 +72,14 @@ private:
         QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(10, 1 + move));
     }
 
+    void dragTopMargin(int move)
+    {
+        auto *handle = f.child<TLineSplitter>(QStringLiteral("TopMarginSplitter"));
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 1));
+        QTest::mouseMove(handle, QPoint(10, 1 + move));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 1 + move));
+    }
+
     // Presses a key where the focus is, as the user does.
     void press(QKeySequence keys)
     {
@@ -100,7 +109,9 @@ private Q_SLOTS:
         for (QAction *action : f.form->menuBar()->findChild<QMenu *>(QStringLiteral("File1"))->actions())
             file << (action->isSeparator() ? QStringLiteral("-") : action->text());
         // New first, Open Recent after Open, Exit last.
-        QCOMPARE(file, (QStringList {"New", "Open...", "Open Recent", "-", "Save", "Save As...", "-", "Exit"}));
+        QCOMPARE(file,
+            (QStringList {
+                "New", "New from Template...", "Open...", "Open Recent", "-", "Save", "Save As...", "-", "Exit"}));
         QCOMPARE(f.action("ExitAction")->shortcuts(),
             (QList<QKeySequence> {QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
         QCOMPARE(f.action("RedoAction")->shortcuts(),
@@ -140,6 +151,15 @@ private Q_SLOTS:
             {"Color", [&] { MainWindowFixture::pick(f.singleColor(), 7); }},
             {"Font Style", [&] { MainWindowFixture::pick(f.styleBox(), 3); }},
             {"Underline", [&] { f.underlineBox()->click(); }},
+            {"Letter Spacing",
+                [&] {
+                    f.form->FocusLineEdit(2);
+                    MainWindowFixture::typeInto(
+                        f.child<TSpinEdit>(QStringLiteral("SingleLetterSpacingSpinEdit")), QStringLiteral("150"));
+                }},
+            {"Capitals", [&] { f.child<QToolButton>(QStringLiteral("SingleAllCapsButton"))->click(); }},
+            {"Capitals", [&] { f.child<QToolButton>(QStringLiteral("SingleSmallCapsButton"))->click(); }},
+            {"Top Margin", [&] { dragTopMargin(40); }},
             {"Font Size",
                 [&] {
                     // A burst of wheel steps over a line that is not the current one.

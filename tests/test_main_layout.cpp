@@ -169,6 +169,35 @@ private Q_SLOTS:
         QCOMPARE(band(3).top + band(3).height, 445);
     }
 
+    // The top edge drags the first band down like a band edge: the block moves, the fill line gives the room (down
+    // to 10 pixels), and the margin never goes above the canvas. Its bar shows once the margin can hold it, and
+    // hides in the preview as the other bars do.
+    void topMarginDragMovesTheLines()
+    {
+        auto *handle = f.child<TLineSplitter>(QStringLiteral("TopMarginSplitter"));
+        QVERIFY(handle->isVisible() && !handle->BarShown());
+        const struct
+        {
+            int move, margin;
+        } drags[] = {{40, 40}, {400, 137}, {-1000, 0}};
+        for (const auto &drag : drags) {
+            QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 1));
+            QTest::mouseMove(handle, QPoint(10, 1 + drag.move));
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 1 + drag.move));
+            QCOMPARE(f.form->Document().topMargin, drag.margin);
+            QCOMPARE(band(1).top, drag.margin);
+            QCOMPARE(band(1).height, 146);
+            QCOMPARE(band(3).top + band(3).height, 445);
+            QCOMPARE(handle->BarShown(), drag.margin >= TLineSplitter::BarHeight);
+            QCOMPARE(handle->y(), qMax(0, drag.margin - TLineSplitter::BarHeight));
+            QCOMPARE(f.action("UndoAction")->text(), QStringLiteral("Undo Top Margin"));
+        }
+        f.action("PreviewAction")->trigger();
+        QVERIFY(handle->isHidden());
+        f.action("PreviewAction")->trigger();
+        QVERIFY(handle->isVisible());
+    }
+
     void escapeCancelsDrag()
     {
         TLineSplitter *splitter = f.line(1)->Splitter;

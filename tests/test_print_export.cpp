@@ -352,17 +352,29 @@ private slots:
         QCOMPARE(root.value("viewBox").toString(), viewBox);
         QCOMPARE(xml.namespaceUri().toString(), QStringLiteral("http://www.w3.org/2000/svg"));
         QStringList elements;
+        QStringList groups; // the ids of <g> elements, in order
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && !elements.contains(xml.name()))
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (!elements.contains(xml.name()))
                 elements.append(xml.name().toString());
+            if (xml.name() == QLatin1String("g") && xml.attributes().hasAttribute("id"))
+                groups.append(xml.attributes().value("id").toString());
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        // A design tool shows each branch and each line as a layer of its own.
+        QCOMPARE(groups, (QStringList {"wreath-left", "wreath-right", "line-1", "line-2", "line-3", "line-4"}));
         elements.sort();
         // The second branch may be the first one's mirror image: <use>.
         elements.removeOne(QStringLiteral("use"));
         QCOMPARE(elements, (QStringList {"defs", "desc", "g", "path", "title"}));
         QVERIFY(!svg.contains("vector-effect"));
 
+        if (!tool("xmllint").isEmpty()) {
+            bool valid = false;
+            run(tool("xmllint"), {"--noout", m_dir.filePath("laurel.svg")}, &valid);
+            QVERIFY(valid);
+        }
         QSvgRenderer renderer(svg);
         QVERIFY(renderer.isValid());
         const QSize pixels = PrintPixelSize(options);
@@ -375,6 +387,60 @@ private slots:
         const QImage png = QImage::fromData(exported(composition, options, "laurel.png"));
         const Difference d = difference(drawn, png);
         QVERIFY2(d.mean < 0.25 && d.far < 0.0005, qPrintable(describe(d)));
+    }
+
+    // A transparent picture takes a metal's tones for the backdrop it will be laid on: laid there, it looks as the
+    // picture drawn on that paper does, within 1 % in the mean over the wreath; for the wreath's own paper it does not.
+    void transparentMetalForItsBackdrop_data()
+    {
+        QTest::addColumn<int>("backdrop");
+        QTest::addColumn<QColor>("laidOn");
+        QTest::addColumn<bool>("matches");
+        using Backdrop = CompositionRenderOptions::Backdrop;
+        QTest::newRow("dark, laid on black") << int(Backdrop::Dark) << QColor(Qt::black) << true;
+        QTest::newRow("light, laid on white") << int(Backdrop::Light) << QColor(Qt::white) << true;
+        QTest::newRow("own white paper, laid on black") << int(Backdrop::Paper) << QColor(Qt::black) << false;
+    }
+
+    void transparentMetalForItsBackdrop()
+    {
+        QFETCH(int, backdrop);
+        QFETCH(QColor, laidOn);
+        QFETCH(bool, matches);
+        Composition laurel;
+        laurel.wreathStyle = 4; // Laurel, black on white paper of its own
+        laurel.finish = WreathFinish::Gold;
+        TPrintExportOptions options = optionsFor(TPrintFormat::Png, 1600, 886, TSizeUnit::Pixels);
+        options.backdrop = CompositionRenderOptions::Backdrop(backdrop);
+        const QImage transparent = QImage::fromData(exported(laurel, options, "transparent.png"))
+                                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage laid(transparent.size(), QImage::Format_RGB32);
+        laid.fill(laidOn);
+        QPainter(&laid).drawImage(0, 0, transparent);
+
+        Composition onPaper = laurel;
+        onPaper.paperColor = laidOn;
+        options.background = TPrintBackground::Picture;
+        options.backdrop = CompositionRenderOptions::Backdrop::Paper;
+        const QImage printed
+            = QImage::fromData(exported(onPaper, options, "printed.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(printed.size(), laid.size());
+        // Over the wreath's ink only: the bare paper would make any two pictures alike.
+        double error = 0;
+        qint64 inked = 0;
+        for (int y = 0; y < laid.height(); ++y) {
+            for (int x = 0; x < laid.width(); ++x) {
+                if (qAlpha(transparent.pixel(x, y)) == 0)
+                    continue;
+                const QRgb a = laid.pixel(x, y);
+                const QRgb b = printed.pixel(x, y);
+                error += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+                ++inked;
+            }
+        }
+        QVERIFY(inked > 50000);
+        const double mean = error / (3.0 * inked) / 255.0;
+        QVERIFY2((mean <= 0.01) == matches, qPrintable(QStringLiteral("mean error %1 %").arg(100 * mean)));
     }
 
     void pdfPageAndPixels_data()

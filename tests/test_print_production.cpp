@@ -471,6 +471,242 @@ private slots:
         QCOMPARE(inkUnderFoil, 0);
     }
 
+    void foilTrap_data()
+    {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<bool>("inkAround");
+        QTest::newRow("gold wreath on black") << int(TPrintBackground::Black) << true;
+        QTest::newRow("gold wreath on white paper") << int(TPrintBackground::White) << false;
+    }
+
+    // The ink around a foil spreads under its edge by the trap: on the separations, the pixels just inside the
+    // foil's edge carry the background's black alone, never the foiled wreath's own colour; on paper there is no
+    // ink to spread, the rim stays bare and a warning says so.
+    void foilTrap()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is needed (scripts/install-deps.sh)");
+        QFETCH(int, background);
+        QFETCH(bool, inkAround);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        options.size = TPrintSize {800, 443, TSizeUnit::Pixels, 600}; // 0.25 pt: two pixels
+        options.color = TPrintColor::Cmyk;
+        options.foil = TFoil::Wreath;
+        options.wreathColor = QColor(0xD4, 0xAF, 0x37);
+        const QString pdf = m_dir.filePath(QStringLiteral("trap.pdf"));
+        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+        QCOMPARE(PrintTrapWarning(threeLines(), options).isEmpty(), inkAround);
+        bool ok = false;
+        const QString plates = m_dir.filePath(QStringLiteral("trap.tif"));
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r600", "-o", plates, pdf}, &ok);
+        QVERIFY(ok);
+        const auto plate = [&](const char *name) {
+            return inkPlate(m_dir.filePath(QStringLiteral("trap(%1).tif").arg(QLatin1String(name))));
+        };
+        const QImage foil = plate("Foil");
+        const QImage process[] = {plate("Cyan"), plate("Magenta"), plate("Yellow"), plate("Black")};
+        QVERIFY(!foil.isNull() && foil.size() == process[3].size());
+        // The foil's rim: foil pixels beside a pixel without foil.
+        qint64 rim = 0, trapped = 0, bare = 0;
+        for (int y = 1; y + 1 < foil.height(); ++y) {
+            for (int x = 1; x + 1 < foil.width(); ++x) {
+                if (ink(foil, x, y) < 255
+                    || std::min({ink(foil, x - 1, y), ink(foil, x + 1, y), ink(foil, x, y - 1), ink(foil, x, y + 1)})
+                        > 0)
+                    continue;
+                ++rim;
+                const bool colour = ink(process[0], x, y) || ink(process[1], x, y) || ink(process[2], x, y);
+                trapped += !colour && ink(process[3], x, y) == 255;
+                bare += !colour && ink(process[3], x, y) == 0;
+            }
+        }
+        QVERIFY2(rim > 1000, qPrintable(QString::number(rim)));
+        const qint64 want = inkAround ? trapped : bare;
+        QVERIFY2(want * 100 >= rim * 97, qPrintable(QStringLiteral("%1 of %2").arg(want).arg(rim)));
+    }
+
+    void foilNameAndPreview_data()
+    {
+        QTest::addColumn<int>("finish");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("gold"); // else grey
+        QTest::newRow("gold ink, default name") << int(WreathFinish::Flat) << QString() << true;
+        QTest::newRow("silver finish, own name") << int(WreathFinish::Silver) << "Silver Foil" << false;
+    }
+
+    // The foil plate carries the name asked for, and viewers without the plate show the foil in the foiled
+    // element's metal: silver as grey, not gold.
+    void foilNameAndPreview()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is needed (scripts/install-deps.sh)");
+        QFETCH(int, finish);
+        QFETCH(QString, name);
+        QFETCH(bool, gold);
+        Composition composition = threeLines();
+        composition.finish = WreathFinish(finish);
+        composition.textFinish = WreathFinish(finish);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        options.color = TPrintColor::Cmyk;
+        options.foil = TFoil::All;
+        if (!name.isEmpty())
+            options.foilName = name;
+        const QString pdf = m_dir.filePath(QStringLiteral("named.pdf"));
+        const TWriteResult written = ExportForPrint(composition, options, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+        bool ok = false;
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r72", "-o",
+                m_dir.filePath(QStringLiteral("named.tif")), pdf},
+            &ok);
+        QVERIFY(ok);
+        const QImage plate = inkPlate(
+            m_dir.filePath(QStringLiteral("named(%1).tif").arg(name.isEmpty() ? QStringLiteral("Foil") : name)));
+        QVERIFY(!plate.isNull());
+        const QString png = m_dir.filePath(QStringLiteral("named.png"));
+        run(tool("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", "-r72", "-o", png, pdf}, &ok);
+        QVERIFY(ok);
+        const QImage shown = QImage(png).convertToFormat(QImage::Format_RGB32);
+        qint64 foiled = 0, golden = 0;
+        for (int y = 0; y < shown.height() && y < plate.height(); ++y) {
+            for (int x = 0; x < shown.width() && x < plate.width(); ++x) {
+                if (ink(plate, x, y) < 255)
+                    continue;
+                ++foiled;
+                const QRgb rgb = shown.pixel(x, y);
+                golden += qRed(rgb) - qBlue(rgb) > 60;
+            }
+        }
+        QVERIFY2(foiled > 100, qPrintable(QString::number(foiled)));
+        QVERIFY2(gold ? golden * 10 > foiled * 9 : golden == 0,
+            qPrintable(QStringLiteral("%1 of %2 golden").arg(golden).arg(foiled)));
+    }
+
+    void colouredPaperWantsBleed_data()
+    {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<double>("bleed");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("black to the trim") << int(TPrintBackground::Black) << 0.0 << true;
+        QTest::newRow("black with bleed") << int(TPrintBackground::Black) << 3.0 << false;
+        QTest::newRow("white paper") << int(TPrintBackground::White) << 0.0 << false;
+        QTest::newRow("transparent") << int(TPrintBackground::Transparent) << 0.0 << false;
+    }
+
+    // A coloured background that runs to the trim of a print PDF without bleed is warned of.
+    void colouredPaperWantsBleed()
+    {
+        QFETCH(int, background);
+        QFETCH(double, bleed);
+        QFETCH(bool, warned);
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        options.color = TPrintColor::Cmyk;
+        options.bleedMillimetres = bleed;
+        QCOMPARE(!PrintBleedWarning(threeLines(), options).isEmpty(), warned);
+    }
+
+    void richBlack_data()
+    {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<int>("cyan"); // the most cyan on the page, 0..255
+        QTest::newRow("black background, rich") << int(TPrintBackground::Black) << true << 153;
+        QTest::newRow("black background, plain") << int(TPrintBackground::Black) << false << 0;
+        QTest::newRow("black lines on white, rich") << int(TPrintBackground::White) << true << 0;
+    }
+
+    // --rich-black lays 60/40/40/100 under a black background and leaves black lines and text on black alone.
+    void richBlack()
+    {
+        if (tool("gs").isEmpty())
+            QSKIP("ghostscript is needed (scripts/install-deps.sh)");
+        QFETCH(int, background);
+        QFETCH(bool, rich);
+        QFETCH(int, cyan);
+        Composition composition = threeLines();
+        for (CompositionLine &line : composition.lines)
+            line.color = 0;
+        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        options.wreathColor = QColor(Qt::black);
+        options.color = TPrintColor::Cmyk;
+        options.richBlack = rich;
+        const QString pdf = m_dir.filePath(QStringLiteral("rich.pdf"));
+        QVERIFY(ExportForPrint(composition, options, pdf).ok());
+        bool ok = false;
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r72", "-o",
+                m_dir.filePath(QStringLiteral("rich.tif")), pdf},
+            &ok);
+        QVERIFY(ok);
+        const QImage plate = inkPlate(m_dir.filePath(QStringLiteral("rich(Cyan).tif")));
+        QVERIFY(!plate.isNull());
+        int most = 0;
+        for (int y = 0; y < plate.height(); ++y) {
+            for (int x = 0; x < plate.width(); ++x)
+                most = std::max(most, ink(plate, x, y));
+        }
+        QVERIFY2(qAbs(most - cyan) <= 1, qPrintable(QString::number(most)));
+    }
+
+    void safeMargin_data()
+    {
+        QTest::addColumn<QString>("margin"); // as --safe-margin takes it; empty: the default
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("default 3 mm, the top line at the top") << QString() << true;
+        QTest::newRow("no check") << "0" << false;
+        QTest::newRow("a hair") << "0.05mm" << false;
+        QTest::newRow("a fifth of the page") << "0.6in" << true;
+    }
+
+    // Text whose ink lies within the safe margin of the trim is warned of; the batch tool takes the margin.
+    void safeMargin()
+    {
+        QFETCH(QString, margin);
+        QFETCH(bool, warned);
+        Composition composition = threeLines();
+        composition.lines[0].fontSize = 72; // fills its band up to the trim
+        QStringList arguments {"p.cva", "-o", "x.pdf", "--color", "cmyk", "--size", "75x41.5mm"};
+        if (!margin.isEmpty())
+            arguments << "--safe-margin" << margin;
+        RenderCommandLine commandLine;
+        QVERIFY2(commandLine.parse(arguments), qPrintable(commandLine.errorString));
+        const QString warning = PrintSafeMarginWarning(composition, commandLine.printOptions);
+        QVERIFY2(warning.isEmpty() != warned, qPrintable(warning));
+    }
+
+    void trapOption_data()
+    {
+        QTest::addColumn<QStringList>("trap");
+        QTest::addColumn<double>("points"); // negative: refused
+        QTest::newRow("default") << QStringList {"--foil", "all"} << 0.25;
+        QTest::newRow("points") << QStringList {"--foil", "all", "--trap", "0.5pt"} << 0.5;
+        QTest::newRow("millimetres") << QStringList {"--foil", "text", "--trap=0.1mm"} << 0.1 * 72 / 25.4;
+        QTest::newRow("none") << QStringList {"--foil", "all", "--trap", "0"} << 0.0;
+        QTest::newRow("no unit") << QStringList {"--foil", "all", "--trap", "0.25"} << -1.0;
+        QTest::newRow("too wide") << QStringList {"--foil", "all", "--trap", "3pt"} << -1.0;
+        QTest::newRow("without foil") << QStringList {"--trap", "0.5pt"} << -1.0;
+        QTest::newRow("foil name") << QStringList {"--foil", "all", "--foil-name", "Silver Foil"} << 0.25;
+        QTest::newRow("foil name of a process ink") << QStringList {"--foil", "all", "--foil-name", "black"} << -1.0;
+        QTest::newRow("foil name without foil") << QStringList {"--foil-name", "Silver"} << -1.0;
+        QTest::newRow("rich black") << QStringList {"--rich-black"} << 0.25;
+    }
+
+    // --trap sets how far the ink spreads under the foil and --foil-name names its plate, with a foil only.
+    void trapOption()
+    {
+        QFETCH(QStringList, trap);
+        QFETCH(double, points);
+        RenderCommandLine commandLine;
+        QCOMPARE(commandLine.parse(QStringList {"p.cva", "-o", "x.pdf", "--color", "cmyk"} + trap), points >= 0);
+        if (points >= 0)
+            QVERIFY(qAbs(commandLine.printOptions.trapPoints - points) < 1e-9);
+        if (points >= 0 && trap.contains("--foil-name"))
+            QCOMPARE(commandLine.printOptions.foilName, trap.last());
+        QCOMPARE(commandLine.printOptions.richBlack, trap.contains("--rich-black"));
+    }
+
     void greysOnBlackOnly_data()
     {
         QTest::addColumn<QColor>("color");
@@ -478,9 +714,13 @@ private slots:
         QTest::newRow("black") << QColor(Qt::black) << true;
         QTest::newRow("grey") << QColor(0x80, 0x80, 0x80) << true;
         QTest::newRow("navy") << QColor(0, 0, 0x80) << false;
+        QTest::newRow("near black, bluish") << QColor(0x0A, 0x0A, 0x0C) << true;
+        QTest::newRow("near black, reddish") << QColor(0x01, 0, 0) << true;
+        QTest::newRow("dark navy") << QColor(0, 0, 0x30) << false;
     }
 
-    // Ghostscript's ink coverage: black and grey text and wreath print on the black plate alone.
+    // Ghostscript's ink coverage: black and grey text and wreath, and colours a hair from black, print on the black
+    // plate alone.
     void greysOnBlackOnly()
     {
         if (tool("gs").isEmpty())
@@ -564,6 +804,29 @@ private slots:
         QCOMPARE(int(commandLine.printOptions.color), color);
         QCOMPARE(int(commandLine.printOptions.foil), foil);
         QVERIFY(qAbs(commandLine.printOptions.bleedMillimetres - bleed) < 1e-9);
+    }
+
+    void bleedRoundsUp_data()
+    {
+        QTest::addColumn<QString>("bleed");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("pixels"); // on each side
+        QTest::newRow("3 mm at 300 dpi, 35.4 pixels") << "3mm" << 300 << 36;
+        QTest::newRow("1/8 in at 300 dpi, 37.5 pixels") << "0.125in" << 300 << 38;
+        QTest::newRow("whole pixels stay") << "35px" << 300 << 35;
+        QTest::newRow("3 mm at 254 dpi, 30 pixels") << "3mm" << 254 << 30;
+    }
+
+    // A picture's bleed is never short of the length asked for: it grows to the next whole pixel.
+    void bleedRoundsUp()
+    {
+        QFETCH(QString, bleed);
+        QFETCH(int, dpi);
+        QFETCH(int, pixels);
+        TPrintExportOptions options = printOptions(TPrintFormat::Png, TPrintBackground::Black);
+        options.size = TPrintSize {40, 22, TSizeUnit::Pixels, dpi};
+        options.bleedMillimetres = ParseBleed(bleed, dpi).value;
+        QCOMPARE(QImage::fromData(exported(options, "bleed")).size(), QSize(40 + 2 * pixels, 22 + 2 * pixels));
     }
 
     // PNG and JPEG grow by the bleed on every side; the background fills it, the laurel keeps its place.

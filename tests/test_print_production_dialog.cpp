@@ -70,13 +70,16 @@ private slots:
         dialog.ColorModeComboBox->setCurrentIndex(colorMode);
         dialog.FoilComboBox->setCurrentIndex(1);
         dialog.BleedSpinBox->setValue(3);
+        dialog.TrapSpinBox->setValue(0.5);
         QCOMPARE(dialog.ColorModeComboBox->isEnabled(), colorEnabled);
+        QCOMPARE(dialog.TrapSpinBox->isEnabled(), foilEnabled);
         QCOMPARE(dialog.FoilComboBox->isEnabled(), foilEnabled);
         QCOMPARE(dialog.BleedSpinBox->isEnabled(), bleedEnabled);
         const TPrintExportOptions options = dialog.options();
         QCOMPARE(int(options.color), color);
         QCOMPARE(int(options.foil), foil);
         QCOMPARE(options.bleedMillimetres, bleed);
+        QCOMPARE(options.trapPoints, foilEnabled ? 0.5 : TPrintExportOptions().trapPoints);
         QVERIFY(PrintExportError(options).isEmpty());
     }
 

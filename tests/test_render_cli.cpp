@@ -765,7 +765,7 @@ void TestRenderCli::helpListsEveryOption()
              "--rows", "--header", "--jobs", "--help", "{row}", "Example", ".png", ".svg", ".pdf", "--sharp", "--dpi",
              "WxHmm", "WxHin", "--background", "--wreath-color", "{row:N}", "--mkdir", "--quiet", "--look",
              "--paper-color", "--finish", "--text-finish", "--list-looks", "--separator", "--encoding", "--empty-cells",
-             "--safe-names", "--text-color"})
+             "--safe-names", "--text-color", "--foot", "--backdrop"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
 }
 
@@ -782,8 +782,9 @@ void TestRenderCli::lookOptionsActLikeTheProject_data()
     QTest::newRow("sharp JPEG") << "jpg" << QStringList {"--sharp", "--size", "400x222"};
 }
 
-// --look, --wreath-color, --paper-color, --finish and --text-finish draw what a project holding those values draws, in
-// every format, and something else than the project without them; --text-finish flat takes the project's metal away.
+// --look, --wreath-color, --paper-color, --finish, --text-finish and --foot draw what a project holding those values
+// draws, in every format, and something else than the project without them; --text-finish flat takes the project's
+// metal away.
 void TestRenderCli::lookOptionsActLikeTheProject()
 {
     QFETCH(QString, suffix);
@@ -793,7 +794,8 @@ void TestRenderCli::lookOptionsActLikeTheProject()
     QVERIFY(plain.contains("LaurelLeavesStyle=0\r\n"));
     QByteArray dressed = plain;
     dressed.replace("LaurelLeavesStyle=0\r\n",
-        "LaurelLeavesStyle=17\r\nWreathColor=255\r\nPaperColor=0\r\nWreathFinish=3\r\nTextFinish=1\r\n");
+        "LaurelLeavesStyle=17\r\nWreathColor=255\r\nPaperColor=0\r\nWreathFinish=3\r\nTextFinish=1\r\n"
+        "WreathFoot=2\r\n");
     const QString plainProject = dir.filePath(QStringLiteral("plain.cva"));
     const QString dressedProject = dir.filePath(QStringLiteral("dressed.cva"));
     writeFile(plainProject, plain);
@@ -804,7 +806,7 @@ void TestRenderCli::lookOptionsActLikeTheProject()
     const QString unchanged = dir.filePath(QStringLiteral("plain.") + suffix);
     const QString flatText = dir.filePath(QStringLiteral("flat-text.") + suffix);
     const QStringList lookOptions {"--look", "Oak with acorns", "--wreath-color", "Red", "--paper-color", "#000000",
-        "--finish", "BRONZE", "--text-finish", "gold"};
+        "--finish", "BRONZE", "--text-finish", "gold", "--foot", "bow"};
     for (const auto &[arguments, output] : {std::pair(QStringList {plainProject} + lookOptions, fromOptions),
              std::pair(QStringList {dressedProject}, fromProject), std::pair(QStringList {plainProject}, unchanged),
              std::pair(QStringList {dressedProject, "--text-finish", "Flat"}, flatText)}) {

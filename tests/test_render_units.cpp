@@ -588,6 +588,11 @@ void TestRenderUnits::commandLineRefuses_data()
     QTest::addColumn<QStringList>("arguments");
 
     QTest::newRow("unknown option") << QStringList {"p.cva", "-o", "x.jpg", "--colour"};
+    QTest::newRow("unknown foot") << QStringList {"p.cva", "-o", "x.png", "--foot", "knotted"};
+    QTest::newRow("unknown backdrop") << QStringList {"p.cva", "-o", "x.png", "--backdrop", "grey"};
+    QTest::newRow("backdrop under an opaque background")
+        << QStringList {"p.cva", "-o", "x.png", "--background", "white", "--backdrop", "dark"};
+    QTest::newRow("backdrop for the enlarged capture") << QStringList {"p.cva", "-o", "x.gif", "--backdrop", "dark"};
     QTest::newRow("missing value") << QStringList {"p.cva", "-o"};
     QTest::newRow("no project") << QStringList {"-o", "x.jpg"};
     QTest::newRow("two projects") << QStringList {"p.cva", "q.cva", "-o", "x.jpg"};

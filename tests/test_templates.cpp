@@ -105,6 +105,8 @@ void TemplatesTest::batchTool()
     for (const char *name : {"official-selection", "winner", "nominee", "honourable-mention", "jury-prize",
              "audience-award", "best-film", "semi-finalist"})
         QVERIFY2(names.contains(QLatin1String(name)), qPrintable(list.out));
+    // A title is spelt as its sample spells it, hyphen and all.
+    QVERIFY2(list.out.contains(QLatin1String("\nsemi-finalist  Semi-Finalist: ")), qPrintable(list.out));
 
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("winner.png"));

@@ -2,6 +2,7 @@
 // mirror-symmetric, and differs from every other look; the classic looks keep their pictures; the wreath colours and
 // finish round-trip through the project file, which keeps its bytes when they are not set.
 #include "composition/CompositionRenderer.h"
+#include "composition/EditorDocument.h"
 #include "composition/WreathFinish.h"
 #include "composition/WreathLooks.h"
 #include "composition/WreathPainter.h"
@@ -339,22 +340,29 @@ private Q_SLOTS:
         QTest::addColumn<int>("paperColor");
         QTest::addColumn<int>("finish");
         QTest::addColumn<int>("textFinish");
+        QTest::addColumn<int>("foot");
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("classic, own colours")
-            << 1 << clNone << clNone << 0 << 0 << QByteArray("LaurelLeavesStyle=1\r\n[");
-        QTest::newRow("drawn look") << 12 << clNone << clNone << 0 << 0 << QByteArray("LaurelLeavesStyle=12\r\n[");
-        QTest::newRow("colours and gold") << 20 << 0x37afd4 << 0 << 1 << 0
+            << 1 << clNone << clNone << 0 << 0 << 0 << QByteArray("LaurelLeavesStyle=1\r\n[");
+        QTest::newRow("drawn look") << 12 << clNone << clNone << 0 << 0 << 0 << QByteArray("LaurelLeavesStyle=12\r\n[");
+        QTest::newRow("colours and gold") << 20 << 0x37afd4 << 0 << 1 << 0 << 0
                                           << QByteArray("LaurelLeavesStyle=20\r\nWreathColor=3649492\r\n"
                                                         "PaperColor=0\r\nWreathFinish=1\r\n[");
-        QTest::newRow("finish alone") << 2 << clNone << clNone << 4 << 0
+        QTest::newRow("finish alone") << 2 << clNone << clNone << 4 << 0 << 0
                                       << QByteArray("LaurelLeavesStyle=2\r\nWreathFinish=4\r\n[");
         QTest::newRow("silver text alone")
-            << 0 << clNone << clNone << 0 << 2 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=2\r\n[");
+            << 0 << clNone << clNone << 0 << 2 << 0 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=2\r\n[");
         QTest::newRow("gold wreath, rose gold text")
-            << 5 << clNone << clNone << 1 << 4
+            << 5 << clNone << clNone << 1 << 4 << 0
             << QByteArray("LaurelLeavesStyle=5\r\nWreathFinish=1\r\nTextFinish=4\r\n[");
+        QTest::newRow("crossed feet") << 4 << clNone << clNone << 0 << 0 << 1
+                                      << QByteArray("LaurelLeavesStyle=4\r\nWreathFoot=1\r\n[");
+        QTest::newRow("gold, in a bow") << 31 << clNone << clNone << 1 << 0 << 2
+                                        << QByteArray("LaurelLeavesStyle=31\r\nWreathFinish=1\r\nWreathFoot=2\r\n[");
+        QTest::newRow("feet out of range")
+            << 4 << clNone << clNone << 0 << 0 << 7 << QByteArray("LaurelLeavesStyle=4\r\nWreathFoot=7\r\n[");
         QTest::newRow("text finish out of range")
-            << 0 << clNone << clNone << 0 << 9 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=9\r\n[");
+            << 0 << clNone << clNone << 0 << 9 << 0 << QByteArray("LaurelLeavesStyle=0\r\nTextFinish=9\r\n[");
     }
 
     void projectRoundTrip()
@@ -364,6 +372,7 @@ private Q_SLOTS:
         QFETCH(int, paperColor);
         QFETCH(int, finish);
         QFETCH(int, textFinish);
+        QFETCH(int, foot);
         QFETCH(QByteArray, written);
         TCorvantaImage image;
         image.NumberOfLines = 3;
@@ -373,6 +382,7 @@ private Q_SLOTS:
         image.PaperColor = paperColor;
         image.WreathFinish = finish;
         image.TextFinish = textFinish;
+        image.WreathFoot = foot;
         const QByteArray old = "[General]\r\nNumberOfLines=3\r\n[Line0]\r\nText=Best Picture\r\n";
         const QByteArray data = image.SaveToData(old);
         QVERIFY2(data.contains(written), data.constData());
@@ -385,6 +395,7 @@ private Q_SLOTS:
         QCOMPARE(read.PaperColor, paperColor);
         QCOMPARE(read.WreathFinish, finish);
         QCOMPARE(read.TextFinish, textFinish);
+        QCOMPARE(read.WreathFoot, foot);
         // Saved again unchanged, the file keeps its bytes.
         QCOMPARE(read.SaveToData(data), data);
 
@@ -393,6 +404,7 @@ private Q_SLOTS:
         read.PaperColor = clNone;
         read.WreathFinish = 0;
         read.TextFinish = 0;
+        read.WreathFoot = 0;
         TCorvantaImage again;
         again.ReadData(QStringLiteral("p.cva"), read.SaveToData(data));
         again.LoadFromFile(QStringLiteral("p.cva"), {});
@@ -400,6 +412,7 @@ private Q_SLOTS:
         QCOMPARE(again.PaperColor, clNone);
         QCOMPARE(again.WreathFinish, 0);
         QCOMPARE(again.TextFinish, 0);
+        QCOMPARE(again.WreathFoot, 0);
 
         Composition composition;
         composition.setWreathColors(wreathColor, paperColor, finish);
@@ -408,6 +421,96 @@ private Q_SLOTS:
         composition.setTextFinish(textFinish);
         QCOMPARE(
             composition.textFinish, textFinish < WreathFinishCount ? WreathFinish(textFinish) : WreathFinish::Flat);
+
+        // The window's document carries the feet to its composition and into the file.
+        EditorDocument document;
+        document.wreathStyle = style;
+        document.wreathFoot = foot;
+        QCOMPARE(document.composition(Composition::Layout::Preview, 96, QPalette()).foot,
+            foot < WreathFootCount ? WreathFoot(foot) : WreathFoot::Apart);
+        QCOMPARE(document.projectData().contains("WreathFoot="), foot != 0);
+    }
+
+    // Crossed or tied in a bow, the two branches' feet meet under the middle: bridging only the paper rims that set
+    // one part off from another (2 pixels at most), one piece of ink runs from the left foot to the right one, and
+    // all of it stays inside the picture.
+    void feetMeet_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("foot");
+        for (int style = 0; style < WreathLookCount; ++style) {
+            if (!WreathLooks[style].drawn())
+                continue;
+            const QByteArray name(WreathLooks[style].name);
+            QTest::newRow(name + ", crossed") << style << int(WreathFoot::Crossed);
+            QTest::newRow(name + ", bow") << style << int(WreathFoot::Bow);
+        }
+    }
+
+    void feetMeet()
+    {
+        QFETCH(int, style);
+        QFETCH(int, foot);
+        Composition composition;
+        composition.wreathStyle = style;
+        composition.wreathColor = Qt::black;
+        composition.paperColor = Qt::white;
+        composition.foot = WreathFoot(foot);
+        const QImage image = WreathImage(composition);
+        constexpr int w = CompositionWidth;
+        constexpr int h = CompositionHeight;
+        std::vector<quint8> ink(size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                ink[size_t(y) * w + size_t(x)] = qGray(image.pixel(x, y)) < 128;
+        }
+        for (int x = 0; x < w; ++x)
+            QVERIFY(!ink[size_t(x)] && !ink[size_t(h - 1) * w + size_t(x)]);
+        // The ink grown by the widest rim, then the piece under the middle of the picture's lower part.
+        constexpr int bridge = 2;
+        std::vector<quint8> grown(ink.size());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                for (int dy = -bridge; dy <= bridge && !grown[size_t(y) * w + size_t(x)]; ++dy) {
+                    for (int dx = -bridge; dx <= bridge; ++dx) {
+                        const int u = x + dx;
+                        const int v = y + dy;
+                        if (u >= 0 && u < w && v >= 0 && v < h && ink[size_t(v) * w + size_t(u)]) {
+                            grown[size_t(y) * w + size_t(x)] = 1;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        int start = -1;
+        for (int y = h - 1; y > h * 3 / 4 && start < 0; --y) {
+            if (ink[size_t(y) * w + w / 2])
+                start = y * w + w / 2;
+        }
+        QVERIFY2(start >= 0, "no ink under the middle");
+        std::vector<quint8> reached(ink.size());
+        std::vector<int> queue {start};
+        reached[size_t(start)] = 1;
+        int left = w;
+        int right = -1;
+        while (!queue.empty()) {
+            const int at = queue.back();
+            queue.pop_back();
+            const int x = at % w;
+            const int y = at / w;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            for (const int next : {at - 1, at + 1, at - w, at + w}) {
+                if (next < 0 || next >= w * h || (next % w != x && next / w != y) || !grown[size_t(next)]
+                    || reached[size_t(next)])
+                    continue;
+                reached[size_t(next)] = 1;
+                queue.push_back(next);
+            }
+        }
+        // The branches' feet lie in the outer fifths of the picture.
+        QVERIFY2(left < w / 5 && right > w - w / 5, qPrintable(QStringLiteral("%1 to %2").arg(left).arg(right)));
     }
 
     // On a picture a look is drawn from a mask of one branch, mirrored; its paths, as a 16-bit picture or a vector file

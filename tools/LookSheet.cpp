@@ -2,7 +2,7 @@
 // name as a sample caption, scaled into a grid. With --finish NAME --paper COLOR --ink COLOR the sheet shows the looks
 // in those colours instead of their own (gold on black, say). --first and --count pick the looks; --scale draws each
 // look at that multiple of 800 x 443 from its paths (with --cell 0, each cell at that size), and --bare leaves the
-// captions out, for looking closely at one look.
+// captions out, for looking closely at one look; --foot crossed or bow ends the drawn looks' branches so.
 #include "composition/CompositionRenderer.h"
 #include "composition/WreathLooks.h"
 
@@ -41,8 +41,10 @@ int main(int argc, char **argv)
         QStringLiteral("crop"), QStringLiteral("only this part of a drawn look"), QStringLiteral("x,y,w,h"));
     const QCommandLineOption looksOption(
         QStringLiteral("looks"), QStringLiteral("these looks only, by index"), QStringLiteral("a,b,..."));
+    const QCommandLineOption footOption(
+        QStringLiteral("foot"), QStringLiteral("apart, crossed or bow"), QStringLiteral("name"));
     parser.addOptions({finishOption, paperOption, inkOption, columnsOption, widthOption, firstOption, countOption,
-        scaleOption, bareOption, cropOption, looksOption});
+        scaleOption, bareOption, cropOption, looksOption, footOption});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs("usage: corvanta-looksheet [--finish F] [--paper C] [--ink C] OUTPUT.png\n", stderr);
@@ -55,6 +57,10 @@ int main(int argc, char **argv)
     base.wreathColor = parser.isSet(inkOption) ? QColor(parser.value(inkOption)) : QColor();
     if (parser.isSet(finishOption))
         WreathFinishFromName(parser.value(finishOption), &base.finish);
+    if (parser.isSet(footOption)) {
+        base.setFoot(int(QStringList({QStringLiteral("apart"), QStringLiteral("crossed"), QStringLiteral("bow")})
+                             .indexOf(parser.value(footOption))));
+    }
     const QColor textColor = base.paperColor.isValid() && base.paperColor.lightness() < 128 ? Qt::white : Qt::black;
 
     const int first = parser.value(firstOption).toInt();

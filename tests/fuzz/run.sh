@@ -27,11 +27,13 @@ declare -A max_len=([render_values]=4300000 [recovery]=4300000 [print_writers]=1
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Built with Ninja; a folder configured with another generator is configured afresh (the crash inputs in it stay).
+# Built with Ninja and line tables only (a finding's report needs file and line); a folder configured with another
+# generator is configured afresh (the crash inputs in it stay).
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-if ! { cmake -G Ninja -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+if ! { cmake -G Ninja -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" &&
        cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"; } >"$work/build.log" 2>&1; then
     cat "$work/build.log"
     echo "fuzz targets failed to build" >&2
