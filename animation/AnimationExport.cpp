@@ -1,6 +1,6 @@
 #include "animation/AnimationExport.h"
 
-#include "animation/VideoEncoder.h"
+#include "animation/VideoModule.h"
 #include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
 
@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QRgba64>
 
 #include <algorithm>
 #include <cmath>
@@ -29,14 +30,44 @@ TPrintBackground AnimationBackground(const TPrintExportOptions &options, Animati
     return options.background;
 }
 
-TStripPainter AnimationFramePainter(
-    const Composition &composition, const TPrintExportOptions &options, const AnimationFrame &frame)
+namespace {
+
+// Lays the light of a shine over strip, whose first row is the picture's row top: light holds the metal's coverage
+// for the strip's rows and is used up. A slanted band of warm white, brightest in its middle, runs across the picture
+// from left to right; only the columns it reaches are touched.
+void layLight(QImage &strip, int top, QImage &light, const QSize &pixels, double shine)
 {
-    TStripPainter base = PrintStripPainter(composition, options, frame.reveal);
-    if (std::isnan(frame.shine))
-        return base;
-    // The light falls on the metal alone: the parts of the composition in a metal finish, drawn on nothing, give
-    // the coverage it is laid through.
+    const double width = pixels.width();
+    const double half = AnimationFrame::ShineHalfWidth * width;
+    const QPointF middle(shine * width, pixels.height() / 2.0);
+    const double angle = 0.35;
+    const QPointF across(std::cos(angle), std::sin(angle));
+    // The band's points project onto across within half of its middle: over the picture's height it spans these
+    // columns.
+    const double reach = (half + pixels.height() / 2.0 * std::sin(angle)) / std::cos(angle);
+    const int left = std::max(0, int(std::floor(middle.x() - reach)) - 1);
+    const int right = std::min(strip.width(), int(std::ceil(middle.x() + reach)) + 1);
+    if (right <= left)
+        return;
+    const QRect columns(left, 0, right - left, strip.height());
+    QLinearGradient band(middle - across * half, middle + across * half);
+    band.setColorAt(0.0, QColor(255, 250, 236, 0));
+    band.setColorAt(0.5, QColor(255, 250, 236, 215));
+    band.setColorAt(1.0, QColor(255, 250, 236, 0));
+    {
+        QPainter painter(&light);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.translate(0, -top);
+        painter.fillRect(QRectF(columns.translated(0, top)), band);
+    }
+    QPainter painter(&strip);
+    painter.drawImage(columns, light, columns);
+}
+
+// The parts of the composition in a metal finish, drawn on nothing: the coverage a shine's light is laid through.
+TStripPainter metalCoverage(
+    const Composition &composition, const TPrintExportOptions &options, const CompositionReveal &reveal)
+{
     Composition metal = composition;
     if (metal.finish == WreathFinish::Flat)
         metal.wreathStyle = -1;
@@ -46,7 +77,19 @@ TStripPainter AnimationFramePainter(
     }
     TPrintExportOptions alone = options;
     alone.background = TPrintBackground::Transparent;
-    TStripPainter coverage = PrintStripPainter(metal, alone, frame.reveal);
+    return PrintStripPainter(metal, alone, reveal);
+}
+
+} // namespace
+
+TStripPainter AnimationFramePainter(
+    const Composition &composition, const TPrintExportOptions &options, const AnimationFrame &frame)
+{
+    TStripPainter base = PrintStripPainter(composition, options, frame.reveal);
+    if (std::isnan(frame.shine))
+        return base;
+    // The light falls on the metal alone.
+    TStripPainter coverage = metalCoverage(composition, options, frame.reveal);
     const QSize pixels = PrintPicturePixels(options);
     const double shine = frame.shine;
     return [base, coverage, pixels, shine](QImage &strip, int top) {
@@ -59,24 +102,77 @@ TStripPainter AnimationFramePainter(
             throw std::bad_alloc();
         light.fill(Qt::transparent);
         coverage(light, top);
-        // A slanted band of warm white, brightest in its middle, running across the picture from left to right.
-        const double width = pixels.width();
-        const double half = AnimationFrame::ShineHalfWidth * width;
-        const QPointF middle(shine * width, pixels.height() / 2.0);
-        const QPointF across(std::cos(0.35), std::sin(0.35));
-        QLinearGradient band(middle - across * half, middle + across * half);
-        band.setColorAt(0.0, QColor(255, 250, 236, 0));
-        band.setColorAt(0.5, QColor(255, 250, 236, 215));
-        band.setColorAt(1.0, QColor(255, 250, 236, 0));
-        {
-            QPainter painter(&light);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.translate(0, -top);
-            painter.fillRect(QRectF(0, top, light.width(), light.height()), band);
-        }
-        QPainter painter(&strip);
-        painter.drawImage(0, 0, light);
+        layLight(strip, top, light, pixels, shine);
     };
+}
+
+AnimationClipPainter::AnimationClipPainter(const Composition &composition, const TPrintExportOptions &options)
+    : m_composition(composition)
+    , m_options(options)
+{
+}
+
+namespace {
+
+// Copies source's pixels into target, into its own memory where it has the same layout.
+void copyPixels(const QImage &source, QImage &target)
+{
+    if (source.bytesPerLine() != target.bytesPerLine() || source.height() != target.height()
+        || source.format() != target.format()) {
+        target = source.copy();
+        return;
+    }
+    std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
+}
+
+QImage blank(const QSize &size, QImage::Format format)
+{
+    QImage image(size, format);
+    if (image.isNull())
+        throw std::bad_alloc();
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+void AnimationClipPainter::paint(const AnimationFrame &frame, QImage &target)
+{
+    const bool kept = m_kept.size() == target.size() && m_kept.format() == target.format();
+    if (!std::isnan(frame.shine)) {
+        // The laurel stands still under the light: it and its metal's coverage are drawn once.
+        if (!kept || m_keptKind != Kept::Laurel) {
+            CompositionReveal still = frame.reveal;
+            m_kept = blank(target.size(), target.format());
+            PrintStripPainter(m_composition, m_options, still)(m_kept, 0);
+            // At 8 bits a channel, as AnimationFramePainter lays the light on any picture.
+            m_metal = blank(target.size(), QImage::Format_ARGB32_Premultiplied);
+            metalCoverage(m_composition, m_options, still)(m_metal, 0);
+            m_keptKind = Kept::Laurel;
+        }
+        copyPixels(m_kept, target);
+        thread_local QImage light;
+        copyPixels(m_metal, light);
+        layLight(target, 0, light, target.size(), frame.shine);
+        return;
+    }
+    if (!frame.still() && frame.reveal.wreath.complete() && frame.reveal.opacity >= 1.0) {
+        // The lines come in over a wreath grown full: the background and the wreath are drawn once.
+        if (!kept || m_keptKind != Kept::Underlay) {
+            CompositionReveal under = frame.reveal;
+            under.lines.fill(CompositionReveal::Line {0.0, 0.0}, m_composition.lineCount());
+            m_kept = blank(target.size(), target.format());
+            PrintStripPainter(m_composition, m_options, under)(m_kept, 0);
+            m_keptKind = Kept::Underlay;
+        }
+        copyPixels(m_kept, target);
+        CompositionReveal lines = frame.reveal;
+        lines.underlay = false;
+        PrintStripPainter(m_composition, m_options, lines)(target, 0);
+        return;
+    }
+    target.fill(Qt::transparent);
+    AnimationFramePainter(m_composition, m_options, frame)(target, 0);
 }
 
 QImage AnimationPreview(const Composition &composition, const TPrintExportOptions &options, AnimationKind kind,
@@ -194,6 +290,32 @@ private:
     std::thread m_worker; // last: it starts once the rest is in place
 };
 
+// Premultiplied RGBA at 16 bits a channel into straight RGBA at 8, in a picture kept from frame to frame: a fresh
+// one every frame would cost the kernel more in page faults than the conversion takes.
+void straighten(const QImage &from, QImage &to)
+{
+    if (to.size() != from.size() || to.format() != QImage::Format_RGBA8888)
+        to = QImage(from.size(), QImage::Format_RGBA8888);
+    if (to.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < from.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgba64 *>(from.constScanLine(y));
+        uchar *out = to.scanLine(y);
+        for (int x = 0; x < from.width(); ++x, out += 4) {
+            const QRgba64 pixel = in[x];
+            if (pixel.alpha() == 0) {
+                std::memset(out, 0, 4);
+                continue;
+            }
+            const QRgba64 plain = pixel.unpremultiplied();
+            out[0] = plain.red8();
+            out[1] = plain.green8();
+            out[2] = plain.blue8();
+            out[3] = plain.alpha8();
+        }
+    }
+}
+
 const QString &cancelledText()
 {
     static const QString text = QStringLiteral("Cancelled.");
@@ -229,7 +351,7 @@ TWriteResult writeSequence(const Composition &composition, const TPrintExportOpt
     return result;
 }
 
-TWriteResult writeVideo(const Composition &composition, const TPrintExportOptions &options,
+TWriteResult writeVideo(VideoEncoder &encoder, const Composition &composition, const TPrintExportOptions &options,
     const AnimationOptions &animation, AnimationOutput output, const QString &fileName,
     const TProgressCallback &progress, const TCancelCheck &cancelled)
 {
@@ -237,7 +359,6 @@ TWriteResult writeVideo(const Composition &composition, const TPrintExportOption
     const bool alpha = options.background == TPrintBackground::Transparent;
     const int count = animation.frameCount();
     return WriteFileAtomically(fileName, [&](QIODevice &device) {
-        VideoEncoder encoder;
         TWriteResult result = encoder.open(device, output, pixels, animation.fps, alpha);
         if (!result.ok())
             return result;
@@ -247,6 +368,7 @@ TWriteResult writeVideo(const Composition &composition, const TPrintExportOption
         const bool straight = alpha && output != AnimationOutput::ProRes;
         const QImage::Format painted
             = straight ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
+        AnimationClipPainter painter(composition, options);
         FrameRenderer frames(count, [&](int i, QImage &picture) {
             const AnimationFrame frame = AnimationFrameAt(composition, animation.kind, animation.progressAt(i));
             // Otherwise the encoder takes straight colour, as the PNG holds it; opaque frames are read as laid over
@@ -257,10 +379,9 @@ TWriteResult writeVideo(const Composition &composition, const TPrintExportOption
                 target = QImage(pixels, painted);
             if (target.isNull())
                 throw std::bad_alloc();
-            target.fill(Qt::transparent);
-            AnimationFramePainter(composition, options, frame)(target, 0);
+            painter.paint(frame, target);
             if (straight)
-                picture = canvas.convertToFormat(QImage::Format_RGBA8888);
+                straighten(canvas, picture);
         });
         for (int i = 0; i < count; ++i) {
             if (cancelled && cancelled())
@@ -295,6 +416,10 @@ TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOp
         error = AnimationOptionsError(animation);
     if (error.isEmpty())
         error = AnimationCompositionError(composition, animation);
+    // The video module is loaded before the file is begun: a system without it learns so in the module's words.
+    std::unique_ptr<VideoEncoder> encoder;
+    if (error.isEmpty() && output != AnimationOutput::PngSequence)
+        encoder = CreateVideoEncoder(&error);
     if (!error.isEmpty())
         return TWriteResult::failure(error);
     if (progress)
@@ -303,7 +428,7 @@ TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOp
     try {
         result = output == AnimationOutput::PngSequence
             ? writeSequence(composition, frames, animation, fileName, progress, cancelled)
-            : writeVideo(composition, frames, animation, output, fileName, progress, cancelled);
+            : writeVideo(*encoder, composition, frames, animation, output, fileName, progress, cancelled);
     } catch (const ECorvantaError &failure) {
         result = TWriteResult::failure(failure.message());
     } catch (const std::bad_alloc &) {

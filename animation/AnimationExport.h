@@ -24,6 +24,26 @@ TPrintBackground AnimationBackground(const TPrintExportOptions &options, Animati
 TStripPainter AnimationFramePainter(
     const Composition &composition, const TPrintExportOptions &options, const AnimationFrame &frame);
 
+// Paints a clip's frames, whole pictures in order, keeping what stays the same from one frame to the next: while the
+// lines of a grow come in, the background and the full-grown wreath; through a shine, the laurel and its metal's
+// coverage under the moving light. A frame is then a copy of what was kept with the rest drawn over it, the same
+// pixels as AnimationFramePainter's. For one thread; composition and options must outlive it.
+class AnimationClipPainter
+{
+public:
+    AnimationClipPainter(const Composition &composition, const TPrintExportOptions &options);
+    // target: the picture's size (PrintPicturePixels), in an ARGB32_Premultiplied or RGBA64_Premultiplied format.
+    void paint(const AnimationFrame &frame, QImage &target);
+
+private:
+    enum class Kept { Nothing, Underlay, Laurel };
+    const Composition &m_composition;
+    const TPrintExportOptions &m_options;
+    Kept m_keptKind = Kept::Nothing;
+    QImage m_kept;
+    QImage m_metal;
+};
+
 // A frame at progress (0..1) fitted into maxSize, for a preview: ARGB32_Premultiplied with transparent pixels for a
 // transparent background, RGB32 otherwise; a null image for an empty maxSize.
 QImage AnimationPreview(const Composition &composition, const TPrintExportOptions &options, AnimationKind kind,

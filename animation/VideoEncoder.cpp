@@ -13,11 +13,13 @@ extern "C" {
 }
 
 #include <QThread>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -79,6 +81,14 @@ void premultipliedToYuva444p10(const QImage &picture, int rows, AVFrame *frame)
         auto *A = reinterpret_cast<uint16_t *>(frame->data[3] + qsizetype(y) * frame->linesize[3]);
         for (int x = 0; x < width; ++x) {
             const QRgb p = from[x];
+            if (p == 0) {
+                // Most of a laurel's picture is clear: black with no alpha, without the arithmetic.
+                Y[x] = 64;
+                U[x] = 512;
+                V[x] = 512;
+                A[x] = 0;
+                continue;
+            }
             const int a = qAlpha(p);
             const float k = inverse[size_t(a)];
             const float r = float(qRed(p)) * k, g = float(qGreen(p)) * k, b = float(qBlue(p)) * k;
@@ -103,9 +113,26 @@ using PacketBytes = const uint8_t *;
 using PacketBytes = uint8_t *;
 #endif
 
+class FfmpegEncoder final : public VideoEncoder
+{
+public:
+    FfmpegEncoder();
+    ~FfmpegEncoder() override;
+    FfmpegEncoder(const FfmpegEncoder &) = delete;
+    FfmpegEncoder &operator=(const FfmpegEncoder &) = delete;
+
+    TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) override;
+    TWriteResult addFrame(const QImage &frame) override;
+    TWriteResult finish() override;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
 } // namespace
 
-struct VideoEncoder::State
+struct FfmpegEncoder::State
 {
     QIODevice *device = nullptr;
     QString deviceError;
@@ -228,14 +255,14 @@ struct VideoEncoder::State
     }
 };
 
-VideoEncoder::VideoEncoder()
+FfmpegEncoder::FfmpegEncoder()
     : m(std::make_unique<State>())
 {
 }
 
-VideoEncoder::~VideoEncoder() = default;
+FfmpegEncoder::~FfmpegEncoder() = default;
 
-TWriteResult VideoEncoder::open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha)
+TWriteResult FfmpegEncoder::open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha)
 {
     // The libraries' own log goes nowhere: every failure comes back in the result, in words.
     static std::once_flag quiet;
@@ -323,7 +350,7 @@ TWriteResult VideoEncoder::open(QIODevice &device, AnimationOutput output, const
     return TWriteResult::success();
 }
 
-TWriteResult VideoEncoder::addFrame(const QImage &picture)
+TWriteResult FfmpegEncoder::addFrame(const QImage &picture)
 {
     State &s = *m;
     if (!s.failure.isEmpty())
@@ -362,7 +389,7 @@ TWriteResult VideoEncoder::addFrame(const QImage &picture)
     return s.send(frame);
 }
 
-TWriteResult VideoEncoder::finish()
+TWriteResult FfmpegEncoder::finish()
 {
     State &s = *m;
     if (!s.failure.isEmpty())
@@ -379,4 +406,11 @@ TWriteResult VideoEncoder::finish()
         return s.fail(
             QStringLiteral("The video file could not be finished (%1).").arg(errorText(code < 0 ? code : s.io->error)));
     return TWriteResult::success();
+}
+
+extern "C" Q_DECL_EXPORT VideoEncoder *corvanta_create_video_encoder(int interfaceVersion)
+{
+    if (interfaceVersion != VideoEncoderInterface)
+        return nullptr;
+    return new (std::nothrow) FfmpegEncoder;
 }

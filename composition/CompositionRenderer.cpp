@@ -269,7 +269,8 @@ QImage renderCanvas(const Composition &composition, const Options &options)
 
 void PaintComposition(QPainter &painter, const Composition &composition, qreal scale, const Options &options)
 {
-    paintUnderlay(painter, composition, scale, options);
+    if (options.reveal.underlay)
+        paintUnderlay(painter, composition, scale, options);
 
     painter.save();
     painter.scale(scale, scale);

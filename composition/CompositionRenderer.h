@@ -25,6 +25,8 @@ struct CompositionReveal
     QList<Line> lines; // top line first; lines past the end are drawn in full
     // A factor on everything drawn over the background: the wreath and every line.
     qreal opacity = 1.0;
+    // False leaves out the background and the wreath: the lines alone, over a backdrop kept from an earlier frame.
+    bool underlay = true;
 };
 
 // How PaintComposition draws what lies under the text.

@@ -106,9 +106,11 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
         painter.scale(size.width() / CompositionWidth, size.height() / CompositionHeight);
     } else {
         const qreal scale = qMin(size.width() / CompositionWidth, size.height() / CompositionHeight);
-        if (render.background == CompositionRenderOptions::Background::Color) {
+        // The background reaches the edges the laurel leaves free (unless a backdrop drawn earlier holds it).
+        const bool under = render.reveal.underlay;
+        if (under && render.background == CompositionRenderOptions::Background::Color) {
             painter.fillRect(QRectF(QPointF(0, 0), size), render.backgroundColor);
-        } else if (render.background == CompositionRenderOptions::Background::Picture) {
+        } else if (under && render.background == CompositionRenderOptions::Background::Picture) {
             painter.fillRect(QRectF(QPointF(0, 0), size), WreathPaper(preview));
         }
         // On whole pixels, so that the edges come out as they do at the laurel's own proportion.
@@ -132,7 +134,7 @@ TStripPainter PrintStripPainter(
     const bool stretch = options.stretch;
     // With bleed the picture grows on every side and the background reaches into the margin.
     const int bleed = PrintBleedPixels(options);
-    const QColor margin = bleed > 0 ? backgroundColorOf(composition, options) : QColor();
+    const QColor margin = bleed > 0 && reveal.underlay ? backgroundColorOf(composition, options) : QColor();
     return [preview, render, size, stretch, bleed, margin](QImage &strip, int top) {
         QPainter painter(&strip);
         if (margin.isValid())

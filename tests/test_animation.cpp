@@ -5,6 +5,7 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationExport.h"
+#include "animation/VideoModule.h"
 #include "composition/WreathLooks.h"
 #include "export/PrintExport.h"
 
@@ -87,16 +88,51 @@ class TestAnimation : public QObject
     Q_OBJECT
 
 private slots:
+    void videoModuleComesWithTheFirstClip(); // first: no clip before it
     void framePlan();
     void lastFrameIsTheStill_data();
     void lastFrameIsTheStill();
     void growingFrameShowsTheFoot_data();
     void growingFrameShowsTheFoot();
+    void keptLayersChangeNoPixel();
     void videoFilesAsFfprobeReadsThem();
     void names_data();
     void names();
     void failuresLeaveNothing();
 };
+
+// FFmpeg's libraries come with the video module on the first video, never before: stills and PNG frames leave them
+// unmapped. A place without the module, or a file there that is not one, is refused in words.
+void TestAnimation::videoModuleComesWithTheFirstClip()
+{
+    const auto ffmpegMapped = [] { return readAll(QStringLiteral("/proc/self/maps")).contains("libavcodec"); };
+    const Composition composition = award(4);
+    const TPrintExportOptions options = pixels(32, 18);
+    AnimationOptions animation;
+    animation.duration = 0.1;
+    animation.fps = 20;
+    QTemporaryDir dir;
+    QVERIFY(ExportForPrint(composition, options, dir.filePath(QStringLiteral("still.png"))).ok());
+    QVERIFY(WriteAnimation(composition, options, animation, dir.filePath(QStringLiteral("f{frame}.png"))).ok());
+    QVERIFY(!ffmpegMapped());
+    const TWriteResult written = WriteAnimation(composition, options, animation, dir.filePath(QStringLiteral("c.mp4")));
+    QVERIFY2(written.ok(), qPrintable(written.message()));
+    QVERIFY(ffmpegMapped());
+
+    QString error;
+    const QString absent = dir.filePath(QStringLiteral("lib/corvanta-video.so"));
+    QVERIFY(!LoadVideoModule({absent}, &error));
+    QVERIFY2(error.startsWith(QLatin1String("Video export is not available: ")) && error.contains(absent),
+        qPrintable(error));
+    const QString notOne = dir.filePath(QStringLiteral("corvanta-video.so"));
+    QFile text(notOne);
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("no library\n") > 0);
+    text.close();
+    error.clear();
+    QVERIFY(!LoadVideoModule({absent, notOne}, &error));
+    QVERIFY2(error.startsWith(QLatin1String("Video export is not available: ")) && error.contains(notOne),
+        qPrintable(error));
+}
 
 void TestAnimation::framePlan()
 {
@@ -215,6 +251,34 @@ void TestAnimation::growingFrameShowsTheFoot()
     QVERIFY(std::abs(inkInRows(left, 0, 222) - inkInRows(right, 0, 222)) < inkInRows(left, 0, 222) / 20);
     // No line before the wreath is done.
     QCOMPARE(inkInRows(growing.copy(150, 0, 100, 222), 0, 222), 0);
+}
+
+// A clip's painter keeps the wreath while the lines come in, and the laurel under a shine's light: its frames are
+// those drawn whole, pixel for pixel, at 8 and 16 bits a channel, transparent or on a colour.
+void TestAnimation::keptLayersChangeNoPixel()
+{
+    Composition composition = award(4, WreathFinish::Gold);
+    composition.textFinish = WreathFinish::Silver;
+    for (const auto &[background, format] :
+        {std::pair(TPrintBackground::Transparent, QImage::Format_ARGB32_Premultiplied),
+            std::pair(TPrintBackground::Black, QImage::Format_ARGB32_Premultiplied),
+            std::pair(TPrintBackground::Transparent, QImage::Format_RGBA64_Premultiplied)}) {
+        const TPrintExportOptions options = pixels(120, 67, background);
+        AnimationClipPainter clip(composition, options);
+        for (const auto &[kind, progress] : {std::pair(AnimationKind::Grow, 0.3), std::pair(AnimationKind::Grow, 0.8),
+                 std::pair(AnimationKind::Grow, 0.9), std::pair(AnimationKind::Shine, 0.4),
+                 std::pair(AnimationKind::Shine, 0.6), std::pair(AnimationKind::Grow, 0.9)}) {
+            const AnimationFrame frame = AnimationFrameAt(composition, kind, progress);
+            QImage whole(120, 67, format);
+            whole.fill(Qt::transparent);
+            AnimationFramePainter(composition, options, frame)(whole, 0);
+            QImage kept(120, 67, format);
+            kept.fill(Qt::red); // whatever the picture held before
+            clip.paint(frame, kept);
+            QVERIFY2(kept == whole,
+                qPrintable(QStringLiteral("%1 at %2 in format %3").arg(int(kind)).arg(progress).arg(int(format))));
+        }
+    }
 }
 
 void TestAnimation::videoFilesAsFfprobeReadsThem()

@@ -220,6 +220,7 @@ private Q_SLOTS:
     void progressOnATerminal();
     void missingMasterFontWarnsAndRenders();
     void settingsFileUntouched();
+    void clipWithoutTheVideoModule();
     void fileSizeLimitIsAnError();
     void linesWiderThanTheLaurel();
     void fitShrinksEveryLine();
@@ -1154,6 +1155,22 @@ void TestRenderCli::settingsFileUntouched()
     QCOMPARE(run.err, QString()); // the last project, with its missing font, was not reopened
     QCOMPARE(contents(dir.filePath(QStringLiteral("corvanta-render.ini"))), settings);
     QCOMPARE(filesUnder(dir.path()), (QStringList {"corvanta-render", "corvanta-render.ini", "x.bmp"}));
+}
+
+// A renderer without its video module still writes pictures, and says why it writes no clip.
+void TestRenderCli::clipWithoutTheVideoModule()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("corvanta-render"));
+    QVERIFY(QFile::copy(QStringLiteral(CORVANTA_RENDER_EXE), program));
+    const RunResult run = render({dataFile("award.cva"), "-o", "clip.mp4", "--animate", "fade", "--duration", "0.1",
+                                     "--fps", "10", "--size", "32x18"},
+        dir.path(), program);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("Video export is not available: the module corvanta-video.so is not "
+                                             "installed")),
+        qPrintable(run.err));
+    QCOMPARE(filesUnder(dir.path()), QStringList {"corvanta-render"});
 }
 
 // A file-size limit (ulimit -f) is a write error like a full disk, not the end of the program.
