@@ -60,7 +60,7 @@ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$tree/bin/corvanta-render
 # FFmpeg's libraries belong to the video module alone, which the installed renderer finds for a clip.
 ! ldd "$tree/bin/corvanta" "$tree/bin/corvanta-render" | grep -E 'lib(avcodec|avformat|swscale)' ||
   fail "a program links FFmpeg's libraries: they belong to $video_module"
-ldd "$tree/$video_module" | grep -q libavcodec || fail "$video_module does not link libavcodec"
+ldd "$tree/$video_module" | grep libavcodec >/dev/null || fail "$video_module does not link libavcodec"
 clip=$(mktemp -d)
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$tree/bin/corvanta-render" \
   "$(dirname "$0")/../data/render/award.cva" -o "$clip/clip.mp4" --animate fade --duration 0.1 --fps 10 \
