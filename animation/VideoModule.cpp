@@ -48,11 +48,12 @@ std::unique_ptr<VideoEncoder> CreateVideoEncoder(QString *error)
     static VideoEncoderFactory factory = nullptr;
     static QString failure;
     std::call_once(loaded, [] {
-        // The program's own file, as the kernel has it: not an argument or a variable anyone could set.
-        const QString folder = QCoreApplication::instance()
-            ? QCoreApplication::applicationDirPath()
-            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-        factory = LoadVideoModule(VideoModulePlaces(folder), &failure);
+        // The program's own folder, as the system has it: not an argument or a variable anyone could set.
+        if (!QCoreApplication::instance()) {
+            failure = QStringLiteral("Video export is not available: the program's folder is not known yet.");
+            return;
+        }
+        factory = LoadVideoModule(VideoModulePlaces(QCoreApplication::applicationDirPath()), &failure);
     });
     if (!factory) {
         *error = failure;
