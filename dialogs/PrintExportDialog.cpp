@@ -22,9 +22,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QPromise>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -344,6 +346,8 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     m_warningTimer->setSingleShot(true);
     m_warningTimer->setInterval(0);
     connect(m_warningTimer, &QTimer::timeout, this, &TPrintExportDialog::updateWarnings);
+    m_warningWatcher = new QFutureWatcher<QString>(this);
+    connect(m_warningWatcher, &QFutureWatcher<QString>::finished, this, &TPrintExportDialog::showWarnings);
     ThinLineLabel = new QLabel(this);
     ThinLineLabel->setObjectName(QStringLiteral("ThinLineLabel"));
     ThinLineLabel->setWordWrap(true);
@@ -386,17 +390,46 @@ void TPrintExportDialog::updatePrintChoices()
 
 void TPrintExportDialog::updateWarnings()
 {
-    QString warning;
-    try {
-        const TPrintExportOptions chosen = options();
-        QStringList warnings {PrintThinLineWarning(m_composition, chosen), PrintTrapWarning(m_composition, chosen)};
-        warnings.removeAll(QString());
-        warning = warnings.join(QLatin1Char('\n'));
-    } catch (const std::exception &) {
-        warning.clear();
+    if (m_warningWatcher->isRunning()) {
+        m_warningsStale = true;
+        return;
     }
+    m_warningsStale = false;
+    const TPrintExportOptions chosen = options();
+    const Composition composition = m_composition;
+    // The check keeps its own copies; the masks it draws are shared under a lock.
+    auto promise = std::make_shared<QPromise<QString>>();
+    m_warningWatcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, composition, chosen] {
+        QString warning;
+        try {
+            QStringList warnings {PrintThinLineWarning(composition, chosen), PrintTrapWarning(composition, chosen)};
+            warnings.removeAll(QString());
+            warning = warnings.join(QLatin1Char('\n'));
+        } catch (const std::exception &) {
+            warning.clear();
+        }
+        promise->addResult(warning);
+        promise->finish();
+    });
+}
+
+void TPrintExportDialog::showWarnings()
+{
+    if (m_warningsStale) {
+        updateWarnings();
+        return;
+    }
+    const QFuture<QString> future = m_warningWatcher->future();
+    const QString warning = future.resultCount() > 0 ? future.result() : QString();
     ThinLineLabel->setText(warning);
     ThinLineLabel->setVisible(!warning.isEmpty());
+}
+
+bool TPrintExportDialog::warningsPending() const
+{
+    return m_warningTimer->isActive() || m_warningWatcher->isRunning() || m_warningsStale;
 }
 
 void TPrintExportDialog::setOptions(const TPrintExportOptions &options)

@@ -88,7 +88,7 @@ private slots:
     void thinLinesWarn()
     {
         TPrintExportDialog dialog(laurel());
-        const auto settled = [] { QTest::qWait(1); };
+        const auto settled = [&dialog] { QTRY_VERIFY_WITH_TIMEOUT(!dialog.warningsPending(), 60000); };
         dialog.FormatComboBox->setCurrentIndex(formatIndex(dialog, "PDF"));
         dialog.UnitComboBox->setCurrentIndex(1); // millimetres
         dialog.WidthSpinBox->setValue(300);
