@@ -390,12 +390,20 @@ void TPrintExportDialog::updatePrintChoices()
 
 void TPrintExportDialog::updateWarnings()
 {
-    if (m_warningWatcher->isRunning()) {
+    if (m_warningsChecking) {
         m_warningsStale = true;
         return;
     }
     m_warningsStale = false;
-    const TPrintExportOptions chosen = options();
+    TPrintExportOptions chosen;
+    try {
+        chosen = options();
+    } catch (const std::exception &) {
+        ThinLineLabel->clear();
+        ThinLineLabel->hide();
+        return;
+    }
+    m_warningsChecking = true;
     const Composition composition = m_composition;
     // The check keeps its own copies; the masks it draws are shared under a lock.
     auto promise = std::make_shared<QPromise<QString>>();
@@ -417,6 +425,7 @@ void TPrintExportDialog::updateWarnings()
 
 void TPrintExportDialog::showWarnings()
 {
+    m_warningsChecking = false;
     if (m_warningsStale) {
         updateWarnings();
         return;
@@ -429,7 +438,7 @@ void TPrintExportDialog::showWarnings()
 
 bool TPrintExportDialog::warningsPending() const
 {
-    return m_warningTimer->isActive() || m_warningWatcher->isRunning() || m_warningsStale;
+    return m_warningTimer->isActive() || m_warningsChecking;
 }
 
 void TPrintExportDialog::setOptions(const TPrintExportOptions &options)

@@ -103,5 +103,7 @@ private:
     int m_lastColorIndex = 0;
     QTimer *m_warningTimer = nullptr;
     QFutureWatcher<QString> *m_warningWatcher = nullptr;
+    // From the start of a check until its warnings are shown (the watcher's finished signal comes queued).
+    bool m_warningsChecking = false;
     bool m_warningsStale = false;
 };
