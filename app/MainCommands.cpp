@@ -86,9 +86,7 @@ QImage TMainForm::CaptureComposition()
 
 Composition TMainForm::ShownComposition() const
 {
-    return readDocument().composition(
-        PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing,
-        ImagePanel->logicalDpiY(), ImagePanel->palette());
+    return m_document.composition(shownLayout(), ImagePanel->logicalDpiY(), ImagePanel->palette());
 }
 
 void TMainForm::OptionsActionExecute(QObject *)
@@ -98,7 +96,7 @@ void TMainForm::OptionsActionExecute(QObject *)
 
 void TMainForm::WreathActionExecute(QObject *)
 {
-    EditorDocument after = readDocument();
+    EditorDocument after = m_document;
     WreathChoice choice {
         after.wreathStyle, after.wreathColor, after.paperColor, after.wreathFinish, after.textFinish, after.wreathFoot};
     const WreathChoice before = choice;

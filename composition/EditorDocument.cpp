@@ -78,6 +78,18 @@ QList<CompositionLine> EditorDocument::freshLines(int count, const QString &font
     return lines;
 }
 
+void EditorDocument::layOutFillLine(Composition::Layout layout)
+{
+    const int count = lineCount();
+    if (count < 2)
+        return;
+    Composition laidOut;
+    laidOut.layout = layout;
+    laidOut.topMargin = topMargin;
+    laidOut.lines = lines;
+    lines[count - 2].bandHeight = laidOut.places().bands.at(count - 2).height();
+}
+
 Composition EditorDocument::composition(Composition::Layout layout, int dpi, const QPalette &palette) const
 {
     Composition result;

@@ -56,6 +56,9 @@ struct EditorDocument
     // The lines a fresh window (or a new line count) builds: every line in the given font and colour at the count's
     // size and band height, the bottom band the mean of its own and what the fill line is left.
     static QList<CompositionLine> freshLines(int count, const QString &fontName, TColor color);
+    // Gives the fill line (the last but one) the band height a layout leaves it, as the canvas docks it: the project
+    // file keeps the height the canvas shows.
+    void layOutFillLine(Composition::Layout layout);
 
     // The laurel in a layout, at the dpi and with the palette that resolve its sizes and system colours.
     Composition composition(Composition::Layout layout, int dpi, const QPalette &palette) const;
