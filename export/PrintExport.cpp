@@ -1,7 +1,6 @@
 #include "export/PrintExport.h"
 #include "export/XmlText.h"
 
-#include "composition/CompositionRenderer.h"
 #include "composition/WreathLooks.h"
 #include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
@@ -107,9 +106,11 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
         painter.scale(size.width() / CompositionWidth, size.height() / CompositionHeight);
     } else {
         const qreal scale = qMin(size.width() / CompositionWidth, size.height() / CompositionHeight);
-        if (render.background == CompositionRenderOptions::Background::Color) {
+        // The background reaches the edges the laurel leaves free (unless a backdrop drawn earlier holds it).
+        const bool under = render.reveal.underlay;
+        if (under && render.background == CompositionRenderOptions::Background::Color) {
             painter.fillRect(QRectF(QPointF(0, 0), size), render.backgroundColor);
-        } else if (render.background == CompositionRenderOptions::Background::Picture) {
+        } else if (under && render.background == CompositionRenderOptions::Background::Picture) {
             painter.fillRect(QRectF(QPointF(0, 0), size), WreathPaper(preview));
         }
         // On whole pixels, so that the edges come out as they do at the laurel's own proportion.
@@ -123,26 +124,48 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
 
 } // namespace
 
-TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
-    const TProgressCallback &progress)
+TStripPainter PrintStripPainter(
+    const Composition &composition, const TPrintExportOptions &options, const CompositionReveal &reveal)
 {
-    const QSize trim = PrintPixelSize(options);
     const Composition preview = previewOf(composition);
-    const CompositionRenderOptions render = renderOptions(options);
-    const bool alpha = options.background == TPrintBackground::Transparent;
-    const QSizeF size(trim);
+    CompositionRenderOptions render = renderOptions(options);
+    render.reveal = reveal;
+    const QSizeF size(PrintPixelSize(options));
     const bool stretch = options.stretch;
     // With bleed the picture grows on every side and the background reaches into the margin.
     const int bleed = PrintBleedPixels(options);
-    const QSize pixels = trim + QSize(2 * bleed, 2 * bleed);
-    const QColor margin = bleed > 0 ? backgroundColorOf(composition, options) : QColor();
-    const auto paint = [preview, render, size, stretch, bleed, margin](QImage &strip, int top) {
+    const QColor margin = bleed > 0 && reveal.underlay ? backgroundColorOf(composition, options) : QColor();
+    return [preview, render, size, stretch, bleed, margin](QImage &strip, int top) {
         QPainter painter(&strip);
         if (margin.isValid())
             painter.fillRect(strip.rect(), margin);
         painter.translate(bleed, bleed - top);
         paintOnto(painter, preview, render, size, stretch);
     };
+}
+
+QSize PrintPicturePixels(const TPrintExportOptions &options)
+{
+    const int bleed = PrintBleedPixels(options);
+    return PrintPixelSize(options) + QSize(2 * bleed, 2 * bleed);
+}
+
+QColor PrintBackgroundColor(const Composition &composition, const TPrintExportOptions &options)
+{
+    return backgroundColorOf(composition, options);
+}
+
+TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    return WritePaintedPicture(PrintStripPainter(composition, options), options, device, progress);
+}
+
+TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const bool alpha = options.background == TPrintBackground::Transparent;
+    const QSize pixels = PrintPicturePixels(options);
     // With transparency the strips keep 16 bits a channel, so that edge pixels keep their colour exactly; opaque
     // pictures have nothing to lose in 8 bits.
     TStripRows strips(pixels.width(), pixels.height(), alpha ? TStripRows::Rgba : TStripRows::Rgb, paint, 0, true,

@@ -6,6 +6,7 @@
 #include "export/ImageLibrary.h"
 #include "export/PrintProduction.h"
 #include "export/PrintSize.h"
+#include "export/StripRowSource.h"
 #include "model/WriteResult.h"
 
 #include <QColor>
@@ -81,6 +82,17 @@ TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOp
 // and PDF as outlines.
 TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
+// The same PNG or JPEG with other strips painted into it, such as an animation's frame: paint covers the whole
+// picture, PrintPicturePixels(options) large.
+TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress);
+// What paints the strips of a drawn PNG or JPEG (and of an animation's frames, with their reveal): the whole
+// picture, bleed included, is PrintPicturePixels(options) large. Safe to run on another thread than the caller's.
+TStripPainter PrintStripPainter(
+    const Composition &composition, const TPrintExportOptions &options, const CompositionReveal &reveal = {});
+QSize PrintPicturePixels(const TPrintExportOptions &options);
+// The colour the background fills, invalid for a transparent one.
+QColor PrintBackgroundColor(const Composition &composition, const TPrintExportOptions &options);
 TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
 TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
