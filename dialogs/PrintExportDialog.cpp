@@ -22,9 +22,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QPromise>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -301,8 +304,10 @@ TPrintExportOptions TPrintExportDialog::options() const
         result.foil = TFoil(qBound(0, FoilComboBox->currentIndex(), 3));
     if (FormatTakesBleed(result.format, result.color))
         result.bleedMillimetres = BleedSpinBox->value();
-    if (result.foil != TFoil::None)
+    if (result.foil != TFoil::None) {
         result.trapPoints = TrapSpinBox->value();
+        result.minFoilLineMillimetres = MinFoilLineSpinBox->value();
+    }
     return result;
 }
 
@@ -329,6 +334,20 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     TrapSpinBox->setSuffix(QStringLiteral(" pt"));
     TrapSpinBox->setValue(TPrintExportOptions().trapPoints);
     TrapSpinBox->setToolTip(QStringLiteral("How far the ink around the foil spreads under its edge"));
+    MinFoilLineSpinBox = new QDoubleSpinBox(this);
+    MinFoilLineSpinBox->setObjectName(QStringLiteral("MinFoilLineSpinBox"));
+    MinFoilLineSpinBox->setRange(PrintMinFoilLineLow, PrintMinFoilLineHigh);
+    MinFoilLineSpinBox->setDecimals(2);
+    MinFoilLineSpinBox->setSingleStep(0.05);
+    MinFoilLineSpinBox->setSuffix(QStringLiteral(" mm"));
+    MinFoilLineSpinBox->setValue(TPrintExportOptions().minFoilLineMillimetres);
+    MinFoilLineSpinBox->setToolTip(QStringLiteral("The thinnest line or gap the finisher's foil holds"));
+    m_warningTimer = new QTimer(this);
+    m_warningTimer->setSingleShot(true);
+    m_warningTimer->setInterval(0);
+    connect(m_warningTimer, &QTimer::timeout, this, &TPrintExportDialog::updateWarnings);
+    m_warningWatcher = new QFutureWatcher<QString>(this);
+    connect(m_warningWatcher, &QFutureWatcher<QString>::finished, this, &TPrintExportDialog::showWarnings);
     ThinLineLabel = new QLabel(this);
     ThinLineLabel->setObjectName(QStringLiteral("ThinLineLabel"));
     ThinLineLabel->setWordWrap(true);
@@ -339,6 +358,7 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     form->addRow(QStringLiteral("Colour:"), ColorModeComboBox);
     form->addRow(QStringLiteral("Foil:"), FoilComboBox);
     form->addRow(QStringLiteral("Trap:"), TrapSpinBox);
+    form->addRow(QStringLiteral("Thinnest foil line:"), MinFoilLineSpinBox);
     form->addRow(QStringLiteral("Bleed:"), BleedSpinBox);
     form->addRow(ThinLineLabel);
     const auto changed = [this] { updatePreview(); };
@@ -346,6 +366,7 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     connect(FoilComboBox, &QComboBox::currentIndexChanged, this, changed);
     connect(BleedSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     connect(TrapSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(MinFoilLineSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     return box;
 }
 
@@ -362,17 +383,53 @@ void TPrintExportDialog::updatePrintChoices()
     FoilComboBox->setEnabled(FormatTakesFoil(format, color));
     BleedSpinBox->setEnabled(FormatTakesBleed(format, color));
     TrapSpinBox->setEnabled(FormatTakesFoil(format, color) && FoilComboBox->currentIndex() > 0);
-    QString warning;
-    try {
-        const TPrintExportOptions chosen = options();
-        QStringList warnings {PrintThinLineWarning(m_composition, chosen), PrintTrapWarning(m_composition, chosen)};
-        warnings.removeAll(QString());
-        warning = warnings.join(QLatin1Char('\n'));
-    } catch (const std::exception &) {
-        warning.clear();
+    MinFoilLineSpinBox->setEnabled(TrapSpinBox->isEnabled());
+    // The thin-line check draws the laurel large: once the changes of a moment are all made.
+    m_warningTimer->start();
+}
+
+void TPrintExportDialog::updateWarnings()
+{
+    if (m_warningWatcher->isRunning()) {
+        m_warningsStale = true;
+        return;
     }
+    m_warningsStale = false;
+    const TPrintExportOptions chosen = options();
+    const Composition composition = m_composition;
+    // The check keeps its own copies; the masks it draws are shared under a lock.
+    auto promise = std::make_shared<QPromise<QString>>();
+    m_warningWatcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, composition, chosen] {
+        QString warning;
+        try {
+            QStringList warnings {PrintThinLineWarning(composition, chosen), PrintTrapWarning(composition, chosen)};
+            warnings.removeAll(QString());
+            warning = warnings.join(QLatin1Char('\n'));
+        } catch (const std::exception &) {
+            warning.clear();
+        }
+        promise->addResult(warning);
+        promise->finish();
+    });
+}
+
+void TPrintExportDialog::showWarnings()
+{
+    if (m_warningsStale) {
+        updateWarnings();
+        return;
+    }
+    const QFuture<QString> future = m_warningWatcher->future();
+    const QString warning = future.resultCount() > 0 ? future.result() : QString();
     ThinLineLabel->setText(warning);
     ThinLineLabel->setVisible(!warning.isEmpty());
+}
+
+bool TPrintExportDialog::warningsPending() const
+{
+    return m_warningTimer->isActive() || m_warningWatcher->isRunning() || m_warningsStale;
 }
 
 void TPrintExportDialog::setOptions(const TPrintExportOptions &options)

@@ -5,12 +5,14 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFutureWatcher>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QDoubleSpinBox;
 class QLabel;
+class QTimer;
 class QPushButton;
 class QSpinBox;
 
@@ -34,6 +36,9 @@ public:
 
     TPrintExportOptions options() const;
     void setOptions(const TPrintExportOptions &options);
+    // True while the thin-line and trap warnings for the choices as they stand are still being worked out (on a
+    // thread of their own: drawing the laurel large takes a moment).
+    bool warningsPending() const;
 
     // The section of the settings file that remembers the dialog's choices.
     static TPrintExportOptions loadSettings();
@@ -62,6 +67,7 @@ public:
     QComboBox *FoilComboBox = nullptr;
     QDoubleSpinBox *BleedSpinBox = nullptr;
     QDoubleSpinBox *TrapSpinBox = nullptr;
+    QDoubleSpinBox *MinFoilLineSpinBox = nullptr;
     QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it
@@ -84,6 +90,10 @@ private:
     void updateOverflow();
     QGroupBox *makePrintBox();
     void updatePrintChoices();
+    // The warnings of thin lines and of the trap, for the options as they stand: worked out on a pool thread, shown
+    // when done; a change meanwhile starts the next check once that one is done.
+    void updateWarnings();
+    void showWarnings();
     void save();
 
     Composition m_composition;
@@ -91,4 +101,7 @@ private:
     QColor m_customColor;
     bool m_coupling = false;
     int m_lastColorIndex = 0;
+    QTimer *m_warningTimer = nullptr;
+    QFutureWatcher<QString> *m_warningWatcher = nullptr;
+    bool m_warningsStale = false;
 };

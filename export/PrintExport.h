@@ -42,6 +42,8 @@ struct TPrintExportOptions
     bool richBlack = false;
     // Text whose ink comes nearer the trim than this is warned of (PrintSafeMarginWarning); 0 for no check.
     double safeMarginMillimetres = 3;
+    // The foil's thinnest line or gap, below which PrintThinLineWarning warns; some finishers ask 0.5 mm.
+    double minFoilLineMillimetres = 0.2;
     // The foil plate's spot colour name.
     QString foilName = QStringLiteral("Foil");
 };
@@ -49,8 +51,9 @@ struct TPrintExportOptions
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
 QString PrintProductionError(const TPrintExportOptions &options);
 // A warning when, at the chosen physical size, the thinnest line or gap of the drawing (a leaf's vein, the gap
-// between leaves, a stroke) is thinner than print holds: 0.2 mm on the foil plate, 0.1 mm in ink. Empty when all
-// hold, and for sizes in pixels printed in RGB (the screen's).
+// between leaves, a stroke of a letter) is thinner than print holds: minFoilLineMillimetres on the foil plate, 0.1 mm
+// in ink; it names the element and the width. Strokes, fills and gaps alike are measured on the drawing's coverage
+// at the physical size. Empty when all hold, and for sizes in pixels printed in RGB (the screen's).
 QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options);
 // A warning when part of the foil's edge lies on paper, where the trap has no ink to spread under it. Empty without
 // a foil or a trap.

@@ -106,6 +106,9 @@ const QList<OptionSpec> &optionTable()
             "--color cmyk PDF: a black background as rich black\n"
             "(60/40/40/100), never lines and text"},
         {{"--foil-name"}, "NAME", "--foil-name NAME", "--foil: the foil plate's spot colour name (default Foil)"},
+        {{"--min-foil-line"}, "MM", "--min-foil-line MM",
+            "--foil: warn of foil lines and gaps thinner than this, in\n"
+            "millimetres (default 0.2; some finishers ask 0.5)"},
         {{"--trap"}, "WIDTH", "--trap WIDTH",
             "--foil: how far the ink around the foil spreads under its\n"
             "edge, such as 0.25pt (default), 0.1mm or 0"},
@@ -511,6 +514,17 @@ bool RenderCommandLine::setSafeMargin(const QString &text)
     return true;
 }
 
+bool RenderCommandLine::setMinFoilLine(const QString &text)
+{
+    const TParsed<double> parsed = ParseMinFoilLine(text);
+    if (!parsed.ok())
+        return fail(parsed.error);
+    if (printOptions.foil == TFoil::None)
+        return fail(QStringLiteral("--min-foil-line applies with --foil only"));
+    printOptions.minFoilLineMillimetres = parsed.value;
+    return true;
+}
+
 bool RenderCommandLine::setRichBlack()
 {
     if (printOptions.color != TPrintColor::Cmyk)
@@ -668,6 +682,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString bleed = given.value(QStringLiteral("--bleed"));
     const QString trap = given.value(QStringLiteral("--trap"));
     const QString foilName = given.value(QStringLiteral("--foil-name"));
+    const QString minFoilLine = given.value(QStringLiteral("--min-foil-line"));
     const bool richBlack = given.contains(QStringLiteral("--rich-black"));
     const QString safeMargin = given.value(QStringLiteral("--safe-margin"));
     const QString backdrop = given.value(QStringLiteral("--backdrop"));
@@ -759,10 +774,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
             && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack())
-            && (safeMargin.isEmpty() || setSafeMargin(safeMargin)) && parseBackdrop(backdrop);
+            && (safeMargin.isEmpty() || setSafeMargin(safeMargin))
+            && (minFoilLine.isEmpty() || setMinFoilLine(minFoilLine)) && parseBackdrop(backdrop);
     }
     if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
-        || richBlack || !safeMargin.isEmpty())
+        || richBlack || !safeMargin.isEmpty() || !minFoilLine.isEmpty())
         return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();

@@ -99,6 +99,8 @@ private:
     bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
     // --safe-margin, once the size and --color are read.
     bool setSafeMargin(const QString &text);
+    // --min-foil-line, once --foil is read.
+    bool setMinFoilLine(const QString &text);
     // --rich-black, once --color is read.
     bool setRichBlack();
     // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.

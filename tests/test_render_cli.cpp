@@ -386,7 +386,10 @@ void TestRenderCli::printFormatsMatchTheExport()
 
     const RunResult run = render(QStringList {project, QStringLiteral("-o"), fromRenderer} + options);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QString());
+    // At these physical sizes the classic wreath's veins, cut out of its ink, are about 0.05 mm: that warning alone.
+    static const QRegularExpression thinVeins(
+        QStringLiteral("^warning: The thinnest line or gap is about 0\\.0\\d mm, a gap in the wreath, [^\n]*\n"));
+    QCOMPARE(QString(run.err).remove(thinVeins), QString());
     QByteArray expected = contents(fromExport);
     QByteArray actual = contents(fromRenderer);
     if (chosen.format == TPrintFormat::Pdf) {
