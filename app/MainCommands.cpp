@@ -101,9 +101,7 @@ QImage TMainForm::CaptureComposition()
 
 Composition TMainForm::ShownComposition() const
 {
-    return readDocument().composition(
-        PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing,
-        ImagePanel->logicalDpiY(), ImagePanel->palette());
+    return m_document.composition(shownLayout(), ImagePanel->logicalDpiY(), ImagePanel->palette());
 }
 
 void TMainForm::OptionsActionExecute(QObject *)
@@ -113,20 +111,13 @@ void TMainForm::OptionsActionExecute(QObject *)
 
 void TMainForm::WreathActionExecute(QObject *)
 {
-    EditorDocument after = readDocument();
-    WreathChoice choice {
-        after.wreathStyle, after.wreathColor, after.paperColor, after.wreathFinish, after.textFinish, after.wreathFoot};
-    const WreathChoice before = choice;
+    WreathChoice choice = m_document.wreath();
     bool chosen = false;
     RunGuarded([&] { chosen = ShowWreathDialog(this, ShownComposition(), choice); });
-    if (!chosen || choice == before)
+    if (!chosen || choice == m_document.wreath())
         return;
-    after.wreathStyle = choice.style;
-    after.wreathColor = choice.wreathColor;
-    after.paperColor = choice.paperColor;
-    after.wreathFinish = choice.finish;
-    after.textFinish = choice.textFinish;
-    after.wreathFoot = choice.foot;
+    EditorDocument after = m_document;
+    after.setWreath(choice);
     applyCommandEdit(after, QStringLiteral("Wreath"));
 }
 

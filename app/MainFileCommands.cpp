@@ -9,7 +9,6 @@
 #include "controls/FontComboBox.h"
 #include "controls/TextLabel.h"
 #include "dialogs/TemplateGallery.h"
-#include "model/ColorTable.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 #include "model/FileIdentity.h"
@@ -162,7 +161,7 @@ bool TMainForm::sameFile(const QString &a, const QString &b)
 void TMainForm::SaveDocument(const QString &fileName)
 {
     // The file's exact path: the modified marker is kept apart from the name, which may itself hold a "*".
-    const bool whole = readDocument().saveProject(fileName);
+    const bool whole = m_document.saveProject(fileName);
     m_fileIdentity = FileIdentity::of(fileName);
     setDocument(fileName);
     m_undo->setClean();
@@ -233,16 +232,11 @@ bool TMainForm::loadProject(const QString &fileName)
 {
     ProjectLoader project;
     EditorDocument document;
-    // Lines the file leaves out keep what a new line count would give them.
-    const int colorIndex = MasterColorComboBox->ItemIndex();
-    const TColor freshColor = colorIndex < 0 || colorIndex == MasterColorComboBox->CustomIndex()
-        ? ColorTable[0].Value
-        : MasterColorComboBox->ItemColor(colorIndex);
-    const EditorDocument shown = readDocument();
     bool loaded = false;
     try {
-        loaded = EditorDocument::load(project, fileName, MasterFontComboBox->FontNames(), MasterFontComboBox->Text(),
-            freshColor, &document, &shown);
+        // Lines the file leaves out keep what a new line count would give them.
+        loaded = EditorDocument::load(project, fileName, MasterFontComboBox->FontNames(), m_document.masterFontName,
+            m_document.masterColor, &document, &m_document);
     } catch (const std::bad_alloc &) {
         project.failure = QStringLiteral("out of memory");
     }
@@ -264,10 +258,10 @@ bool TMainForm::loadProject(const QString &fileName)
 
 void TMainForm::setMasterFontChecked(bool checked)
 {
-    if (MasterFontCheckBox->Checked() == checked)
-        return;
-    const QSignalBlocker blocker(MasterFontCheckBox);
-    MasterFontCheckBox->SetChecked(checked);
+    if (MasterFontCheckBox->Checked() != checked) {
+        const QSignalBlocker blocker(MasterFontCheckBox);
+        MasterFontCheckBox->SetChecked(checked);
+    }
     MasterFontComboBox->setEnabled(checked);
     SingleFontComboBox->setEnabled(!checked);
     SingleFontComboBox->SetBackgroundColor(checked ? clBtnFace : clWindow);
@@ -276,10 +270,10 @@ void TMainForm::setMasterFontChecked(bool checked)
 
 void TMainForm::setMasterColorChecked(bool checked)
 {
-    if (MasterColorCheckBox->Checked() == checked)
-        return;
-    const QSignalBlocker blocker(MasterColorCheckBox);
-    MasterColorCheckBox->SetChecked(checked);
+    if (MasterColorCheckBox->Checked() != checked) {
+        const QSignalBlocker blocker(MasterColorCheckBox);
+        MasterColorCheckBox->SetChecked(checked);
+    }
     MasterColorComboBox->setEnabled(checked);
     SingleColorComboBox->setEnabled(!checked);
 }

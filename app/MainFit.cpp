@@ -61,7 +61,7 @@ void TMainForm::FitLinesActionExecute(QObject *)
         ShowNotice(QStringLiteral("Every line fits the laurel"));
         return;
     }
-    EditorDocument after = readDocument();
+    EditorDocument after = m_document;
     for (int k : changed) {
         if (k < after.lineCount())
             after.lines[k].fontSize = composition.lines.at(k).fontSize;
@@ -75,7 +75,7 @@ void TMainForm::BalanceLinesActionExecute(QObject *)
     composition.layout = Composition::Layout::Preview;
     const BalancedLayout balanced = BalanceBands(composition);
     const QList<int> &heights = balanced.heights;
-    EditorDocument after = readDocument();
+    EditorDocument after = m_document;
     after.topMargin = balanced.topMargin;
     const int count = int(qMin(after.lines.size(), heights.size()));
     for (int k = 0; k < count; ++k) {

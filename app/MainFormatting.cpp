@@ -181,35 +181,12 @@ void TMainForm::ApplyFontColor()
     FCurrentLine->FontColor = color;
 }
 
-void TMainForm::UpdateMasterFontControls()
-{
-    const bool master = MasterFontCheckBox->Checked();
-    MasterFontComboBox->setEnabled(master);
-    SingleFontComboBox->setEnabled(!master);
-    SingleFontComboBox->SetBackgroundColor(SingleFontComboBox->isEnabled() ? clWindow : clBtnFace);
-    MasterFontComboBox->SetBackgroundColor(MasterFontComboBox->isEnabled() ? clWindow : clBtnFace);
-    if (master)
-        MasterFontComboBoxChange(MasterFontComboBox);
-}
-
-void TMainForm::UpdateMasterColorControls()
-{
-    const bool master = MasterColorCheckBox->Checked();
-    MasterColorComboBox->setEnabled(master);
-    SingleColorComboBox->setEnabled(!master);
-    if (master)
-        MasterColorComboBoxChange(MasterColorComboBox);
-    else
-        ApplyFontColor();
-}
-
 // The Individual Font Options' handlers make the next document from the current one and the current line's new
 // value; while code sets the controls (or before the window shows a document) they only show the value on the canvas.
 void TMainForm::SingleFontComboBoxChange(QObject *)
 {
     if (!editsDocument()) {
         ApplyFontName();
-        MarkModified();
         return;
     }
     const int k = currentLineIndex();
@@ -222,7 +199,6 @@ void TMainForm::SingleFontSizeSpinEditChange(QObject *)
 {
     if (!editsDocument()) {
         ApplyFontSize();
-        MarkModified();
         return;
     }
     const int k = currentLineIndex();
@@ -236,7 +212,6 @@ void TMainForm::SingleFontStyleComboBoxChange(QObject *)
     const int index = SingleFontStyleComboBox->ItemIndex();
     if (!editsDocument()) {
         ApplyFontStyle();
-        MarkModified();
         return;
     }
     if (index < 0 || index > 3)
@@ -252,7 +227,6 @@ void TMainForm::SingleUnderlineCheckBoxClick(QObject *)
 {
     if (!editsDocument()) {
         ApplyUnderline();
-        MarkModified();
         return;
     }
     const int k = currentLineIndex();
@@ -265,7 +239,6 @@ void TMainForm::SingleColorComboBoxChange(QObject *)
 {
     if (!editsDocument()) {
         ApplyFontColor();
-        MarkModified();
         return;
     }
     // The own-colour entry's pick is not a line's colour.
@@ -307,48 +280,64 @@ void TMainForm::SingleCapitalsButtonClick(QObject *Sender)
     editDocument(std::move(next), {QStringLiteral("Capitals"), EditStep::Other, k + 1});
 }
 
+// The master options make the next document from the current one: the master font or colour given to every line.
 void TMainForm::MasterFontCheckBoxClick(QObject *)
 {
-    UpdateMasterFontControls();
-    MarkModified();
+    if (!editsDocument()) {
+        setMasterFontChecked(MasterFontCheckBox->Checked());
+        return;
+    }
+    EditorDocument next = m_document;
+    next.masterFontOn = MasterFontCheckBox->Checked();
+    if (next.masterFontOn) {
+        for (CompositionLine &line : next.lines)
+            line.fontName = next.masterFontName;
+    }
+    editDocument(next);
 }
 
 void TMainForm::MasterFontComboBoxChange(QObject *)
 {
-    if (!FLinesCreated)
+    if (!editsDocument())
         return;
-    const QString name = MasterFontComboBox->Text();
-    for (const auto &record : FLines) {
-        record->FontName = name;
-        record->TextLabel->SetFontName(name);
-    }
-    SingleFontComboBox->SetItemIndex(MasterFontComboBox->ItemIndex());
-    MarkModified();
+    EditorDocument next = m_document;
+    next.masterFontName = MasterFontComboBox->Text();
+    for (CompositionLine &line : next.lines)
+        line.fontName = next.masterFontName;
+    editDocument(next);
 }
 
 void TMainForm::MasterColorCheckBoxClick(QObject *)
 {
-    UpdateMasterColorControls();
-    MarkModified();
+    if (!editsDocument()) {
+        setMasterColorChecked(MasterColorCheckBox->Checked());
+        return;
+    }
+    EditorDocument next = m_document;
+    next.masterColorOn = MasterColorCheckBox->Checked();
+    if (next.masterColorOn) {
+        for (CompositionLine &line : next.lines)
+            line.color = next.masterColor;
+    } else {
+        // The current line takes the colour its picker offers.
+        const int index = SingleColorComboBox->ItemIndex();
+        if (index >= 0 && index != SingleColorComboBox->CustomIndex())
+            next.lines[currentLineIndex()].color = SingleColorComboBox->ItemColor(index);
+    }
+    editDocument(next);
 }
 
 void TMainForm::MasterColorComboBoxChange(QObject *)
 {
-    if (!FLinesCreated)
-        return;
+    // The own-colour entry's pick is not a colour.
     const int index = MasterColorComboBox->ItemIndex();
-    if (index >= 0 && index != MasterColorComboBox->CustomIndex()) {
-        const TColor color = MasterColorComboBox->ItemColor(index);
-        for (const auto &record : FLines) {
-            record->FontColor = color;
-            record->TextLabel->SetFontColor(color);
-        }
-        // The two pickers may hold different own colours: the line's picker is given the colour, not the index.
-        SingleColorComboBox->ShowColor(color);
-    } else {
-        SingleColorComboBox->SetItemIndex(-1);
-    }
-    MarkModified();
+    if (!editsDocument() || index < 0 || index == MasterColorComboBox->CustomIndex())
+        return;
+    EditorDocument next = m_document;
+    next.masterColor = MasterColorComboBox->ItemColor(index);
+    for (CompositionLine &line : next.lines)
+        line.color = next.masterColor;
+    editDocument(next);
 }
 
 void TMainForm::LineRadioButton1Click(QObject *Sender)
@@ -368,7 +357,6 @@ void TMainForm::Line1EditChange(QObject *Sender)
     if (!edit || tag < 1 || tag > EditorDocument::MaxLines || !editsDocument()) {
         if (FCurrentLine && edit)
             FCurrentLine->TextLabel->SetCaption(edit->Text());
-        MarkModified();
         return;
     }
     // The edit's text is the current line's: the line whose edit has the focus.
@@ -382,7 +370,6 @@ void TMainForm::LeaveStyleComboBoxChange(QObject *)
 {
     if (!editsDocument()) {
         ShowLeavesStyle(LeaveStyleComboBox->ItemIndex());
-        MarkModified();
         return;
     }
     EditorDocument next = m_document;
@@ -431,6 +418,4 @@ void TMainForm::FormMouseWheel(QObject *, Qt::KeyboardModifiers, int WheelDelta,
     }
     FHoverLabel->SetFontSize(newSize);
     SyncLineSize(FHoverLabel);
-    if (newSize != size)
-        MarkModified();
 }

@@ -351,8 +351,8 @@ void TMainForm::FormCreate()
     LeaveStyleComboBox->SetItemIndex(0);
     ShowLeavesStyle(0);
 
-    UpdateMasterFontControls();
-    UpdateMasterColorControls();
+    setMasterFontChecked(m_document.masterFontOn);
+    setMasterColorChecked(m_document.masterColorOn);
 
     FLines.clear();
     FLinesCreated = true;
@@ -363,7 +363,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    LineCountComboBoxChange(this);
+    showDocument(freshDocument(), true);
     LineEdit[0]->SetFocus();
     if (!m_startupProject.isEmpty())
         OpenDocument(m_startupProject);
@@ -573,14 +573,6 @@ void TMainForm::UpdateCaption(const QString &Name)
         setWindowTitle(QStringLiteral("Corvanta - %1*").arg(QStringLiteral("Untitled")));
     else
         setWindowTitle(QStringLiteral("Corvanta - %1").arg(Name));
-}
-
-void TMainForm::MarkModified()
-{
-    if (FUpdatingControls)
-        return;
-    // The change becomes a step of the edit history, whose clean state sets the marker (historyChanged).
-    recordEdit();
 }
 
 void TMainForm::AppendModifiedMarker()

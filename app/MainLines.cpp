@@ -9,23 +9,14 @@
 #include "controls/LineSplitter.h"
 #include "controls/RadioButton.h"
 #include "controls/TextLabel.h"
-#include "model/ColorTable.h"
 
 #include <QAction>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int MinBandHeight = 10;
-
-// New lines take their colour from the master picker; after opening a project whose master colour is not in the
-// table the picker has no entry, and the lines then take the table's first colour.
-TColor masterColorOf(const TColorComboBox *picker)
-{
-    const int index = picker->ItemIndex();
-    if (index < 0 || index == picker->CustomIndex())
-        return ColorTable[0].Value;
-    return picker->ItemColor(index);
-}
 
 } // namespace
 
@@ -40,7 +31,7 @@ void TMainForm::BuildLines()
     if (n <= 0)
         return;
     const QList<CompositionLine> fresh
-        = EditorDocument::freshLines(n, MasterFontComboBox->Text(), masterColorOf(MasterColorComboBox));
+        = EditorDocument::freshLines(n, m_document.masterFontName, m_document.masterColor);
 
     TTextLabel *fillLabel = nullptr;
     for (int k = 1; k <= n; ++k) {
@@ -52,7 +43,7 @@ void TMainForm::BuildLines()
         connect(label, &TTextLabel::Click, this, [this, label] { TextLabelClick(label); });
         label->setObjectName(QStringLiteral("TextLabel%1").arg(k));
         const CompositionLine &line = fresh.at(k - 1);
-        label->SetCaption(LineEdit[k - 1]->Text());
+        label->SetCaption(m_document.editTexts[size_t(k - 1)]);
         label->resize(ImagePanel->width(), k == n ? fresh.at(0).bandHeight : line.bandHeight);
         label->SetFontSize(line.fontSize);
         label->SetFontName(line.fontName);
@@ -106,16 +97,28 @@ void TMainForm::EnableLineEdits()
 
 void TMainForm::LineCountComboBoxChange(QObject *)
 {
+    if (m_historyBlocked == 0) {
+        // The user's choice: lines built afresh in the master font and colour, starting at the top as in a new
+        // window, each with the text its edit holds.
+        const int count = LineCountComboBox->ItemIndex() + 3;
+        if (!FLinesCreated || count < 3 || count > EditorDocument::MaxLines)
+            return;
+        EditorDocument next = m_document;
+        next.lines = EditorDocument::freshLines(count, next.masterFontName, next.masterColor);
+        for (int k = 0; k < count; ++k)
+            next.lines[k].text = next.editTexts[size_t(k)];
+        next.topMargin = 0;
+        next.currentLine = 1;
+        applyLineCountEdit(next);
+        return;
+    }
+    // A document being shown: its lines are built here and then shown.
     if (PreviewAction->isChecked())
         PreviewAction->setChecked(false);
-    // Lines built afresh start at the top, as in a new window; a document being shown sets its own margin.
-    if (m_historyBlocked == 0)
-        ImagePanel->SetChildHeight(TopMarginSpace, 0);
     BuildLines();
     EnableLineEdits();
     SelectLine(1);
     ShowLineProperties();
-    MarkModified();
 }
 
 void TMainForm::PreviewActionExecute(QObject *)
@@ -135,6 +138,8 @@ void TMainForm::PreviewActionExecute(QObject *)
     }
     ImagePanel->Realign();
     placeTopMarginHandle();
+    // The fill line's height, which the project file keeps, is the shown layout's; no edit.
+    m_document.layOutFillLine(shownLayout());
 }
 
 TDataObject *TMainForm::lineOfLabel(const TTextLabel *label) const
@@ -166,9 +171,17 @@ void TMainForm::splitterMoved(TDataObject *record, int delta)
     const bool bottom = !FLines.empty() && FLines.back().get() == record;
     const auto range = splitterMoveRange(record);
     delta = qBound(range.first, delta, range.second);
-    record->SetLabelHeight(record->LabelHeight() + (bottom ? -delta : delta));
     // The heights are saved with the project: a drag is an edit like any other.
-    MarkModified();
+    const int k = int(std::find_if(FLines.begin(), FLines.end(), [record](const auto &line) {
+        return line.get() == record;
+    }) - FLines.begin());
+    if (!editsDocument() || k >= m_document.lineCount()) {
+        record->SetLabelHeight(record->LabelHeight() + (bottom ? -delta : delta));
+        return;
+    }
+    EditorDocument next = m_document;
+    next.lines[k].bandHeight += bottom ? -delta : delta;
+    editDocument(next);
 }
 
 void TMainForm::showTopMargin(int margin)
@@ -203,7 +216,7 @@ void TMainForm::topMarginMoved(int delta)
     delta = qBound(range.first, delta, range.second);
     if (delta == 0 || !FLinesCreated || FLines.empty())
         return;
-    EditorDocument after = readDocument();
+    EditorDocument after = m_document;
     after.topMargin = qMax(0, after.topMargin + delta);
     applyCommandEdit(after, QStringLiteral("Top Margin"));
 }

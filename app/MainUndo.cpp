@@ -104,44 +104,13 @@ void TMainForm::createHistoryActions()
     connect(m_autosaveTimer, &QTimer::timeout, this, [this] { AutosaveNow(); });
 }
 
-EditorDocument TMainForm::readDocument() const
+EditorDocument TMainForm::freshDocument() const
 {
-    // What no control shows (the wreath's colours and finishes, a master colour the picker has no entry for) stays.
-    EditorDocument document = m_document;
-    document.masterFontOn = MasterFontCheckBox->Checked();
-    document.masterFontName = MasterFontComboBox->Text();
-    document.masterColorOn = MasterColorCheckBox->Checked();
-    const int masterColorIndex = MasterColorComboBox->ItemIndex();
-    if (masterColorIndex >= 0 && masterColorIndex != MasterColorComboBox->CustomIndex())
-        document.masterColor = MasterColorComboBox->ItemColor(masterColorIndex);
-    document.wreathStyle = LeaveStyleComboBox->ItemIndex();
-    document.topMargin = TopMarginSpace->height();
-    for (int k = 0; k < EditorDocument::MaxLines; ++k)
-        document.editTexts[size_t(k)] = LineEdit[k]->Text();
-    const Composition::Layout layout
-        = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
-    const int count = int(FLines.size());
-    // What the canvas does not show of a line stays as the document has it, unless the lines were built afresh for
-    // another count.
-    const QList<CompositionLine> kept = count == m_document.lineCount() ? m_document.lines : QList<CompositionLine>();
-    document.lines.clear();
-    document.lines.reserve(count);
-    for (int k = 0; k < count; ++k) {
-        const TDataObject *record = FLines[size_t(k)].get();
-        if (record == FCurrentLine)
-            document.currentLine = k + 1;
-        const CompositionLine shown = CompositionLine::fromRecord(*record);
-        CompositionLine line = kept.value(k);
-        line.text = shown.text;
-        line.fontName = shown.fontName;
-        line.fontSize = shown.fontSize;
-        line.color = shown.color;
-        line.style = record->FontStyle;
-        line.style.setFlag(fsUnderline, record->FontStyle.testFlag(fsUnderline) || record->Underline);
-        line.bandHeight = shown.bandHeight - Composition::bandGrowth(layout, k, count);
-        document.lines.append(line);
-    }
-    return document;
+    EditorDocument fresh;
+    fresh.masterFontName = MasterFontComboBox->itemText(0);
+    fresh.masterColor = MasterColorComboBox->ItemColor(0);
+    fresh.lines = EditorDocument::freshLines(3, fresh.masterFontName, fresh.masterColor);
+    return fresh;
 }
 
 void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
@@ -169,20 +138,14 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
     ShowLeavesStyle(document.wreathStyle);
     showTextFinish(document.textFinish);
 
-    const Composition::Layout layout
-        = PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
     const int count = int(qMin(FLines.size(), size_t(document.lines.size())));
     for (int k = 0; k < count; ++k)
         showLine(k, document.lines.at(k));
-    // The fill line takes what the others leave.
-    for (int k = 0; k < count; ++k) {
-        if (k != count - 2)
-            FLines[size_t(k)]->SetLabelHeight(
-                document.lines.at(k).bandHeight + Composition::bandGrowth(layout, k, count));
-    }
+    showBandHeights(document);
     SelectLine(qBound(1, document.currentLine, qMax(1, count)));
+    m_document.currentLine = currentLineIndex() + 1;
     // The fill line's height is the layout's.
-    m_document = readDocument();
+    m_document.layOutFillLine(shownLayout());
     updateOverflowMarks();
 }
 
@@ -204,72 +167,103 @@ int TMainForm::currentLineIndex() const
 
 bool TMainForm::editsDocument() const
 {
-    return m_undo && m_historyBlocked == 0 && !FStarting && !FUpdatingControls && FLinesCreated
-        && currentLineIndex() >= 0 && m_document.lineCount() == int(FLines.size());
+    return m_undo && m_historyBlocked == 0 && !FUpdatingControls && FLinesCreated && currentLineIndex() >= 0
+        && m_document.lineCount() == int(FLines.size());
 }
 
 void TMainForm::editDocument(EditorDocument next, const EditStep &step)
 {
     next.currentLine = currentLineIndex() + 1;
+    next.layOutFillLine(shownLayout());
     {
         // Showing the edit sets controls whose handlers must not make another.
         ++m_historyBlocked;
         const auto unblock = qScopeGuard([this] { --m_historyBlocked; });
         if (next.wreathStyle != m_document.wreathStyle)
             ShowLeavesStyle(next.wreathStyle);
+        if (next.masterFontOn != m_document.masterFontOn || next.masterColorOn != m_document.masterColorOn) {
+            setMasterFontChecked(next.masterFontOn);
+            setMasterColorChecked(next.masterColorOn);
+        }
         for (int k = 0; k < next.lineCount(); ++k) {
             // The line the edit concerns is shown whatever the current document held for it.
             const bool concerned = k + 1 == step.line || FLines[size_t(k)].get() == FCurrentLine;
             if (!concerned && next.lines.at(k) == m_document.lines.at(k))
                 continue;
             showLine(k, next.lines.at(k));
-            // The other Individual Font Options show what was just chosen in them; a size may come from the wheel.
-            if (FLines[size_t(k)].get() == FCurrentLine && SingleFontSizeSpinEdit->Value() != next.lines.at(k).fontSize)
-                SingleFontSizeSpinEdit->SetValue(next.lines.at(k).fontSize);
-            if (FLines[size_t(k)].get() == FCurrentLine
-                && SingleLetterSpacingSpinEdit->Value() != next.lines.at(k).letterSpacing)
-                SingleLetterSpacingSpinEdit->SetValue(next.lines.at(k).letterSpacing);
+            if (FLines[size_t(k)].get() != FCurrentLine)
+                continue;
+            // The other Individual Font Options show what was just chosen in them; a size may come from the wheel,
+            // a font or a colour from the master options.
+            const CompositionLine &line = next.lines.at(k);
+            if (SingleFontSizeSpinEdit->Value() != line.fontSize)
+                SingleFontSizeSpinEdit->SetValue(line.fontSize);
+            if (SingleLetterSpacingSpinEdit->Value() != line.letterSpacing)
+                SingleLetterSpacingSpinEdit->SetValue(line.letterSpacing);
+            if (line.fontName != m_document.lines.at(k).fontName)
+                SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(line.fontName)));
+            if (line.color != m_document.lines.at(k).color)
+                SingleColorComboBox->ShowColor(line.color);
         }
+        if (next.topMargin != m_document.topMargin)
+            showTopMargin(next.topMargin);
+        showBandHeights(next);
     }
-    updateOverflowMarks();
-    if (next == m_document)
+    if (next == m_document) {
+        updateOverflowMarks();
         return;
+    }
     EditorDocument before = std::exchange(m_document, next);
-    m_undo->push(new EditCommand(this, std::move(before), std::move(next), step));
+    updateOverflowMarks();
+    // What happens while the window starts up is where the history begins.
+    if (!FStarting)
+        m_undo->push(new EditCommand(this, std::move(before), std::move(next), step));
 }
 
-bool TMainForm::recordEdit()
+void TMainForm::editDocument(const EditorDocument &next)
 {
-    if (m_historyBlocked > 0 || !m_undo)
-        return false;
-    updateOverflowMarks();
-    EditorDocument now = readDocument();
-    // What happens while the window starts up is where the history begins.
-    if (FStarting) {
-        m_document = std::move(now);
-        return false;
+    editDocument(next, DescribeEditStep(m_document, next));
+}
+
+Composition::Layout TMainForm::shownLayout() const
+{
+    return PreviewAction->isChecked() ? Composition::Layout::Preview : Composition::Layout::Editing;
+}
+
+void TMainForm::showBandHeights(const EditorDocument &document)
+{
+    const Composition::Layout layout = shownLayout();
+    const int count = int(qMin(FLines.size(), size_t(document.lines.size())));
+    // The fill line takes what the others leave.
+    for (int k = 0; k < count; ++k) {
+        const int height = document.lines.at(k).bandHeight + Composition::bandGrowth(layout, k, count);
+        if (k != count - 2 && FLines[size_t(k)]->LabelHeight() != height)
+            FLines[size_t(k)]->SetLabelHeight(height);
     }
-    if (now == m_document)
-        return false;
-    const EditStep step = DescribeEditStep(m_document, now);
-    EditorDocument before = std::exchange(m_document, now);
-    m_undo->push(new EditCommand(this, std::move(before), std::move(now), step));
-    return true;
 }
 
 void TMainForm::applyCommandEdit(const EditorDocument &after, const QString &name)
 {
-    EditorDocument before = readDocument();
-    if (after == before)
+    if (after == m_document)
         return;
+    EditorDocument before = m_document;
     showDocument(after);
     m_undo->push(new EditCommand(this, std::move(before), m_document, {name, EditStep::Other, 0}));
+}
+
+void TMainForm::applyLineCountEdit(const EditorDocument &after)
+{
+    const EditStep step = DescribeEditStep(m_document, after);
+    EditorDocument before = m_document;
+    showDocument(after, true);
+    // What happens while the window starts up is where the history begins.
+    if (!FStarting && m_document != before)
+        m_undo->push(new EditCommand(this, std::move(before), m_document, step));
 }
 
 void TMainForm::resetHistory()
 {
     m_undo->clear();
-    m_document = readDocument();
     updateOverflowMarks();
     historyChanged();
 }
@@ -308,11 +302,7 @@ void TMainForm::NewActionExecute(QObject *)
 {
     if (!QuerySaveChanges())
         return;
-    EditorDocument fresh;
-    fresh.masterFontName = MasterFontComboBox->itemText(0);
-    fresh.masterColor = MasterColorComboBox->ItemColor(0);
-    fresh.lines = EditorDocument::freshLines(3, fresh.masterFontName, fresh.masterColor);
-    showDocument(fresh, true);
+    showDocument(freshDocument(), true);
     FocusLineEdit(1);
     m_fileIdentity = FileIdentity();
     setDocument(QString());
@@ -408,7 +398,7 @@ bool TMainForm::AutosaveNow()
         return false;
     // Only the text is made here; the disk, with its wait for the data to be safe, is the store's thread's.
     m_recovery->WriteInBackground(
-        FDocumentName, readDocument().projectData(), this,
+        FDocumentName, m_document.projectData(), this,
         [this](const QString &failure) {
             // Said once: the user keeps working, and a save still works where an autosave does not.
             if (failure.isEmpty() || m_autosaveFailureShown)
@@ -474,7 +464,6 @@ void TMainForm::CheckRecovery()
     setDocument(orphan->documentPath);
     m_undo->clear();
     m_undo->resetClean();
-    m_document = readDocument();
     // Measured once the document is in place, as opening a project does (resetHistory).
     updateOverflowMarks();
     m_modified = true;

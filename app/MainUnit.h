@@ -55,7 +55,6 @@ public:
     void ShowLeavesStyle(int Style);
     // Shows the name as given: a trailing "*" marks unsaved changes.
     void UpdateCaption(const QString &Name);
-    void MarkModified();
     void AppendModifiedMarker();
     // Removes a trailing modified marker.
     static QString StripModifiedMarker(const QString &Name);
@@ -81,8 +80,6 @@ public:
     void ApplyFontStyle();
     void ApplyUnderline();
     void ApplyFontColor();
-    void UpdateMasterFontControls();
-    void UpdateMasterColorControls();
     void SingleFontComboBoxChange(QObject *Sender = nullptr);
     void SingleFontSizeSpinEditChange(QObject *Sender = nullptr);
     void SingleFontStyleComboBoxChange(QObject *Sender = nullptr);
@@ -231,6 +228,7 @@ private:
     void refreshWreathPicture(int style);
     // Gives every line's label the text finish and the paper it lies on.
     void refreshTextFinish(int style);
+    // A master check box and which of the master and individual pickers can be used.
     void setMasterFontChecked(bool checked);
     void setMasterColorChecked(bool checked);
 
@@ -240,24 +238,31 @@ private:
     void updateOverflowMarks();
     // Shows a document made from the current one by a command and records it as one step named after the command.
     void applyCommandEdit(const EditorDocument &after, const QString &name);
+    // Shows a document with another line count, its lines built afresh, and records it as one step (while the window
+    // starts up, as the history's start).
+    void applyLineCountEdit(const EditorDocument &after);
     // Whether a control's handler makes the next document from the current one (editDocument): the window shows the
-    // current document and no code is setting the controls. Otherwise the handler shows the control's value on the
-    // canvas and recordEdit reads the document back.
+    // current document and no code is setting the controls. Otherwise code is showing a document, and the handler
+    // at most shows the control's value on the canvas.
     bool editsDocument() const;
-    // The next document, made by a handler from the current one and its edit: shown on the canvas and in the line's
-    // controls, and recorded as one step.
+    // The next document, made by a handler from the current one and its edit: shown on the canvas and in the
+    // controls the edit concerns, and recorded as one step (while the window starts up, the history's start).
     void editDocument(EditorDocument next, const EditStep &step);
+    // The same, the step named after what differs (DescribeEditStep).
+    void editDocument(const EditorDocument &next);
+    // The band heights of a document on the canvas's labels, in the canvas's layout; the fill line takes the rest.
+    void showBandHeights(const EditorDocument &document);
+    // The layout the canvas shows: the preview while its action is checked.
+    Composition::Layout shownLayout() const;
+    // The document of a new window: three fresh lines in the pickers' first font and colour.
+    EditorDocument freshDocument() const;
     // Shows one line of a document in its record and label, band height aside.
     void showLine(int index, const CompositionLine &line);
     // The 0-based index of the current line, or -1.
     int currentLineIndex() const;
-    // The next document: the current one with what the user has just changed in a control. The one place the
-    // window reads its controls.
-    EditorDocument readDocument() const;
     // Shows a document in every control, the canvas's lines rebuilt when its line count differs or rebuild is
     // asked for, and makes it the current one. The one place the window's controls are set from a document.
     void showDocument(const EditorDocument &document, bool rebuild = false);
-    bool recordEdit();
     void resetHistory();
     void historyChanged();
     void documentChanged();

@@ -59,6 +59,21 @@ bool EditorDocument::operator==(const EditorDocument &other) const
         && editTexts == other.editTexts && lines == other.lines;
 }
 
+WreathChoice EditorDocument::wreath() const
+{
+    return {wreathStyle, wreathColor, paperColor, wreathFinish, textFinish, wreathFoot};
+}
+
+void EditorDocument::setWreath(const WreathChoice &choice)
+{
+    wreathStyle = choice.style;
+    wreathColor = choice.wreathColor;
+    paperColor = choice.paperColor;
+    wreathFinish = choice.finish;
+    textFinish = choice.textFinish;
+    wreathFoot = choice.foot;
+}
+
 QList<CompositionLine> EditorDocument::freshLines(int count, const QString &fontName, TColor color)
 {
     QList<CompositionLine> lines;
@@ -76,6 +91,18 @@ QList<CompositionLine> EditorDocument::freshLines(int count, const QString &font
         lines.append(line);
     }
     return lines;
+}
+
+void EditorDocument::layOutFillLine(Composition::Layout layout)
+{
+    const int count = lineCount();
+    if (count < 2)
+        return;
+    Composition laidOut;
+    laidOut.layout = layout;
+    laidOut.topMargin = topMargin;
+    laidOut.lines = lines;
+    lines[count - 2].bandHeight = laidOut.places().bands.at(count - 2).height();
 }
 
 Composition EditorDocument::composition(Composition::Layout layout, int dpi, const QPalette &palette) const
@@ -145,13 +172,9 @@ bool EditorDocument::load(ProjectLoader &loader, const QString &fileName, const 
     result.masterFontName = fonts.value(qMax(0, IndexOfFontName(fonts, image.MasterFontName)));
     result.masterColorOn = image.UseMasterColor;
     result.masterColor = image.MasterColor;
-    result.wreathStyle = loader.wreathStyle;
-    result.wreathColor = image.WreathColor;
-    result.paperColor = image.PaperColor;
-    result.wreathFinish = image.WreathFinish;
-    result.textFinish = image.TextFinish;
+    result.setWreath({loader.wreathStyle, image.WreathColor, image.PaperColor, image.WreathFinish, image.TextFinish,
+        image.WreathFoot});
     result.topMargin = image.TopMargin;
-    result.wreathFoot = image.WreathFoot;
     if (previous)
         result.editTexts = previous->editTexts;
     for (const auto &record : records) {

@@ -14,6 +14,27 @@
 class ProjectLoader;
 class TCorvantaImage;
 
+// The wreath of a composition as the project stores it: the look (an index of WreathLooks), the ink and paper
+// colours (clNone: the look's own) and the finish (0 flat, 1 gold, 2 silver, 3 bronze, 4 rose gold), and the text's
+// finish in the same codes (0: each line in its own colour), and where a drawn look's branches end (0 apart, 1
+// crossed, 2 in a shared bow).
+struct WreathChoice
+{
+    int style = 0;
+    TColor wreathColor = clNone;
+    TColor paperColor = clNone;
+    int finish = 0;
+    int textFinish = 0;
+    int foot = 0;
+
+    bool operator==(const WreathChoice &other) const
+    {
+        return style == other.style && wreathColor == other.wreathColor && paperColor == other.paperColor
+            && finish == other.finish && textFinish == other.textFinish && foot == other.foot;
+    }
+    bool operator!=(const WreathChoice &other) const { return !(*this == other); }
+};
+
 // A laurel as the editor holds it and a project file stores it, as one value: the window shows it, every edit makes
 // the next one, the undo history keeps them, and the project file, the recovery file and the batch tool read and
 // write it. Needs no widget. Band heights are those of the editing layout; the fill line's is what the layout leaves.
@@ -50,12 +71,18 @@ struct EditorDocument
     int currentLine = 1;
 
     int lineCount() const { return int(lines.size()); }
+    // The wreath's values as one, and the document with them.
+    WreathChoice wreath() const;
+    void setWreath(const WreathChoice &choice);
     bool operator==(const EditorDocument &other) const;
     bool operator!=(const EditorDocument &other) const { return !(*this == other); }
 
     // The lines a fresh window (or a new line count) builds: every line in the given font and colour at the count's
     // size and band height, the bottom band the mean of its own and what the fill line is left.
     static QList<CompositionLine> freshLines(int count, const QString &fontName, TColor color);
+    // Gives the fill line (the last but one) the band height a layout leaves it, as the canvas docks it: the project
+    // file keeps the height the canvas shows.
+    void layOutFillLine(Composition::Layout layout);
 
     // The laurel in a layout, at the dpi and with the palette that resolve its sizes and system colours.
     Composition composition(Composition::Layout layout, int dpi, const QPalette &palette) const;

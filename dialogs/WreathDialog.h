@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/Composition.h"
+#include "composition/EditorDocument.h"
 #include "model/CorvantaType.h"
 
 #include <QDialog>
@@ -10,27 +11,6 @@ class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-
-// The wreath of a composition as the project stores it: the look (an index of WreathLooks), the ink and paper
-// colours (clNone: the look's own) and the finish (0 flat, 1 gold, 2 silver, 3 bronze, 4 rose gold), and the text's
-// finish in the same codes (0: each line in its own colour), and where a drawn look's branches end (0 apart, 1
-// crossed, 2 in a shared bow).
-struct WreathChoice
-{
-    int style = 0;
-    TColor wreathColor = clNone;
-    TColor paperColor = clNone;
-    int finish = 0;
-    int textFinish = 0;
-    int foot = 0;
-
-    bool operator==(const WreathChoice &other) const
-    {
-        return style == other.style && wreathColor == other.wreathColor && paperColor == other.paperColor
-            && finish == other.finish && textFinish == other.textFinish && foot == other.foot;
-    }
-    bool operator!=(const WreathChoice &other) const { return !(*this == other); }
-};
 
 // Tools > Wreath: every look as a thumbnail in the chosen colours, finish and feet, the wreath and paper colours
 // (through the colour chooser), the finish, the feet, the text's finish, and the composition with its lines as it would

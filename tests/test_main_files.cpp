@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 
 #include "controls/FileDialogs.h"
+#include "controls/LineSplitter.h"
 #include "dialogs/PrintExportDialog.h"
 #include "dialogs/SaveImageUnit.h"
 #include "dialogs/TemplateGallery.h"
@@ -118,7 +119,12 @@ private Q_SLOTS:
             if (!masterFontOn)
                 MainWindowFixture::pick(f.singleFont(), k % f.singleFont()->count());
         }
-        f.line(1)->SetLabelHeight(60);
+        // The first band dragged to 60 pixels.
+        const int drag = 60 - f.line(1)->LabelHeight();
+        QTest::mousePress(f.line(1)->Splitter, Qt::LeftButton, {}, QPoint(10, 1));
+        QTest::mouseMove(f.line(1)->Splitter, QPoint(10, 1 + drag));
+        QTest::mouseRelease(f.line(1)->Splitter, Qt::LeftButton, {}, QPoint(10, 1 + drag));
+        QCOMPARE(f.line(1)->LabelHeight(), 60);
         QList<LineState> before;
         for (int k = 1; k <= count; ++k)
             before << lineState(k);
