@@ -131,6 +131,7 @@ TEST_P(ResamplerMatchesReference, BitForBitInEveryWayOfMakingRows)
 INSTANTIATE_TEST_SUITE_P(Sizes, ResamplerMatchesReference,
     testing::Values(SizeCase {8, 5, 8, 5}, // same size
         SizeCase {8, 5, 23, 17}, // enlarge
+        SizeCase {53, 29, 107, 59}, // enlarge by about 2, rows of whole vector steps and a tail
         SizeCase {23, 17, 8, 5}, // shrink
         SizeCase {9, 7, 13, 4}, // enlarge one axis, shrink the other
         SizeCase {40, 22, 41, 22}, // the 800 -> 801 step in small
