@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -28,9 +29,9 @@ inline uchar toByte(double v)
 
 // Splits count items into one contiguous share per thread. An exception in any share is passed on once all
 // threads have ended; a thread that cannot be started leaves its share to the calling thread.
-template <typename Work> void runInParallel(int count, const Work &work)
+template <typename Work> void runInParallel(int count, int threads, const Work &work)
 {
-    const int threads = std::min(THermiteResampler::threadCount(), std::max(count, 1));
+    threads = std::clamp(threads, 1, std::max(count, 1));
     const int chunk = (count + threads - 1) / threads;
     std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
     auto share = [&](int t) {
@@ -259,6 +260,12 @@ int THermiteResampler::threadCount()
     return int(std::clamp(cores, 1u, 8u));
 }
 
+int THermiteResampler::threadCountFor(size_t bytes)
+{
+    constexpr size_t kSmall = 8 * 1024 * 1024;
+    return bytes < kSmall ? 1 : threadCount();
+}
+
 THermiteResampler::THermiteResampler(const QImage &source, int width, int height)
     : m_width(width)
     , m_height(height)
@@ -268,10 +275,26 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
     if (width < 1 || height < 1)
         throw ECorvantaError(QStringLiteral("Destination bitmap too small"));
 
+    // RGB32 (the export capture) is read as it is, a row at a time: Qt's own conversion of the whole picture would
+    // hand its parts to a thread pool, which costs a small picture more than it saves.
+    const bool rgb32 = source.format() == QImage::Format_RGB32;
     const QImage rgb
-        = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+        = rgb32 || source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull())
         throw std::bad_alloc();
+    // Row y of the source as RGB bytes in out (width * 3 bytes, and any slack after them left as it is).
+    const auto sourceRow = [&rgb, rgb32](int y, uchar *out) {
+        if (!rgb32) {
+            std::memcpy(out, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+            return;
+        }
+        const auto *pixels = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            out[3 * x] = uchar(qRed(pixels[x]));
+            out[3 * x + 1] = uchar(qGreen(pixels[x]));
+            out[3 * x + 2] = uchar(qBlue(pixels[x]));
+        }
+    };
     const int srcHeight = rgb.height();
     m_columns = HermiteContributors(rgb.width(), width);
     m_rows = HermiteContributors(srcHeight, height);
@@ -281,15 +304,23 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
     // An enlargement gathers each tap's bytes into a row of their own and blends those rows in vector steps.
     const ByteTaps taps = byteTaps(m_columns, width);
     if (taps.taps > 0) {
-        runInParallel(srcHeight, [&](int begin, int end) {
-            std::vector<uchar> gathered(stride * size_t(taps.taps));
+        runInParallel(srcHeight, threadCountFor(stride * size_t(srcHeight)), [&](int begin, int end) {
+            // Each tap's pixels are copied four bytes at a time (the fourth is overwritten by the next pixel or
+            // lies in the slack), from a copy of the source row with slack of its own.
+            const size_t sourceBytes = size_t(rgb.width()) * 3;
+            std::vector<uchar> padded(sourceBytes + 4);
+            std::vector<uchar> gathered(stride * size_t(taps.taps) + 4);
             for (int y = begin; y < end; ++y) {
-                const uchar *in = rgb.constScanLine(y);
+                sourceRow(y, padded.data());
+                const uchar *in = padded.data();
                 for (int t = 0; t < taps.taps; ++t) {
                     uchar *row = gathered.data() + size_t(t) * stride;
                     const int *source = taps.source[t].data();
-                    for (size_t i = 0; i < stride; ++i)
-                        row[i] = in[source[i]];
+                    for (int x = 0; x < width; ++x) {
+                        quint32 pixel;
+                        std::memcpy(&pixel, in + source[3 * x], 4);
+                        std::memcpy(row + 3 * size_t(x), &pixel, 4);
+                    }
                 }
                 // Missing taps weigh 0 and read the first tap's bytes.
                 const uchar *a = gathered.data();
@@ -303,9 +334,11 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
         });
         return;
     }
-    runInParallel(srcHeight, [&](int begin, int end) {
+    runInParallel(srcHeight, threadCountFor(stride * size_t(srcHeight)), [&](int begin, int end) {
+        std::vector<uchar> row(size_t(rgb.width()) * 3);
         for (int y = begin; y < end; ++y) {
-            const uchar *in = rgb.constScanLine(y);
+            sourceRow(y, row.data());
+            const uchar *in = row.data();
             uchar *out = m_intermediate.data() + size_t(y) * stride;
             for (int x = 0; x < width; ++x) {
                 double r = 0.0, g = 0.0, b = 0.0;
@@ -374,7 +407,7 @@ QImage THermiteResampler::resample() const
     QImage result(m_width, m_height, QImage::Format_RGB888);
     if (result.isNull())
         throw std::bad_alloc();
-    runInParallel(m_height, [&](int begin, int end) {
+    runInParallel(m_height, threadCountFor(size_t(m_width) * 3 * size_t(m_height)), [&](int begin, int end) {
         std::vector<double> scratch(size_t(m_width) * 3);
         for (int y = begin; y < end; ++y)
             resampleRow(y, result.scanLine(y), scratch.data());

@@ -42,6 +42,9 @@ public:
 
     // How many threads the passes use.
     static int threadCount();
+    // How many threads pay for themselves on a pass that makes this many bytes: one for a small picture, where
+    // starting and waking threads costs more than it saves (a batch renders several pictures at a time anyway).
+    static int threadCountFor(size_t bytes);
 
 private:
     int m_width;

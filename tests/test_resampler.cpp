@@ -94,10 +94,10 @@ QImage randomPicture(int width, int height, unsigned seed)
     return image;
 }
 
-QImage streamed(const THermiteResampler &resampler, bool bottomUp)
+QImage streamed(const THermiteResampler &resampler, bool bottomUp, int workers)
 {
     QImage out(resampler.width(), resampler.height(), QImage::Format_RGB888);
-    TResampledRowSource rows(resampler, bottomUp);
+    TResampledRowSource rows(resampler, bottomUp, workers);
     for (int i = 0; i < out.height(); ++i) {
         const int y = bottomUp ? out.height() - 1 - i : i;
         std::memcpy(out.scanLine(y), rows.row(y), size_t(out.width()) * 3);
@@ -124,8 +124,11 @@ TEST_P(ResamplerMatchesReference, BitForBitInEveryWayOfMakingRows)
     ASSERT_EQ(resampler.width(), c.width);
     ASSERT_EQ(resampler.height(), c.height);
     EXPECT_EQ(resampler.resample(), expected);
-    EXPECT_EQ(streamed(resampler, false), expected);
-    EXPECT_EQ(streamed(resampler, true), expected);
+    EXPECT_EQ(THermiteResampler(source.convertToFormat(QImage::Format_RGB888), c.width, c.height).resample(), expected);
+    for (int workers : {0, 2}) {
+        EXPECT_EQ(streamed(resampler, false, workers), expected) << workers << " workers";
+        EXPECT_EQ(streamed(resampler, true, workers), expected) << workers << " workers";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResamplerMatchesReference,
@@ -150,7 +153,7 @@ TEST(ResamplerReference, CompositionSizeToOneMorePixelAcross)
     const QImage rows = THermiteResampler(source.copy(0, 0, 800, 3), 801, 3).resample();
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(out.size(), QSize(801, 443));
-    EXPECT_EQ(streamed(resampler, true), out);
+    EXPECT_EQ(streamed(resampler, true, 2), out);
 }
 
 TEST(ResamplerRules, HalvesRoundToEven)
