@@ -12,9 +12,11 @@
 #     anchor:    rsvg-convert rendering our own SVG of the same laurel at that size
 #   foil PDF     (FOIL=1 only, it is slow) the CMYK PDF with a foil plate at 10 mm against 150 mm
 #
-# Usage: [REPEAT=n] [RENDER=path/to/corvanta-render] [FOIL=1] bench/run_perf_floor.sh [ROWS]
-# Without RENDER the shipped build is made (scripts/configure-release.sh, build/release) and measured.
-# Needs cjpeg (libjpeg-turbo-progs), rsvg-convert (librsvg2-bin), /usr/bin/time and bc: scripts/install-deps.sh.
+# Usage: [REPEAT=n] [RENDER=path/to/corvanta-render] [GCC_O2=1] [FOIL=1] bench/run_perf_floor.sh [ROWS]
+# Without RENDER the shipped build is made (scripts/configure-release.sh, build/release) and measured. GCC_O2=1 also
+# builds a plain GCC -O2 release (build/gcc-o2) and times our cases with it, for the shipped build's compiler choice.
+# Needs cjpeg (libjpeg-turbo-progs), rsvg-convert (librsvg2-bin), /usr/bin/time and bc (scripts/install-deps.sh), and
+# bmptopnm (netpbm): cjpeg reads the anchors' pixels as PPM, which it streams (a BMP it reads whole first).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${WORK:-/tmp/corvanta-perf-floor}
@@ -26,12 +28,21 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$WORK/runtime}
 for tool in cjpeg rsvg-convert bc; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
+command -v bmptopnm >/dev/null || { echo "bmptopnm is missing: apt-get install netpbm" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: run scripts/install-deps.sh" >&2; exit 1; }
 
 if [ -z "${RENDER:-}" ]; then
   bash "$ROOT/scripts/configure-release.sh" "$ROOT/build/release"
   cmake --build "$ROOT/build/release" --target corvanta-render -j2 >/dev/null
   RENDER=$ROOT/build/release/corvanta-render
+fi
+
+if [ "${GCC_O2:-0}" = 1 ]; then
+  cmake -G Ninja -S "$ROOT" -B "$ROOT/build/gcc-o2" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCORVANTA_GUI=OFF -DCORVANTA_TESTS=OFF -DCORVANTA_BENCH=OFF -DCORVANTA_TOOLS=OFF -DCORVANTA_PACKAGING=OFF \
+        -DCORVANTA_HEADER_CHECKS=OFF >/dev/null
+  cmake --build "$ROOT/build/gcc-o2" --target corvanta-render -j2 >/dev/null
 fi
 
 rm -rf "$WORK"
@@ -48,13 +59,16 @@ printf '%s\r\n' '[General]' 'NumberOfLines=3' 'UseMasterFont=1' 'MasterFontName=
 GOLD=$ROOT/tests/fuzz/corpus/project/three-lines.cva
 GOLD_ARGS=(--size 9999x9999 --look 4 --finish gold --quiet)
 
-# The anchors' inputs: the same pixels as ours, as BMP for cjpeg and as our own SVG for rsvg-convert.
+# The anchors' inputs: the same pixels as ours, as PPM for cjpeg and as our own SVG for rsvg-convert.
 "$RENDER" "$WORK/award.cva" --width 1600 --quiet -o "$WORK/batch.bmp"
 "$RENDER" "$WORK/award.cva" --size 9999x9999 --quiet -o "$WORK/big.bmp"
+bmptopnm "$WORK/batch.bmp" >"$WORK/batch.ppm" 2>/dev/null
+bmptopnm "$WORK/big.bmp" >"$WORK/big.ppm" 2>/dev/null
+rm "$WORK/batch.bmp" "$WORK/big.bmp"
 "$RENDER" "$GOLD" "${GOLD_ARGS[@]}" -o "$WORK/gold.svg"
 
 cjpeg_loop() {
-  for ((i = 1; i <= ROWS; ++i)); do cjpeg -quality 100 -outfile "$WORK/anchor.jpg" "$WORK/batch.bmp"; done
+  for ((i = 1; i <= ROWS; ++i)); do cjpeg -quality 100 -outfile "$WORK/anchor.jpg" "$WORK/batch.ppm"; done
 }
 export -f cjpeg_loop
 export WORK ROWS
@@ -82,10 +96,19 @@ measure batch-jpg "$RENDER" "$WORK/award.cva" --rows "$WORK/rows.csv" --header -
   -o "$WORK/jpg/{row}.jpg"
 measure batch-png "$RENDER" "$WORK/award.cva" --rows "$WORK/rows.csv" --header --width 1600 --quiet \
   -o "$WORK/png/{row}.png"
-measure big-anchor cjpeg -quality 100 -outfile "$WORK/anchor-big.jpg" "$WORK/big.bmp"
+measure big-anchor cjpeg -quality 100 -outfile "$WORK/anchor-big.jpg" "$WORK/big.ppm"
 measure big-jpg "$RENDER" "$WORK/award.cva" --size 9999x9999 --quiet -o "$WORK/big.jpg"
 measure gold-anchor rsvg-convert --width 9999 --height 9999 --format png --output "$WORK/rsvg.png" "$WORK/gold.svg"
 measure gold-png "$RENDER" "$GOLD" "${GOLD_ARGS[@]}" -o "$WORK/gold.png"
+if [ "${GCC_O2:-0}" = 1 ]; then
+  GCC_RENDER=$ROOT/build/gcc-o2/corvanta-render
+  measure batch-jpg-gcc "$GCC_RENDER" "$WORK/award.cva" --rows "$WORK/rows.csv" --header --width 1600 --quiet \
+    -o "$WORK/jpg/{row}.jpg"
+  measure batch-png-gcc "$GCC_RENDER" "$WORK/award.cva" --rows "$WORK/rows.csv" --header --width 1600 --quiet \
+    -o "$WORK/png/{row}.png"
+  measure big-jpg-gcc "$GCC_RENDER" "$WORK/award.cva" --size 9999x9999 --quiet -o "$WORK/big.jpg"
+  measure gold-png-gcc "$GCC_RENDER" "$GOLD" "${GOLD_ARGS[@]}" -o "$WORK/gold.png"
+fi
 if [ "${FOIL:-0}" = 1 ]; then
   cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DCORVANTA_SANITIZE=OFF -DCORVANTA_TESTS=OFF \
         -DCORVANTA_BENCH=ON -DCORVANTA_TOOLS=OFF >/dev/null
@@ -117,4 +140,12 @@ row "9999 x 9999 JPEG q100" big-jpg big-anchor 1.2
 row "9999 x 9999 gold PNG" gold-png gold-anchor 0.20
 if [ "${FOIL:-0}" = 1 ]; then row "foil PDF 10 mm vs 150 mm" foil-pdf foil-anchor 3.0; fi
 echo "(best of $REPEAT by processor time; ratio = ours / anchor; the goal holds for the processor-time ratio)"
+if [ "${GCC_O2:-0}" = 1 ]; then
+  echo
+  printf '%-26s | %13s %13s | %s\n' case shipped_cpu_s gcc_O2_cpu_s shipped/gcc
+  for case in batch-jpg batch-png big-jpg gold-png; do
+    printf '%-26s | %13.2f %13.2f | %.2fx\n' "$case" "${cpu[$case]}" "${cpu[$case-gcc]}" \
+      "$(echo "${cpu[$case]} / ${cpu[$case-gcc]}" | bc -l)"
+  done
+fi
 exit $failed

@@ -289,7 +289,8 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
             return;
         }
         const auto *pixels = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
+        const int sourceWidth = rgb.width();
+        for (int x = 0; x < sourceWidth; ++x) {
             out[3 * x] = uchar(qRed(pixels[x]));
             out[3 * x + 1] = uchar(qGreen(pixels[x]));
             out[3 * x + 2] = uchar(qBlue(pixels[x]));
