@@ -2,16 +2,26 @@
 
 #include <QRgb>
 #include <QRgba64>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace {
 
 constexpr qint64 kStripBytes = 16 * 1024 * 1024;
+
+// The global pool grows by one thread for each worker while it runs, so that a worker never takes a thread that Qt's
+// own work (which waits for the pool) would need.
+std::mutex poolSizeGuard;
+
+void growPool(QThreadPool *pool, int by)
+{
+    const std::lock_guard<std::mutex> lock(poolSizeGuard);
+    pool->setMaxThreadCount(pool->maxThreadCount() + by);
+}
 
 // Rewrites each premultiplied pixel of the row in place. Writing never overtakes reading: pixel x goes to bytes
 // 4x or 3x onwards, and is read from 4x before.
@@ -98,23 +108,34 @@ TStripRows::TStripRows(
     m_stripHeight = std::max(1, std::min(stripHeight, m_height));
     m_stripCount = (m_height + m_stripHeight - 1) / m_stripHeight;
     if (paintAhead && m_stripCount > 1) {
-        try {
-            m_worker = std::thread(&TStripRows::work, this);
-        } catch (const std::system_error &) {
-            // No thread to be had: everything is painted on the calling thread.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        if (pool) {
+            growPool(pool, 1);
+            try {
+                pool->start([this, pool] {
+                    work();
+                    growPool(pool, -1);
+                    // Under the lock: the destructor may end this object as soon as it sees the flag.
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_workerDone = true;
+                    m_changed.notify_all();
+                });
+                m_ahead = true;
+            } catch (const std::exception &) {
+                // No thread to be had: everything is painted on the calling thread.
+                growPool(pool, -1);
+            }
         }
     }
 }
 
 TStripRows::~TStripRows()
 {
-    if (m_worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
+    if (m_ahead) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_stopping = true;
         m_changed.notify_all();
-        m_worker.join();
+        m_changed.wait(lock, [this] { return m_workerDone; });
     }
 }
 
@@ -189,7 +210,7 @@ const uchar *TStripRows::row(int y)
 {
     const int strip = y / m_stripHeight;
     const int offset = y - strip * m_stripHeight;
-    if (!m_worker.joinable()) {
+    if (!m_ahead) {
         Slot &slot = m_slots[0];
         if (slot.strip != strip) {
             slot.strip = -1; // a painter that throws leaves no half-painted strip behind

@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 // Paints the rows of a picture from top on into strip, which arrives cleared to transparent and holds
 // strip.height() rows of the full width (the last strip may reach below the picture), in the format of the
@@ -25,9 +24,11 @@ using TStripPainter = std::function<void(QImage &strip, int top)>;
 //
 // With paintAhead a worker thread paints and converts the next strip while the writer encodes the current one, so
 // that painting and encoding share two cores; the painter then runs on that thread, one strip at a time, and must
-// not touch what the calling thread uses meanwhile. Rows must then be asked for top down (a row of an earlier strip
-// throws std::logic_error). Without it everything runs on the calling thread and any order works, though a row
-// outside the current strip repaints the strip that holds it.
+// not touch what the calling thread uses meanwhile. The worker is a thread of Qt's global thread pool (which grows by
+// one for it meanwhile): Qt's raster fills, called from any other thread, hand their spans to that pool in pieces and
+// wait for them, which costs a large picture more in waking threads than it gains. Rows must then be asked for top down
+// (a row of an earlier strip throws std::logic_error). Without it everything runs on the calling thread and any order
+// works, though a row outside the current strip repaints the strip that holds it.
 class TStripRows
 {
 public:
@@ -50,7 +51,7 @@ public:
     Depth depth() const { return m_depth; }
     int stripHeight() const { return m_stripHeight; }
     // Whether a worker thread paints ahead (asked for and started).
-    bool paintsAhead() const { return m_worker.joinable(); }
+    bool paintsAhead() const { return m_ahead; }
     // How many strips have been painted so far.
     int paintedStrips() const;
 
@@ -83,7 +84,8 @@ private:
     int m_paintedStrips = 0;
     bool m_stopping = false;
     std::exception_ptr m_failure;
-    std::thread m_worker;
+    bool m_ahead = false; // a worker was started
+    bool m_workerDone = false; // and has ended
 };
 
 // TStripRows of layout Rgba as the row source of an RGBA writer.
