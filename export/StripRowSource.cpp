@@ -2,7 +2,6 @@
 
 #include <QRgb>
 #include <QRgba64>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <new>
@@ -12,16 +11,6 @@
 namespace {
 
 constexpr qint64 kStripBytes = 16 * 1024 * 1024;
-
-// The global pool grows by one thread for each worker while it runs, so that a worker never takes a thread that Qt's
-// own work (which waits for the pool) would need.
-std::mutex poolSizeGuard;
-
-void growPool(QThreadPool *pool, int by)
-{
-    const std::lock_guard<std::mutex> lock(poolSizeGuard);
-    pool->setMaxThreadCount(pool->maxThreadCount() + by);
-}
 
 // Rewrites each premultiplied pixel of the row in place. Writing never overtakes reading: pixel x goes to bytes
 // 4x or 3x onwards, and is read from 4x before.
@@ -107,35 +96,19 @@ TStripRows::TStripRows(
         stripHeight = int(std::max<qint64>(1, kStripBytes / (pixelBytes * qint64(std::max(1, m_width)))));
     m_stripHeight = std::max(1, std::min(stripHeight, m_height));
     m_stripCount = (m_height + m_stripHeight - 1) / m_stripHeight;
-    if (paintAhead && m_stripCount > 1) {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        if (pool) {
-            growPool(pool, 1);
-            try {
-                pool->start([this, pool] {
-                    work();
-                    growPool(pool, -1);
-                    // Under the lock: the destructor may end this object as soon as it sees the flag.
-                    const std::lock_guard<std::mutex> lock(m_mutex);
-                    m_workerDone = true;
-                    m_changed.notify_all();
-                });
-                m_ahead = true;
-            } catch (const std::exception &) {
-                // No thread to be had: everything is painted on the calling thread.
-                growPool(pool, -1);
-            }
-        }
-    }
+    if (paintAhead && m_stripCount > 1)
+        m_worker.start([this] { work(); });
 }
 
 TStripRows::~TStripRows()
 {
-    if (m_ahead) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_stopping = true;
+    if (m_worker.started()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_workerDone; });
+        m_worker.join();
     }
 }
 
@@ -210,7 +183,7 @@ const uchar *TStripRows::row(int y)
 {
     const int strip = y / m_stripHeight;
     const int offset = y - strip * m_stripHeight;
-    if (!m_ahead) {
+    if (!m_worker.started()) {
         Slot &slot = m_slots[0];
         if (slot.strip != strip) {
             slot.strip = -1; // a painter that throws leaves no half-painted strip behind

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/PoolThread.h"
 #include "export/RgbaRowSource.h"
 #include "export/RowSource.h"
 
@@ -24,9 +25,8 @@ using TStripPainter = std::function<void(QImage &strip, int top)>;
 //
 // With paintAhead a worker thread paints and converts the next strip while the writer encodes the current one, so
 // that painting and encoding share two cores; the painter then runs on that thread, one strip at a time, and must
-// not touch what the calling thread uses meanwhile. The worker is a thread of Qt's global thread pool (which grows by
-// one for it meanwhile): Qt's raster fills, called from any other thread, hand their spans to that pool in pieces and
-// wait for them, which costs a large picture more in waking threads than it gains. Rows must then be asked for top down
+// not touch what the calling thread uses meanwhile. The worker is a TPoolThread, on which Qt's raster fills run at
+// once instead of handing their spans to Qt's pool in pieces. Rows must then be asked for top down
 // (a row of an earlier strip throws std::logic_error). Without it everything runs on the calling thread and any order
 // works, though a row outside the current strip repaints the strip that holds it.
 class TStripRows
@@ -51,7 +51,7 @@ public:
     Depth depth() const { return m_depth; }
     int stripHeight() const { return m_stripHeight; }
     // Whether a worker thread paints ahead (asked for and started).
-    bool paintsAhead() const { return m_ahead; }
+    bool paintsAhead() const { return m_worker.started(); }
     // How many strips have been painted so far.
     int paintedStrips() const;
 
@@ -84,8 +84,7 @@ private:
     int m_paintedStrips = 0;
     bool m_stopping = false;
     std::exception_ptr m_failure;
-    bool m_ahead = false; // a worker was started
-    bool m_workerDone = false; // and has ended
+    TPoolThread m_worker; // last: it ends first
 };
 
 // TStripRows of layout Rgba as the row source of an RGBA writer.
