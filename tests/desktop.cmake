@@ -19,8 +19,8 @@ if(CORVANTA_PACKAGING)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
   add_test(NAME test_debian_package
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/packaging/check_deb.sh ${PROJECT_SOURCE_DIR}
-                   ${PROJECT_SOURCE_DIR}/build/release ${PROJECT_VERSION})
-  # The package's release build is the longest test: it starts first (a high COST), before CTest has measured
+                   ${PROJECT_SOURCE_DIR}/build/package-check ${PROJECT_VERSION})
+  # The package's build is the longest test: it starts first (a high COST), before CTest has measured
   # anything, and the other tests fill what its build and packing leave of the cores. No test is timed.
   set_tests_properties(test_debian_package PROPERTIES TIMEOUT 1800 COST 1000)
 endif()

@@ -786,7 +786,8 @@ void TestRenderCli::lookOptionsActLikeTheProject()
     for (const auto &[arguments, output] : {std::pair(QStringList {plainProject} + lookOptions, fromOptions),
              std::pair(QStringList {dressedProject}, fromProject), std::pair(QStringList {plainProject}, unchanged),
              std::pair(QStringList {dressedProject, "--text-finish", "Flat"}, flatText)}) {
-        const RunResult run = render(arguments + QStringList {QStringLiteral("-o"), output} + formatOptions);
+        const RunResult run
+            = renderHere(arguments + QStringList {QStringLiteral("-o"), output} + formatOptions, dir.path());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
     }
@@ -938,6 +939,7 @@ QList<int> overshootsOf(const QString &project, const QStringList &texts = {})
 void TestRenderCli::linesWiderThanTheLaurel()
 {
     QTemporaryDir dir;
+    // Every look in this process; one look through the program itself, for its summary and exit status.
     for (int style = 0; style < WreathLookCount; ++style) {
         const QString project = dir.filePath(QStringLiteral("long%1.cva").arg(style));
         writeFile(project, laurelProject(style, "BEST INTERNATIONAL FEATURE"));
@@ -946,13 +948,18 @@ void TestRenderCli::linesWiderThanTheLaurel()
         const QString warning = QStringLiteral("line 2 is wider than the laurel by %1 px").arg(overshoot);
         for (const char *name : {"a.png", "a.jpg"}) {
             const QString out = dir.filePath(QLatin1String(name));
-            const RunResult run = render({project, QStringLiteral("-o"), out});
-            QCOMPARE(run.exitCode, 0);
-            QCOMPARE(run.err, QStringLiteral("warning: ") + warning + QLatin1Char('\n'));
-            QVERIFY2(
-                run.summary.startsWith(QStringLiteral("1 written, 0 failed, 1 warning in ")), qPrintable(run.summary));
+            const bool started = style == 0;
+            const auto run = [&](const QStringList &arguments) {
+                return started ? render(arguments) : renderHere(arguments, dir.path());
+            };
+            const RunResult plain = run({project, QStringLiteral("-o"), out});
+            QCOMPARE(plain.exitCode, 0);
+            QCOMPARE(plain.err, QStringLiteral("warning: ") + warning + QLatin1Char('\n'));
+            if (started)
+                QVERIFY2(plain.summary.startsWith(QStringLiteral("1 written, 0 failed, 1 warning in ")),
+                    qPrintable(plain.summary));
             QVERIFY(QFile::remove(out));
-            const RunResult strict = render({project, QStringLiteral("-o"), out, QStringLiteral("--strict")});
+            const RunResult strict = run({project, QStringLiteral("-o"), out, QStringLiteral("--strict")});
             QCOMPARE(strict.exitCode, 1);
             QCOMPARE(strict.err, QStringLiteral("error: ") + warning + QLatin1Char('\n'));
             QVERIFY(!QFile::exists(out));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package with scripts/build-deb.sh (a release build in PACKAGE_BUILD_DIR) and checks it from its
-# files, without installing it: name, control fields, dependencies computed from the binaries, no maintainer
-# scripts, stripped programs, and the unpacked tree through the installed tree's checks.
+# Builds the Debian package with scripts/build-deb.sh (an unoptimised build of the release configuration in
+# PACKAGE_BUILD_DIR: what is packed does not depend on the optimisation) and checks it from its files, without
+# installing it: name, control fields, dependencies computed from the binaries, no maintainer scripts, stripped
+# programs, and the unpacked tree through the installed tree's checks.
 #   check_deb.sh SOURCE_DIR PACKAGE_BUILD_DIR VERSION
 set -euo pipefail
 source_dir=$1
@@ -14,7 +15,7 @@ fail() {
   exit 1
 }
 
-deb=$(bash "$source_dir/scripts/build-deb.sh" "$package_build" | tail -n1)
+deb=$(bash "$source_dir/scripts/build-deb.sh" --unoptimised "$package_build" | tail -n1)
 arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "corvanta_${version}_${arch}.deb" ] || fail "the package is named $(basename "$deb")"
 
