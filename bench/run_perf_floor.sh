@@ -60,12 +60,12 @@ GOLD=$ROOT/tests/fuzz/corpus/project/three-lines.cva
 GOLD_ARGS=(--size 9999x9999 --look 4 --finish gold --quiet)
 
 # The anchors' inputs: the same pixels as ours, as PPM for cjpeg and as our own SVG for rsvg-convert.
-"$RENDER" "$WORK/award.cva" --width 1600 --quiet -o "$WORK/batch.bmp"
-"$RENDER" "$WORK/award.cva" --size 9999x9999 --quiet -o "$WORK/big.bmp"
+"$RENDER" "$WORK/award.cva" --width 1600 --quiet -o "$WORK/batch.bmp" 2>/dev/null
+"$RENDER" "$WORK/award.cva" --size 9999x9999 --quiet -o "$WORK/big.bmp" 2>/dev/null
 bmptopnm "$WORK/batch.bmp" >"$WORK/batch.ppm" 2>/dev/null
 bmptopnm "$WORK/big.bmp" >"$WORK/big.ppm" 2>/dev/null
 rm "$WORK/batch.bmp" "$WORK/big.bmp"
-"$RENDER" "$GOLD" "${GOLD_ARGS[@]}" -o "$WORK/gold.svg"
+"$RENDER" "$GOLD" "${GOLD_ARGS[@]}" -o "$WORK/gold.svg" 2>/dev/null
 
 cjpeg_loop() {
   for ((i = 1; i <= ROWS; ++i)); do cjpeg -quality 100 -outfile "$WORK/anchor.jpg" "$WORK/batch.ppm"; done
@@ -80,7 +80,7 @@ measure() {
   local name=$1 run u s e m c
   shift
   for ((run = 1; run <= REPEAT; ++run)); do
-    /usr/bin/time -f '%U %S %e %M' -o "$WORK/time" "$@" >/dev/null
+    /usr/bin/time -f '%U %S %e %M' -o "$WORK/time" "$@" >/dev/null 2>&1
     read -r u s e m <"$WORK/time"
     c=$(echo "$u + $s" | bc -l)
     if [ -z "${cpu[$name]:-}" ] || [ "$(echo "$c < ${cpu[$name]}" | bc -l)" = 1 ]; then

@@ -3,13 +3,14 @@
 #include "model/CorvantaError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -210,14 +211,78 @@ ByteTaps byteTaps(const TContributorTable &columns, int width)
     return result;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANTA_AVX2 1
+std::atomic<bool> wideVectors {__builtin_cpu_supports("avx2") != 0};
+
+// Eight weight pairs for the low half of a register and the eight 16 bytes on for the high half.
+__attribute__((target("avx2"))) inline __m256i wideWeights(const short *at)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 32)), 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i wideNearLanes(__m256i sums, __m256i low, __m256i high)
+{
+    const __m256i offset = _mm256_and_si256(sums, _mm256_set1_epi32((1 << kFixedBits) - 1));
+    return _mm256_or_si256(_mm256_cmpgt_epi32(low, offset), _mm256_cmpgt_epi32(offset, high));
+}
+
+// The steps of blendFixed() 32 bytes at a time, where the processor has AVX2: each 128-bit half of a register does
+// what one SSE2 step does, and the packs and the mask keep the bytes in order. Returns how many bytes it made.
+template <typename Exact>
+__attribute__((target("avx2"))) size_t blendFixedWide(const uchar *a, const uchar *b, const uchar *c, size_t n,
+    const short *pairs, const short *third, bool perByte, int margin, uchar *out, const Exact &exact)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(kHalf);
+    const __m256i low = _mm256_set1_epi32(margin), high = _mm256_set1_epi32((1 << kFixedBits) - margin - 1);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
+        const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(c + i));
+        const __m256i ab[2] = {_mm256_unpacklo_epi8(va, vb), _mm256_unpackhi_epi8(va, vb)};
+        const __m256i cw[2] = {_mm256_unpacklo_epi8(vc, zero), _mm256_unpackhi_epi8(vc, zero)};
+        const size_t at = perByte ? 2 * i : 0;
+        __m256i sums[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i abWords
+                = (k & 1) ? _mm256_unpackhi_epi8(ab[k >> 1], zero) : _mm256_unpacklo_epi8(ab[k >> 1], zero);
+            const __m256i cHalf
+                = (k & 1) ? _mm256_unpackhi_epi16(cw[k >> 1], half) : _mm256_unpacklo_epi16(cw[k >> 1], half);
+            sums[k] = _mm256_add_epi32(_mm256_madd_epi16(abWords, wideWeights(pairs + at + 8 * size_t(k))),
+                _mm256_madd_epi16(cHalf, wideWeights(third + at + 8 * size_t(k))));
+        }
+        const __m256i near01 = _mm256_packs_epi32(wideNearLanes(sums[0], low, high), wideNearLanes(sums[1], low, high));
+        const __m256i near23 = _mm256_packs_epi32(wideNearLanes(sums[2], low, high), wideNearLanes(sums[3], low, high));
+        const __m256i words01
+            = _mm256_packs_epi32(_mm256_srai_epi32(sums[0], kFixedBits), _mm256_srai_epi32(sums[1], kFixedBits));
+        const __m256i words23
+            = _mm256_packs_epi32(_mm256_srai_epi32(sums[2], kFixedBits), _mm256_srai_epi32(sums[3], kFixedBits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(words01, words23));
+        for (unsigned near = unsigned(_mm256_movemask_epi8(_mm256_packs_epi16(near01, near23))); near;
+             near &= near - 1) {
+            const size_t j = i + size_t(__builtin_ctz(near));
+            out[j] = exact(j);
+        }
+    }
+    return i;
+}
+#endif
+
 // out[i] for i < n from the bytes a[i], b[i], c[i] in fixed point, with the weights of byte i at pairs[2i], third[2i]
-// (perByte) or of every byte at pairs[0..1], third[0..1] (then both hold 32 values: 16 copies of one pair). exact(i)
+// (perByte) or of every byte at pairs[0..1], third[0..1] (then both hold 64 values: 32 copies of one pair). exact(i)
 // makes byte i with the doubles: where a sum comes near a boundary, and at the tail.
 template <typename Exact>
 void blendFixed(const uchar *a, const uchar *b, const uchar *c, size_t n, const short *pairs, const short *third,
     bool perByte, int margin, uchar *out, const Exact &exact)
 {
     size_t i = 0;
+#if defined(CORVANTA_AVX2)
+    if (wideVectors.load(std::memory_order_relaxed))
+        i = blendFixedWide(a, b, c, n, pairs, third, perByte, margin, out, exact);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(kHalf);
@@ -253,6 +318,15 @@ void blendFixed(const uchar *a, const uchar *b, const uchar *c, size_t n, const 
 }
 
 } // namespace
+
+void THermiteResampler::useWideVectors(bool on)
+{
+#if defined(CORVANTA_AVX2)
+    wideVectors = on && __builtin_cpu_supports("avx2");
+#else
+    (void)on;
+#endif
+}
 
 int THermiteResampler::threadCount()
 {
@@ -372,14 +446,14 @@ void THermiteResampler::resampleRow(int y, uchar *rgb, double *scratch) const
     if (count <= 3) {
         const uchar *rows[3];
         double weights[3];
-        short pairs[32], third[32];
+        short pairs[64], third[64];
         double error = 0.0;
         for (int t = 0; t < 3; ++t) {
             rows[t] = in(t < count ? begin + t : begin);
             weights[t] = t < count ? weight(begin + t) : 0.0;
             error += fixedError(weights[t]);
         }
-        for (int lane = 0; lane < 16; ++lane) {
+        for (int lane = 0; lane < 32; ++lane) {
             pairs[2 * lane] = fixedWeight(weights[0]);
             pairs[2 * lane + 1] = fixedWeight(weights[1]);
             third[2 * lane] = fixedWeight(weights[2]);

@@ -40,6 +40,10 @@ public:
     // The whole destination picture as RGB888.
     QImage resample() const;
 
+    // Whether the blends may take 32 bytes a step where the processor can (the default); either way the bytes are the
+    // same. For tests and benchmarks.
+    static void useWideVectors(bool on);
+
     // How many threads the passes use.
     static int threadCount();
     // How many threads pay for themselves on a pass that makes this many bytes: one for a small picture, where

@@ -110,6 +110,19 @@ struct SizeCase
     int srcWidth, srcHeight, width, height;
 };
 
+void expectResamples(const QImage &source, const SizeCase &c, const QImage &expected)
+{
+    const THermiteResampler resampler(source, c.width, c.height);
+    ASSERT_EQ(resampler.width(), c.width);
+    ASSERT_EQ(resampler.height(), c.height);
+    EXPECT_EQ(resampler.resample(), expected);
+    EXPECT_EQ(THermiteResampler(source.convertToFormat(QImage::Format_RGB888), c.width, c.height).resample(), expected);
+    for (int workers : {0, 2}) {
+        EXPECT_EQ(streamed(resampler, false, workers), expected) << workers << " workers";
+        EXPECT_EQ(streamed(resampler, true, workers), expected) << workers << " workers";
+    }
+}
+
 class ResamplerMatchesReference : public testing::TestWithParam<SizeCase>
 {
 };
@@ -120,15 +133,12 @@ TEST_P(ResamplerMatchesReference, BitForBitInEveryWayOfMakingRows)
     const QImage source = randomPicture(c.srcWidth, c.srcHeight, unsigned(c.srcWidth * 31 + c.width));
     const QImage expected = referenceResample(source, c.width, c.height);
 
-    const THermiteResampler resampler(source, c.width, c.height);
-    ASSERT_EQ(resampler.width(), c.width);
-    ASSERT_EQ(resampler.height(), c.height);
-    EXPECT_EQ(resampler.resample(), expected);
-    EXPECT_EQ(THermiteResampler(source.convertToFormat(QImage::Format_RGB888), c.width, c.height).resample(), expected);
-    for (int workers : {0, 2}) {
-        EXPECT_EQ(streamed(resampler, false, workers), expected) << workers << " workers";
-        EXPECT_EQ(streamed(resampler, true, workers), expected) << workers << " workers";
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide vectors" : "narrow vectors");
+        THermiteResampler::useWideVectors(wide);
+        expectResamples(source, c, expected);
     }
+    THermiteResampler::useWideVectors(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResamplerMatchesReference,
