@@ -6,6 +6,7 @@
 #include "controls/ComboBox.h"
 #include "controls/TextLabel.h"
 #include "dialogs/About.h"
+#include "dialogs/AnimationExportDialog.h"
 #include "dialogs/OnlineHelp.h"
 #include "dialogs/OptionsUnit.h"
 #include "dialogs/PrintExportDialog.h"
@@ -26,6 +27,20 @@ void TMainForm::PrintExportActionExecute(QObject *)
     Composition composition = ShownComposition();
     composition.layout = Composition::Layout::Preview;
     TPrintExportDialog dialog(composition, this);
+    dialog.LastDir = FLastExportDir;
+    dialog.ProjectDir = ProjectFolder();
+    dialog.ProjectName = ProjectBaseName();
+    dialog.exec();
+    FLastExportDir = dialog.LastDir;
+    if (!dialog.SavedFile.isEmpty())
+        ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog.SavedFile).fileName()));
+}
+
+void TMainForm::AnimationExportActionExecute(QObject *)
+{
+    Composition composition = ShownComposition();
+    composition.layout = Composition::Layout::Preview;
+    AnimationExportDialog dialog(composition, this);
     dialog.LastDir = FLastExportDir;
     dialog.ProjectDir = ProjectFolder();
     dialog.ProjectName = ProjectBaseName();

@@ -148,6 +148,8 @@ public:
     void ExportImage();
     // Export for print and web: the composition drawn afresh at any size, as PNG, SVG, PDF or JPEG.
     void PrintExportActionExecute(QObject *Sender = nullptr);
+    // Export Animation: the composition as a clip (grow, fade, shine) in a video file or a PNG sequence.
+    void AnimationExportActionExecute(QObject *Sender = nullptr);
     // The 800 x 443 picture the export dialog receives (ExportCapture of the shown composition).
     QImage CaptureComposition();
     // The document as the window shows it, and its composition in the canvas's current layout.
@@ -293,6 +295,7 @@ private:
     QAction *PreviewAction = nullptr;
     QAction *ExportAction = nullptr;
     QAction *PrintExportAction = nullptr;
+    QAction *AnimationExportAction = nullptr;
     QAction *SaveAction = nullptr;
     QAction *OpenAction = nullptr;
     QAction *AboutAction = nullptr;

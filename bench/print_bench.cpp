@@ -2,10 +2,12 @@
 // laurel is a three-line award on the full wreath in gold, drawn afresh by ExportForPrint at the target size: PNG
 // with a transparent background, JPEG on the wreath picture's paper. One export per process, so that the peak
 // resident size belongs to that export alone.
-// Usage: print_bench svg|png|jpg|foil OUT WIDTH HEIGHT
+// Usage: print_bench svg|png|jpg|foil|thin OUT WIDTH HEIGHT
 //   svg: our SVG of the same laurel at WIDTH x HEIGHT pixels (width and height in px), for rsvg-convert
 //   png: transparent PNG; jpg: JPEG at quality 90; both at 300 dpi
 //   foil: a CMYK PDF/X-4 on black, wreath and text on the foil plate, WIDTH x HEIGHT in millimetres at 300 dpi
+//   thin: the thin-line check of that foil PDF (what the batch and the print dialog run before the export), OUT unused;
+//         the check's time beside the export's tells what it adds
 #include "composition/Composition.h"
 #include "export/PrintExport.h"
 
@@ -47,7 +49,7 @@ Composition award()
 int main(int argc, char **argv)
 {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s svg|png|jpg|foil OUT WIDTH HEIGHT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s svg|png|jpg|foil|thin OUT WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
     QGuiApplication app(argc, argv); // fonts need it, as in the batch tool
@@ -67,7 +69,7 @@ int main(int argc, char **argv)
     } else if (kind == "jpg") {
         options.format = TPrintFormat::Jpeg;
         options.background = TPrintBackground::Picture;
-    } else if (kind == "foil") {
+    } else if (kind == "foil" || kind == "thin") {
         options.format = TPrintFormat::Pdf;
         options.size.unit = TSizeUnit::Millimetres;
         options.color = TPrintColor::Cmyk;
@@ -80,6 +82,15 @@ int main(int argc, char **argv)
     const Composition composition = award();
 
     const auto start = std::chrono::steady_clock::now();
+    if (kind == "thin") {
+        const QString warning = PrintThinLineWarning(composition, options);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("ours-thin %sx%s wall=%.3f s peak=%ld KB (%s)\n", argv[3], argv[4], seconds, usage.ru_maxrss,
+            warning.isEmpty() ? "holds" : "warns");
+        return 0;
+    }
     const TWriteResult result = ExportForPrint(composition, options, out);
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.message()));

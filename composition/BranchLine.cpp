@@ -88,3 +88,18 @@ void BranchLine::stemSides(
             middle->append(st.point);
     }
 }
+
+double BranchLine::nearestTo(const QPointF &point) const
+{
+    int nearest = 0;
+    double best = -1.0;
+    for (int i = 0; i < m_points.size(); ++i) {
+        const QPointF d = m_points[i] - point;
+        const double distance = d.x() * d.x() + d.y() * d.y();
+        if (best < 0.0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return m_lengths.isEmpty() ? 0.0 : m_lengths[nearest] - m_origin;
+}

@@ -30,6 +30,7 @@ public:
     double footExtension() const { return m_origin; } // beyond the foot, 0 for none
     Station stationAt(double s) const; // s is the arc length from the foot, clamped to the line
     double stemWidthAt(double s) const; // the foot's width for s below zero
+    double nearestTo(const QPointF &point) const; // the arc length of the sample nearest the point
 
     // The stem's two edges (half its width either side of the centre-line) at steps + 1 stations evenly from the arc
     // length from to the arc length to, and the centre-line at them where middle is given.

@@ -49,9 +49,9 @@ const WreathPainter &drawnLook(int style, WreathFoot foot)
     return *painters[style][f];
 }
 
-// The look's branches as paths in the ink over whatever the painter's surface holds.
+// The look's branches as paths in the ink over whatever the painter's surface holds, grown as far as asked.
 void drawLook(QPainter &painter, int style, WreathFoot foot, const WreathInk &ink, const QColor &paper,
-    const std::function<void(const QString &)> &part = {})
+    const std::function<void(const QString &)> &part = {}, const WreathGrowth &growth = {})
 {
     const WreathLook &look = WreathLooks[style];
     std::function<void(int)> branch;
@@ -64,12 +64,12 @@ void drawLook(QPainter &painter, int style, WreathFoot foot, const WreathInk &in
         painter.save();
         painter.translate(0, -look.design.lift);
         drawnLook(style, foot)
-            .paint(painter, ink.transformed(QTransform::fromTranslate(0, look.design.lift)), paper, branch);
+            .paint(painter, ink.transformed(QTransform::fromTranslate(0, look.design.lift)), paper, branch, growth);
         painter.restore();
     } else if (look.drawn()) {
-        drawnLook(style, foot).paint(painter, ink, paper, branch);
+        drawnLook(style, foot).paint(painter, ink, paper, branch, growth);
     } else {
-        WreathArtwork::paintWreath(painter, look.drawing, ink.body, paper, branch);
+        WreathArtwork::paintWreath(painter, look.drawing, ink.body, paper, branch, growth);
     }
     if (part)
         part(QString());
@@ -120,8 +120,9 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
     const bool onPicture = options.background == Options::Background::Picture;
     if (onPicture)
         painter.fillRect(area, paperOf(composition));
-    if (!look)
+    if (!look || options.reveal.opacity <= 0.0)
         return;
+    painter.setOpacity(painter.opacity() * options.reveal.opacity);
 
     const bool ownPicture = !look->drawn() && composition.ownWreathColors();
     if (options.wreath == Options::Wreath::Bitmap && (ownPicture || onPicture)) {
@@ -153,7 +154,7 @@ void paintWreath(QPainter &painter, const Composition &composition, qreal scale,
     // A metal takes its shade from the paper it will lie on, also when the file leaves the paper out.
     const QColor under = metalPaperOf(composition, options);
     drawLook(painter, style, composition.foot, WreathMetalInk(composition.finish, inkOf(composition, options), under),
-        paper, options.part);
+        paper, options.part, options.reveal.wreath);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -163,6 +164,27 @@ CaptionFinish textFinishOf(const Composition &composition, const Options &option
     if (composition.textFinish == WreathFinish::Flat)
         return {};
     return {composition.textFinish, metalPaperOf(composition, options)};
+}
+
+// Line k's caption, as far as the reveal shows it.
+void paintLine(QPainter &painter, const QRect &band, const Composition &composition, int k, const Options &options,
+    const CaptionFinish &metal)
+{
+    const CompositionReveal &reveal = options.reveal;
+    const CompositionReveal::Line line = k < reveal.lines.size() ? reveal.lines.at(k) : CompositionReveal::Line();
+    const qreal opacity = reveal.opacity * line.opacity;
+    if (opacity <= 0.0)
+        return;
+    const bool whole = opacity >= 1.0 && line.drop == 0.0;
+    if (!whole) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        painter.translate(0.0, line.drop);
+    }
+    PaintCaption(
+        painter, band, composition.lines.at(k), composition.dpi, composition.palette, options.textAsPaths, metal);
+    if (!whole)
+        painter.restore();
 }
 
 // What lies under the text: the background and the wreath, clipped to the composition.
@@ -229,8 +251,7 @@ QImage renderCanvas(const Composition &composition, const Options &options)
                 visible.height(), image.bytesPerLine(), image.format());
             QPainter painter(&view);
             painter.translate(-visible.topLeft());
-            PaintCaption(painter, band, composition.lines.at(k), composition.dpi, composition.palette,
-                options.textAsPaths, metal);
+            paintLine(painter, band, composition, k, options, metal);
         }
         if (!places.bars.at(k).isEmpty()) {
             QPainter painter(&image);
@@ -248,7 +269,8 @@ QImage renderCanvas(const Composition &composition, const Options &options)
 
 void PaintComposition(QPainter &painter, const Composition &composition, qreal scale, const Options &options)
 {
-    paintUnderlay(painter, composition, scale, options);
+    if (options.reveal.underlay)
+        paintUnderlay(painter, composition, scale, options);
 
     painter.save();
     painter.scale(scale, scale);
@@ -260,8 +282,7 @@ void PaintComposition(QPainter &painter, const Composition &composition, qreal s
     for (int k = 0; k < composition.lineCount(); ++k) {
         if (options.part)
             options.part(QStringLiteral("line-%1").arg(k + 1));
-        PaintCaption(painter, places.bands.at(k), composition.lines.at(k), composition.dpi, composition.palette,
-            options.textAsPaths, metal);
+        paintLine(painter, places.bands.at(k), composition, k, options, metal);
         if (options.part)
             options.part(QString());
         if (!places.bars.at(k).isEmpty())

@@ -1,14 +1,33 @@
 #pragma once
 
 #include "composition/Composition.h"
+#include "composition/WreathGrowth.h"
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QPainter;
+
+// How much of the composition is drawn, for the frames of an animation: the wreath's growth, and each line's
+// opacity and its offset below its place. The default draws everything in place, as a still.
+struct CompositionReveal
+{
+    struct Line
+    {
+        qreal opacity = 1.0; // 0 hides the line
+        qreal drop = 0.0; // composition pixels below its place
+    };
+    WreathGrowth wreath;
+    QList<Line> lines; // top line first; lines past the end are drawn in full
+    // A factor on everything drawn over the background: the wreath and every line.
+    qreal opacity = 1.0;
+    // False leaves out the background and the wreath: the lines alone, over a backdrop kept from an earlier frame.
+    bool underlay = true;
+};
 
 // How PaintComposition draws what lies under the text.
 struct CompositionRenderOptions
@@ -39,6 +58,8 @@ struct CompositionRenderOptions
     // wreath, "line-1" ... "line-N" before each line's caption, and an empty name where the parts end, so that a
     // vector file can group what is painted under those names.
     std::function<void(const QString &)> part;
+    // What part of the composition is drawn (animation frames); by default all of it.
+    CompositionReveal reveal;
 };
 
 // Paints the composition into the rectangle 0, 0, 800 * scale, 443 * scale of the painter's current coordinates:

@@ -52,13 +52,13 @@ double LaurelPainter::scaleAt(double s) const
 }
 
 void LaurelPainter::paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper,
-    const std::function<void(int)> &branch) const
+    const std::function<void(int)> &branch, const WreathGrowth &growth) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (branch)
         branch(0);
-    paintBranch(painter, ink, paper);
+    paintBranch(painter, ink, paper, growth);
     painter.translate(2.0 * axisX, 0.0);
     painter.scale(-1.0, 1.0);
     // A gradient in the ink is mirrored back: the light falls from the same side on both branches.
@@ -66,13 +66,15 @@ void LaurelPainter::paint(QPainter &painter, double axisX, const QBrush &ink, co
     unmirrored.setTransform(ink.transform() * QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * axisX, 0.0));
     if (branch)
         branch(1);
-    paintBranch(painter, unmirrored, paper);
+    paintBranch(painter, unmirrored, paper, growth);
     painter.restore();
 }
 
-void LaurelPainter::paintStem(QPainter &painter, const QBrush &ink) const
+void LaurelPainter::paintStem(QPainter &painter, const QBrush &ink, double reach) const
 {
-    const double total = m_line.length();
+    const double total = m_line.length() * reach;
+    if (total <= 0.0)
+        return;
     const int steps = std::max(16, int(total / 2.0));
     QVector<QPointF> left;
     QVector<QPointF> right;
@@ -125,9 +127,9 @@ void LaurelPainter::paintLeaf(QPainter &painter, const QPointF &base, const QPoi
 }
 
 void LaurelPainter::paintBerry(
-    QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper) const
+    QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper, double grown) const
 {
-    const double r = m_style.berryRadius * (0.65 + 0.35 * scale);
+    const double r = m_style.berryRadius * (0.65 + 0.35 * scale) * grown;
     const double angle = 64.0 * kLaurelPi / 180.0;
     const QPointF dir = at.tangent * std::cos(angle) - at.outward * std::sin(angle);
     const QPointF centre = at.point + dir * (r * 3.9);
@@ -144,7 +146,8 @@ void LaurelPainter::paintBerry(
     painter.setBrush(Qt::NoBrush);
 }
 
-void LaurelPainter::paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const
+void LaurelPainter::paintBranch(
+    QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const
 {
     const double total = m_line.length();
     const LaurelStyle &st = m_style;
@@ -180,12 +183,17 @@ void LaurelPainter::paintBranch(QPainter &painter, const QBrush &ink, const QCol
 
     const double tipLen = st.leafLength * st.tipScale * 1.05;
     const Station end = m_line.stationAt(total);
-    paintLeaf(painter, end.point - end.tangent * (tipLen * 0.12), end.tangent, tipLen,
-        st.leafWidth * st.tipScale * 0.95, st.leafBend * 0.5, ink, paper);
+    if (const double grown = growth.scaleAt(1.0); grown > 0.0) {
+        paintLeaf(painter, end.point - end.tangent * (tipLen * 0.12), end.tangent, tipLen * grown,
+            st.leafWidth * st.tipScale * 0.95 * grown, st.leafBend * 0.5, ink, paper);
+    }
 
     for (const Leaf &leaf : leaves) {
+        const double grown = growth.scaleAt(leaf.s / total);
+        if (grown <= 0.0)
+            continue;
         const Station at = m_line.stationAt(leaf.s);
-        const double sc = scaleAt(leaf.s);
+        const double sc = scaleAt(leaf.s) * grown;
         const double angle = leaf.inner ? innerAngle : outerAngle;
         const QPointF normal = leaf.inner ? -at.outward : at.outward;
         const QPointF dir = at.tangent * std::cos(angle) + normal * std::sin(angle);
@@ -196,9 +204,11 @@ void LaurelPainter::paintBranch(QPainter &painter, const QBrush &ink, const QCol
     }
 
     // The stem goes on last so that it runs unbroken through the leaves' paper rims.
-    paintStem(painter, ink);
+    paintStem(painter, ink, growth.stemReach());
 
     // Berries hang between the inner leaves, in front of them.
-    for (double s : berries)
-        paintBerry(painter, m_line.stationAt(s), scaleAt(s), ink, paper);
+    for (double s : berries) {
+        if (const double grown = growth.scaleAt(s / total); grown > 0.0)
+            paintBerry(painter, m_line.stationAt(s), scaleAt(s), ink, paper, grown);
+    }
 }

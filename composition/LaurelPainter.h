@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/BranchLine.h"
+#include "composition/WreathGrowth.h"
 
 #include <QBrush>
 #include <QColor>
@@ -56,20 +57,22 @@ public:
     static BranchShape scaledShape(
         const BranchShape &shape, double oldAxisX, double factor, double newAxisX, double dy = 0.0);
 
-    // With branch given, it is called with 0 before the left branch is painted and with 1 before the right one.
+    // With branch given, it is called with 0 before the left branch is painted and with 1 before the right one. A
+    // growth short of complete draws the part of each branch grown so far.
     void paint(QPainter &painter, double axisX, const QBrush &ink, const QColor &paper,
-        const std::function<void(int)> &branch = {}) const;
+        const std::function<void(int)> &branch = {}, const WreathGrowth &growth = {}) const;
 
 private:
     using Station = BranchLine::Station;
 
     double scaleAt(double s) const;
 
-    void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper) const;
-    void paintStem(QPainter &painter, const QBrush &ink) const;
+    void paintBranch(QPainter &painter, const QBrush &ink, const QColor &paper, const WreathGrowth &growth) const;
+    void paintStem(QPainter &painter, const QBrush &ink, double reach) const;
     void paintLeaf(QPainter &painter, const QPointF &base, const QPointF &direction, double length, double width,
         double bend, const QBrush &ink, const QColor &paper) const;
-    void paintBerry(QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper) const;
+    void paintBerry(
+        QPainter &painter, const Station &at, double scale, const QBrush &ink, const QColor &paper, double grown) const;
 
     BranchShape m_shape;
     LaurelStyle m_style;

@@ -71,11 +71,11 @@ QImage WreathArtwork::renderWreath(int drawing)
     return image;
 }
 
-void WreathArtwork::paintWreath(
-    QPainter &painter, int drawing, const QBrush &ink, const QColor &paper, const std::function<void(int)> &branch)
+void WreathArtwork::paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper,
+    const std::function<void(int)> &branch, const WreathGrowth &growth)
 {
     const LaurelPainter laurel(wreathShape(), drawing == 2 ? fullStyle() : slenderStyle());
-    laurel.paint(painter, kAxis, ink, paper, branch);
+    laurel.paint(painter, kAxis, ink, paper, branch, growth);
 }
 
 QImage WreathArtwork::negative(const QImage &image)

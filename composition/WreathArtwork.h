@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/WreathGrowth.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QImage>
@@ -21,9 +23,10 @@ public:
 
     // The branches of a drawing in the ink colour over whatever the painter's surface holds, in the 800 x 443
     // coordinates of the pictures; the leaves' rims, veins and berry highlights are drawn in the paper colour.
-    // With branch given, it is called with 0 before the left branch is painted and with 1 before the right one.
+    // With branch given, it is called with 0 before the left branch is painted and with 1 before the right one. A
+    // growth short of complete draws the part grown so far.
     static void paintWreath(QPainter &painter, int drawing, const QBrush &ink, const QColor &paper,
-        const std::function<void(int)> &branch = {});
+        const std::function<void(int)> &branch = {}, const WreathGrowth &growth = {});
 
     // The same picture pixel for pixel inverted: white on black.
     static QImage negative(const QImage &image);

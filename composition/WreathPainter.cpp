@@ -652,6 +652,7 @@ void WreathPainter::addStem()
     stem.path.lineTo(point);
     smoothTo(stem.path, right, false);
     stem.path.closeSubpath();
+    m_stem = int(m_shapes.size());
     // The stem's two sides: the outer one faces up and out, the inner one down and in.
     QVector<QPointF> back = middle;
     std::reverse(back.begin(), back.end());
@@ -1303,21 +1304,102 @@ void WreathPainter::paint(QPainter &painter, const QBrush &ink, const QColor &pa
     paint(painter, WreathInk(ink), paper);
 }
 
-void WreathPainter::paint(
-    QPainter &painter, const WreathInk &ink, const QColor &paper, const std::function<void(int)> &branch) const
+void WreathPainter::paint(QPainter &painter, const WreathInk &ink, const QColor &paper,
+    const std::function<void(int)> &branch, const WreathGrowth &growth) const
 {
-    if (!branch && paintOnPicture(painter, ink))
+    const bool grown = growth.complete();
+    if (!branch && grown && paintOnPicture(painter, ink))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (branch)
         branch(0);
-    paintBranch(painter, ink, paper, 0);
+    if (grown)
+        paintBranch(painter, ink, paper, 0);
+    else
+        paintGrowingBranch(painter, ink, paper, growth, 0);
     // The right branch is the left one mirrored; its ink is mirrored back, so that the light stays where it is.
     const QTransform mirror(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0);
     painter.setTransform(mirror, true);
     if (branch)
         branch(1);
-    paintBranch(painter, ink.transformed(mirror), paper, 1);
+    if (grown)
+        paintBranch(painter, ink.transformed(mirror), paper, 1);
+    else
+        paintGrowingBranch(painter, ink.transformed(mirror), paper, growth, 1);
     painter.restore();
+}
+
+const std::vector<double> &WreathPainter::places() const
+{
+    // A shape sits where the centre-line comes nearest its first point: a leaf's or a stalk's base, a berry's edge.
+    // The growth starts where the stem does, under the wreath's middle when it runs on beyond the foot.
+    std::call_once(m_placed, [this] {
+        const double from = -m_line.footExtension();
+        const double span = m_line.length() - from;
+        m_places.reserve(size_t(m_shapes.size()));
+        for (const Shape &shape : m_shapes) {
+            const QPointF first = shape.path.elementCount() > 0 ? QPointF(shape.path.elementAt(0)) : QPointF();
+            m_places.push_back(span > 0.0 ? std::clamp((m_line.nearestTo(first) - from) / span, 0.0, 1.0) : 0.0);
+        }
+    });
+    return m_places;
+}
+
+void WreathPainter::paintGrowingBranch(
+    QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth, int light) const
+{
+    const std::vector<Outlines> &outline = outlines();
+    const std::vector<double> &place = places();
+    // The stem reaches as far as the growth: cut off across a band along the centre-line.
+    QPainterPath reach;
+    {
+        const double from = -m_line.footExtension();
+        const double end = from + (m_line.length() - from) * growth.stemReach();
+        const double width = m_design.stemFoot * 4.0 + 8.0;
+        QPolygonF band;
+        QPolygonF back;
+        if (end > from) {
+            const int steps = std::max(2, int((end - from) / 2.0));
+            for (int i = 0; i <= steps; ++i) {
+                const Station at = stationAt(from + (end - from) * i / steps);
+                band.append(at.point + at.outward * width);
+                back.prepend(at.point - at.outward * width);
+            }
+            band += back;
+            reach.addPolygon(band);
+            reach.closeSubpath();
+        }
+    }
+    for (int i = 0; i < m_shapes.size(); ++i) {
+        const Shape &shape = m_shapes[i];
+        QTransform grow;
+        if (i == m_stem) {
+            if (reach.isEmpty())
+                continue;
+        } else {
+            const double scale = growth.scaleAt(place[size_t(i)]);
+            if (scale <= 0.0)
+                continue;
+            // Each shape grows from its base.
+            const QPointF base = shape.path.elementCount() > 0 ? QPointF(shape.path.elementAt(0)) : QPointF();
+            grow = QTransform::fromTranslate(-base.x(), -base.y()) * QTransform::fromScale(scale, scale)
+                * QTransform::fromTranslate(base.x(), base.y());
+        }
+        const auto part
+            = [&](const QPainterPath &path) { return i == m_stem ? path.intersected(reach) : grow.map(path); };
+        if (shape.rim > 0.0 && i != m_stem)
+            painter.fillPath(part(outline[size_t(i)].rim), paper);
+        painter.fillPath(part(shape.path), ink.body);
+        if (ink.shaded) {
+            if (!shape.shade[light].isEmpty())
+                painter.fillPath(part(shape.shade[light]), ink.shade);
+            if (!shape.gleam[light].isEmpty())
+                painter.fillPath(part(shape.gleam[light]), ink.gleam);
+        }
+        if (shape.veinWidth > 0.0)
+            painter.fillPath(part(outline[size_t(i)].vein), paper);
+        if (shape.fineWidth > 0.0)
+            painter.fillPath(part(outline[size_t(i)].fineVeins), paper);
+    }
 }

@@ -3,6 +3,7 @@
 #include "composition/BranchLine.h"
 #include "composition/WreathDesign.h"
 #include "composition/WreathFinish.h"
+#include "composition/WreathGrowth.h"
 
 #include <QBrush>
 #include <QColor>
@@ -33,10 +34,11 @@ public:
 
     // In one brush, unshaded, or in a metal's brushes, each leaf shaded under one light for the whole wreath. With
     // branch given, it is called with 0 before the left branch is painted and with 1 before the right one, and every
-    // path is painted (as for a vector file).
+    // path is painted (as for a vector file). A growth short of complete draws the part grown so far (as paths, every
+    // frame afresh).
     void paint(QPainter &painter, const QBrush &ink, const QColor &paper) const;
     void paint(QPainter &painter, const WreathInk &ink, const QColor &paper,
-        const std::function<void(int)> &branch = {}) const;
+        const std::function<void(int)> &branch = {}, const WreathGrowth &growth = {}) const;
 
 private:
     using Station = BranchLine::Station;
@@ -78,6 +80,11 @@ private:
     bool paintOnPicture(QPainter &painter, const WreathInk &ink) const;
     // The branch's coverage (Format_Alpha8), or for a metal its coverage and tones (see shadedInk).
     QImage branchMask(const QTransform &transform, bool shaded) const;
+    // One branch as far as grown, as paths; where each shape sits along the branch (0 the stem's far end, 1 the
+    // tip), found once.
+    void paintGrowingBranch(
+        QPainter &painter, const WreathInk &ink, const QColor &paper, const WreathGrowth &growth, int light) const;
+    const std::vector<double> &places() const;
 
     WreathDesign m_design;
     BranchLine m_line;
@@ -85,6 +92,9 @@ private:
     QRectF m_bounds; // of the left branch, rims included
     mutable std::once_flag m_outlined;
     mutable std::vector<Outlines> m_outlines;
+    int m_stem = -1; // the stem's index in m_shapes
+    mutable std::once_flag m_placed;
+    mutable std::vector<double> m_places;
 
     // The last masks drawn, by the transformation from the picture to the mask's pixels.
     struct Mask

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -301,8 +302,10 @@ TPrintExportOptions TPrintExportDialog::options() const
         result.foil = TFoil(qBound(0, FoilComboBox->currentIndex(), 3));
     if (FormatTakesBleed(result.format, result.color))
         result.bleedMillimetres = BleedSpinBox->value();
-    if (result.foil != TFoil::None)
+    if (result.foil != TFoil::None) {
         result.trapPoints = TrapSpinBox->value();
+        result.minFoilLineMillimetres = MinFoilLineSpinBox->value();
+    }
     return result;
 }
 
@@ -329,6 +332,18 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     TrapSpinBox->setSuffix(QStringLiteral(" pt"));
     TrapSpinBox->setValue(TPrintExportOptions().trapPoints);
     TrapSpinBox->setToolTip(QStringLiteral("How far the ink around the foil spreads under its edge"));
+    MinFoilLineSpinBox = new QDoubleSpinBox(this);
+    MinFoilLineSpinBox->setObjectName(QStringLiteral("MinFoilLineSpinBox"));
+    MinFoilLineSpinBox->setRange(PrintMinFoilLineLow, PrintMinFoilLineHigh);
+    MinFoilLineSpinBox->setDecimals(2);
+    MinFoilLineSpinBox->setSingleStep(0.05);
+    MinFoilLineSpinBox->setSuffix(QStringLiteral(" mm"));
+    MinFoilLineSpinBox->setValue(TPrintExportOptions().minFoilLineMillimetres);
+    MinFoilLineSpinBox->setToolTip(QStringLiteral("The thinnest line or gap the finisher's foil holds"));
+    m_warningTimer = new QTimer(this);
+    m_warningTimer->setSingleShot(true);
+    m_warningTimer->setInterval(0);
+    connect(m_warningTimer, &QTimer::timeout, this, &TPrintExportDialog::updateWarnings);
     ThinLineLabel = new QLabel(this);
     ThinLineLabel->setObjectName(QStringLiteral("ThinLineLabel"));
     ThinLineLabel->setWordWrap(true);
@@ -339,6 +354,7 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     form->addRow(QStringLiteral("Colour:"), ColorModeComboBox);
     form->addRow(QStringLiteral("Foil:"), FoilComboBox);
     form->addRow(QStringLiteral("Trap:"), TrapSpinBox);
+    form->addRow(QStringLiteral("Thinnest foil line:"), MinFoilLineSpinBox);
     form->addRow(QStringLiteral("Bleed:"), BleedSpinBox);
     form->addRow(ThinLineLabel);
     const auto changed = [this] { updatePreview(); };
@@ -346,6 +362,7 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     connect(FoilComboBox, &QComboBox::currentIndexChanged, this, changed);
     connect(BleedSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     connect(TrapSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(MinFoilLineSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     return box;
 }
 
@@ -362,6 +379,13 @@ void TPrintExportDialog::updatePrintChoices()
     FoilComboBox->setEnabled(FormatTakesFoil(format, color));
     BleedSpinBox->setEnabled(FormatTakesBleed(format, color));
     TrapSpinBox->setEnabled(FormatTakesFoil(format, color) && FoilComboBox->currentIndex() > 0);
+    MinFoilLineSpinBox->setEnabled(TrapSpinBox->isEnabled());
+    // The thin-line check draws the laurel large: once the changes of a moment are all made.
+    m_warningTimer->start();
+}
+
+void TPrintExportDialog::updateWarnings()
+{
     QString warning;
     try {
         const TPrintExportOptions chosen = options();

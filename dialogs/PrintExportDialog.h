@@ -11,6 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QDoubleSpinBox;
 class QLabel;
+class QTimer;
 class QPushButton;
 class QSpinBox;
 
@@ -62,6 +63,7 @@ public:
     QComboBox *FoilComboBox = nullptr;
     QDoubleSpinBox *BleedSpinBox = nullptr;
     QDoubleSpinBox *TrapSpinBox = nullptr;
+    QDoubleSpinBox *MinFoilLineSpinBox = nullptr;
     QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it
@@ -84,6 +86,8 @@ private:
     void updateOverflow();
     QGroupBox *makePrintBox();
     void updatePrintChoices();
+    // The warnings of thin lines and of the trap, for the options as they stand.
+    void updateWarnings();
     void save();
 
     Composition m_composition;
@@ -91,4 +95,5 @@ private:
     QColor m_customColor;
     bool m_coupling = false;
     int m_lastColorIndex = 0;
+    QTimer *m_warningTimer = nullptr;
 };

@@ -60,7 +60,6 @@ public:
     }
 
     std::vector<Op> ops;
-    double thinnest = 0;
     QString part; // of what is painted now
 
 private:
@@ -74,10 +73,6 @@ private:
             add(transform.map(path), colorOf(brush), deviceGradient(brush, transform));
         const QPen &pen = p->pen();
         if (pen.style() != Qt::NoPen) {
-            if (!pen.isCosmetic() && pen.widthF() > 0 && !path.isEmpty()) {
-                const double width = pen.widthF() * std::sqrt(std::abs(transform.determinant()));
-                thinnest = thinnest > 0 ? std::min(thinnest, width) : width;
-            }
             QPainterPathStroker stroker(pen);
             if (pen.isCosmetic() || pen.widthF() <= 0) {
                 stroker.setWidth(qMax<qreal>(1, pen.widthF()));
@@ -210,11 +205,6 @@ QList<OutlineRecorder::Fill> OutlineRecorder::fills() const
 void OutlineRecorder::setPart(const QString &name)
 {
     m_engine->part = name;
-}
-
-double OutlineRecorder::thinnestStroke() const
-{
-    return m_engine->thinnest;
 }
 
 void OutlineRecorder::replay(QPainter &painter) const

@@ -42,9 +42,6 @@ public:
     QList<Fill> fills() const;
     // The part of the drawing what is painted from now on belongs to ("wreath-left", "line-1"), empty for none.
     void setPart(const QString &name);
-    // The width of the thinnest stroke painted, in device pixels (a wreath's veins and the gaps its rims cut, a
-    // berry's stalk); 0 when nothing was stroked.
-    double thinnestStroke() const;
     // Fills each area of fills() on the painter, anti-aliased, in the painter's current coordinates.
     void replay(QPainter &painter) const;
 

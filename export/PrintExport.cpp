@@ -1,7 +1,6 @@
 #include "export/PrintExport.h"
 #include "export/XmlText.h"
 
-#include "composition/CompositionRenderer.h"
 #include "composition/WreathLooks.h"
 #include "export/ColorProfiles.h"
 #include "export/ImageLibrary.h"
@@ -12,16 +11,19 @@
 #include "export/ProgressRows.h"
 #include "export/StripRowSource.h"
 #include "export/SvgOutlineWriter.h"
+#include "export/ThinShapes.h"
 #include "model/AtomicFile.h"
 #include "model/CorvantaError.h"
 #include "model/DeviceWrite.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +33,7 @@
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-// The thinnest line or gap print holds.
-constexpr double kFoilMinimumMillimetres = 0.2;
+// The thinnest line or gap ink holds.
 constexpr double kInkMinimumMillimetres = 0.1;
 
 Composition previewOf(const Composition &composition)
@@ -107,9 +108,11 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
         painter.scale(size.width() / CompositionWidth, size.height() / CompositionHeight);
     } else {
         const qreal scale = qMin(size.width() / CompositionWidth, size.height() / CompositionHeight);
-        if (render.background == CompositionRenderOptions::Background::Color) {
+        // The background reaches the edges the laurel leaves free (unless a backdrop drawn earlier holds it).
+        const bool under = render.reveal.underlay;
+        if (under && render.background == CompositionRenderOptions::Background::Color) {
             painter.fillRect(QRectF(QPointF(0, 0), size), render.backgroundColor);
-        } else if (render.background == CompositionRenderOptions::Background::Picture) {
+        } else if (under && render.background == CompositionRenderOptions::Background::Picture) {
             painter.fillRect(QRectF(QPointF(0, 0), size), WreathPaper(preview));
         }
         // On whole pixels, so that the edges come out as they do at the laurel's own proportion.
@@ -123,26 +126,48 @@ void paintOnto(QPainter &painter, const Composition &preview, const CompositionR
 
 } // namespace
 
-TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
-    const TProgressCallback &progress)
+TStripPainter PrintStripPainter(
+    const Composition &composition, const TPrintExportOptions &options, const CompositionReveal &reveal)
 {
-    const QSize trim = PrintPixelSize(options);
     const Composition preview = previewOf(composition);
-    const CompositionRenderOptions render = renderOptions(options);
-    const bool alpha = options.background == TPrintBackground::Transparent;
-    const QSizeF size(trim);
+    CompositionRenderOptions render = renderOptions(options);
+    render.reveal = reveal;
+    const QSizeF size(PrintPixelSize(options));
     const bool stretch = options.stretch;
     // With bleed the picture grows on every side and the background reaches into the margin.
     const int bleed = PrintBleedPixels(options);
-    const QSize pixels = trim + QSize(2 * bleed, 2 * bleed);
-    const QColor margin = bleed > 0 ? backgroundColorOf(composition, options) : QColor();
-    const auto paint = [preview, render, size, stretch, bleed, margin](QImage &strip, int top) {
+    const QColor margin = bleed > 0 && reveal.underlay ? backgroundColorOf(composition, options) : QColor();
+    return [preview, render, size, stretch, bleed, margin](QImage &strip, int top) {
         QPainter painter(&strip);
         if (margin.isValid())
             painter.fillRect(strip.rect(), margin);
         painter.translate(bleed, bleed - top);
         paintOnto(painter, preview, render, size, stretch);
     };
+}
+
+QSize PrintPicturePixels(const TPrintExportOptions &options)
+{
+    const int bleed = PrintBleedPixels(options);
+    return PrintPixelSize(options) + QSize(2 * bleed, 2 * bleed);
+}
+
+QColor PrintBackgroundColor(const Composition &composition, const TPrintExportOptions &options)
+{
+    return backgroundColorOf(composition, options);
+}
+
+TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    return WritePaintedPicture(PrintStripPainter(composition, options), options, device, progress);
+}
+
+TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const bool alpha = options.background == TPrintBackground::Transparent;
+    const QSize pixels = PrintPicturePixels(options);
     // With transparency the strips keep 16 bits a channel, so that edge pixels keep their colour exactly; opaque
     // pictures have nothing to lose in 8 bits.
     TStripRows strips(pixels.width(), pixels.height(), alpha ? TStripRows::Rgba : TStripRows::Rgb, paint, 0, true,
@@ -451,32 +476,163 @@ QString PrintExportError(const TPrintExportOptions &options)
     return error;
 }
 
+namespace {
+
+// The check's mask has about this many pixels: a pixel of 0.05 mm for a laurel of 150 mm.
+constexpr double kThinCheckPixels = 5e6;
+
+// The thinnest strip or gap of a part of the composition below limit millimetres at the options' physical size, or
+// none (millimetres 0).
+struct ThinFinding
+{
+    double millimetres = 0;
+    bool gap = false;
+    bool about = false; // a pixel of the mask: no finer than that
+    QString where; // "the wreath", "line 2"
+};
+
+QString partTitle(const QString &part)
+{
+    if (part.startsWith(QLatin1String("line-")))
+        return QStringLiteral("line %1").arg(part.mid(5));
+    return QStringLiteral("the wreath");
+}
+
+// The coverage of a part of the composition with its distances, for a physical size of one proportion: the mask has
+// about kThinCheckPixels whatever the size, so one mask serves every size of that proportion, and the dialog asks
+// again as the size changes. The last few are kept.
+struct ThinMask
+{
+    Composition part;
+    QColor wreathColor;
+    CompositionRenderOptions::Backdrop backdrop;
+    bool stretch;
+    QSize size;
+    std::shared_ptr<const TThinShapes> shapes;
+
+    bool sameAs(const ThinMask &other) const
+    {
+        const Composition &a = part;
+        const Composition &b = other.part;
+        return a.wreathStyle == b.wreathStyle && a.wreathColor == b.wreathColor && a.paperColor == b.paperColor
+            && a.finish == b.finish && a.textFinish == b.textFinish && a.foot == b.foot && a.lines == b.lines
+            && a.topMargin == b.topMargin && a.layout == b.layout && a.dpi == b.dpi && a.palette == b.palette
+            && wreathColor == other.wreathColor && backdrop == other.backdrop && stretch == other.stretch
+            && size == other.size;
+    }
+};
+
+std::shared_ptr<const TThinShapes> thinMaskOf(
+    const Composition &part, const TPrintExportOptions &options, const QSize &size)
+{
+    static QMutex mutex;
+    static QList<ThinMask> kept;
+    ThinMask wanted {part, options.wreathColor, options.backdrop, options.stretch, size, {}};
+    {
+        const QMutexLocker lock(&mutex);
+        for (const ThinMask &mask : std::as_const(kept)) {
+            if (mask.sameAs(wanted))
+                return mask.shapes;
+        }
+    }
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return {};
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        paintOnto(painter, previewOf(part), renderOptions(alone), QSizeF(size), options.stretch);
+    }
+    wanted.shapes = std::make_shared<const TThinShapes>(mask);
+    const QMutexLocker lock(&mutex);
+    kept.prepend(wanted);
+    while (kept.size() > 2)
+        kept.removeLast();
+    return wanted.shapes;
+}
+
+ThinFinding thinnestOf(const Composition &part, const TPrintExportOptions &options, double limit)
+{
+    QSizeF millimetres(options.size.widthIn(TSizeUnit::Millimetres), options.size.heightIn(TSizeUnit::Millimetres));
+    // Sizes that round the laurel's own proportion share its mask.
+    if (hasOwnProportion(millimetres))
+        millimetres.setHeight(millimetres.width() * CompositionHeight / CompositionWidth);
+    const double perMillimetre = std::sqrt(kThinCheckPixels / (millimetres.width() * millimetres.height()));
+    const QSize size(
+        qMax(1, qRound(millimetres.width() * perMillimetre)), qMax(1, qRound(millimetres.height() * perMillimetre)));
+    const auto mask = thinMaskOf(part, options, size);
+    if (!mask)
+        return {};
+    // A leaf's tip tapers below any width; a strip counts from three times the limit's length on.
+    const double limitPixels = limit * perMillimetre;
+    const QList<TThinShape> shapes = mask->find(limitPixels, 3 * std::max(limitPixels, 2.0));
+    // Only what is surely thinner than the limit, half a pixel allowed for the mask's rounding (at the largest sizes
+    // the limit comes near a pixel, and a strip a pixel wide may be the limit itself).
+    auto thinnest = shapes.cbegin();
+    while (thinnest != shapes.cend() && thinnest->width + 0.5 >= limitPixels)
+        ++thinnest;
+    if (thinnest == shapes.cend())
+        return {};
+    ThinFinding finding;
+    finding.millimetres = thinnest->width / perMillimetre;
+    // A strip of a pixel is as thin as the mask tells.
+    finding.about = thinnest->width <= 1;
+    finding.gap = thinnest->gap;
+    // The line it lies in or beside, from the captions' outlines at the file's own pixels; else the wreath.
+    TPrintExportOptions alone = options;
+    alone.background = TPrintBackground::Transparent;
+    Composition captions = part;
+    captions.wreathStyle = -1;
+    const QSize filePixels = PrintPixelSize(options);
+    const QPointF at((thinnest->at.x() + 0.5) * filePixels.width() / size.width(),
+        (thinnest->at.y() + 0.5) * filePixels.height() / size.height());
+    const double reach = (thinnest->width + 1) * filePixels.width() / size.width();
+    const QRectF near(at - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    const QList<OutlineRecorder::Fill> fills = recordOutlines(captions, alone)->fills();
+    finding.where = partTitle(QString());
+    for (auto fill = fills.crbegin(); fill != fills.crend(); ++fill) {
+        if (fill->area.boundingRect().intersects(near) && fill->area.intersects(near)) {
+            finding.where = partTitle(fill->part);
+            break;
+        }
+    }
+    return finding;
+}
+
+QString findingText(const ThinFinding &finding)
+{
+    return QStringLiteral("%1%2 mm, %3 %4")
+        .arg(finding.about ? QStringLiteral("about ") : QString(), QString::number(finding.millimetres, 'f', 2),
+            finding.gap ? QStringLiteral("a gap in") : QStringLiteral("a stroke of"), finding.where);
+}
+
+} // namespace
+
 QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options)
 {
     if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb && options.foil == TFoil::None)
         return QString();
     if (!PrintSizeError(options.size).isEmpty())
         return QString();
-    const double millimetresPerPixel = MillimetresPerInch / options.size.dpi;
-    const auto thinnest = [&](const Composition &part) {
-        TPrintExportOptions alone = options;
-        alone.background = TPrintBackground::Transparent;
-        return recordOutlines(part, alone)->thinnestStroke() * millimetresPerPixel;
-    };
     const auto text = [](double millimetres) { return QString::number(millimetres, 'f', 2); };
-    if (options.foil != TFoil::None) {
-        const double foil = thinnest(foilPartOf(composition, options.foil));
-        if (foil > 0 && foil < kFoilMinimumMillimetres) {
-            return QStringLiteral("The foil's thinnest lines and gaps (such as leaf veins) are %1 mm at this size, "
-                                  "below the %2 mm foil holds: print the laurel larger or without foil.")
-                .arg(text(foil), text(kFoilMinimumMillimetres));
+    // The foil plate and the ink each on their own: a gap in the foil is paper or ink showing through it.
+    const double foilLimit = options.minFoilLineMillimetres;
+    if (options.foil != TFoil::None && foilLimit > 0) {
+        const ThinFinding foilFinding = thinnestOf(foilPartOf(composition, options.foil), options, foilLimit);
+        if (foilFinding.millimetres > 0) {
+            return QStringLiteral("The foil's thinnest line or gap is %1, below the %2 mm foil holds: print the "
+                                  "laurel larger or without foil.")
+                .arg(findingText(foilFinding), text(foilLimit));
         }
     }
-    const double ink = thinnest(composition);
-    if (ink > 0 && ink < kInkMinimumMillimetres) {
-        return QStringLiteral("The thinnest lines and gaps (such as leaf veins) are %1 mm at this size, below the %2 "
-                              "mm printing holds: print the laurel larger.")
-            .arg(text(ink), text(kInkMinimumMillimetres));
+    const Composition ink = options.foil == TFoil::None ? composition : surroundOf(composition, options.foil);
+    const ThinFinding inkFinding = thinnestOf(ink, options, kInkMinimumMillimetres);
+    if (inkFinding.millimetres > 0) {
+        return QStringLiteral("The thinnest line or gap is %1, below the %2 mm printing holds: print the laurel "
+                              "larger.")
+            .arg(findingText(inkFinding), text(kInkMinimumMillimetres));
     }
     return QString();
 }

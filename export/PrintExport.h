@@ -6,6 +6,7 @@
 #include "export/ImageLibrary.h"
 #include "export/PrintProduction.h"
 #include "export/PrintSize.h"
+#include "export/StripRowSource.h"
 #include "model/WriteResult.h"
 
 #include <QColor>
@@ -41,6 +42,8 @@ struct TPrintExportOptions
     bool richBlack = false;
     // Text whose ink comes nearer the trim than this is warned of (PrintSafeMarginWarning); 0 for no check.
     double safeMarginMillimetres = 3;
+    // The foil's thinnest line or gap, below which PrintThinLineWarning warns; some finishers ask 0.5 mm.
+    double minFoilLineMillimetres = 0.2;
     // The foil plate's spot colour name.
     QString foilName = QStringLiteral("Foil");
 };
@@ -48,8 +51,9 @@ struct TPrintExportOptions
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
 QString PrintProductionError(const TPrintExportOptions &options);
 // A warning when, at the chosen physical size, the thinnest line or gap of the drawing (a leaf's vein, the gap
-// between leaves, a stroke) is thinner than print holds: 0.2 mm on the foil plate, 0.1 mm in ink. Empty when all
-// hold, and for sizes in pixels printed in RGB (the screen's).
+// between leaves, a stroke of a letter) is thinner than print holds: minFoilLineMillimetres on the foil plate, 0.1 mm
+// in ink; it names the element and the width. Strokes, fills and gaps alike are measured on the drawing's coverage
+// at the physical size. Empty when all hold, and for sizes in pixels printed in RGB (the screen's).
 QString PrintThinLineWarning(const Composition &composition, const TPrintExportOptions &options);
 // A warning when part of the foil's edge lies on paper, where the trap has no ink to spread under it. Empty without
 // a foil or a trap.
@@ -81,6 +85,17 @@ TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOp
 // and PDF as outlines.
 TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
+// The same PNG or JPEG with other strips painted into it, such as an animation's frame: paint covers the whole
+// picture, PrintPicturePixels(options) large.
+TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress);
+// What paints the strips of a drawn PNG or JPEG (and of an animation's frames, with their reveal): the whole
+// picture, bleed included, is PrintPicturePixels(options) large. Safe to run on another thread than the caller's.
+TStripPainter PrintStripPainter(
+    const Composition &composition, const TPrintExportOptions &options, const CompositionReveal &reveal = {});
+QSize PrintPicturePixels(const TPrintExportOptions &options);
+// The colour the background fills, invalid for a transparent one.
+QColor PrintBackgroundColor(const Composition &composition, const TPrintExportOptions &options);
 TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
 TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,

@@ -74,6 +74,21 @@ TParsed<double> ParseTrap(const QString &text)
     return {points, {}};
 }
 
+TParsed<double> ParseMinFoilLine(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d+(?:\\.\\d+)?|\\.\\d+)(mm)?$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    const double value = match.hasMatch() ? match.captured(1).toDouble() : 0;
+    if (!(value >= PrintMinFoilLineLow - 1e-9 && value <= PrintMinFoilLineHigh + 1e-9))
+        return {0,
+            QStringLiteral("bad foil line width %1: expected millimetres from %2 to %3, such as 0.5")
+                .arg(text)
+                .arg(PrintMinFoilLineLow)
+                .arg(PrintMinFoilLineHigh)};
+    return {value, {}};
+}
+
 TParsed<QString> ParseFoilName(const QString &text)
 {
     const QString name = text.trimmed();

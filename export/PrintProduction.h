@@ -25,6 +25,11 @@ TParsed<double> ParseTrap(const QString &text);
 // "--foil-name": the foil plate's spot colour name, 1 to 60 printable characters, none of the process inks' names nor
 // All or None (a separation by those names means something else to a press).
 TParsed<QString> ParseFoilName(const QString &text);
+// The range of the foil's thinnest line a finisher may ask for, in millimetres.
+constexpr double PrintMinFoilLineLow = 0.05;
+constexpr double PrintMinFoilLineHigh = 2.0;
+// "--min-foil-line": millimetres, "0.5" or "0.5mm", from PrintMinFoilLineLow to PrintMinFoilLineHigh.
+TParsed<double> ParseMinFoilLine(const QString &text);
 // "--bleed": a length with its unit, "3mm", "0.125in" or "35px" (decimals with a point), 0 up to 20 mm; the result
 // in millimetres, pixels taken at dpi.
 TParsed<double> ParseBleed(const QString &text, int dpi);

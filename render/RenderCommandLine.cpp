@@ -1,5 +1,6 @@
 #include "render/RenderCommandLine.h"
 
+#include "animation/AnimationExport.h"
 #include "composition/CompositionSize.h"
 #include "composition/WreathLooks.h"
 #include "export/OutputFormats.h"
@@ -105,6 +106,9 @@ const QList<OptionSpec> &optionTable()
             "--color cmyk PDF: a black background as rich black\n"
             "(60/40/40/100), never lines and text"},
         {{"--foil-name"}, "NAME", "--foil-name NAME", "--foil: the foil plate's spot colour name (default Foil)"},
+        {{"--min-foil-line"}, "MM", "--min-foil-line MM",
+            "--foil: warn of foil lines and gaps thinner than this, in\n"
+            "millimetres (default 0.2; some finishers ask 0.5)"},
         {{"--trap"}, "WIDTH", "--trap WIDTH",
             "--foil: how far the ink around the foil spreads under its\n"
             "edge, such as 0.25pt (default), 0.1mm or 0"},
@@ -151,6 +155,15 @@ const QList<OptionSpec> &optionTable()
             "PNG, SVG, PDF, --sharp JPEG: stretch the laurel to a size\n"
             "of another proportion than 800:443 (by default it keeps\n"
             "its own, centred)"},
+        {{"--animate"}, "A", "--animate A",
+            "a clip instead of a picture: grow, fade or shine (a light\n"
+            "sweeping over a metal --finish or --text-finish); OUT ends\n"
+            "in .mov (ProRes 4444, alpha), .webm (VP9, alpha), .mp4\n"
+            "(H.264, no alpha) or is a .png name with {frame} or\n"
+            "{frame:N}; takes the options of PNG output"},
+        {{"--duration"}, "S", "--duration S", "--animate: the clip's length in seconds (default 2)"},
+        {{"--fps"}, "N", "--fps N", "--animate: frames a second, 1 to 120 (default 25)"},
+        {{"--easing"}, "E", "--easing E", "--animate: linear, ease-in, ease-out or ease-in-out (default)"},
         {{"--help", "-h"}, {}, "-h, --help", "show this help"},
     };
     return table;
@@ -501,6 +514,17 @@ bool RenderCommandLine::setSafeMargin(const QString &text)
     return true;
 }
 
+bool RenderCommandLine::setMinFoilLine(const QString &text)
+{
+    const TParsed<double> parsed = ParseMinFoilLine(text);
+    if (!parsed.ok())
+        return fail(parsed.error);
+    if (printOptions.foil == TFoil::None)
+        return fail(QStringLiteral("--min-foil-line applies with --foil only"));
+    printOptions.minFoilLineMillimetres = parsed.value;
+    return true;
+}
+
 bool RenderCommandLine::setRichBlack()
 {
     if (printOptions.color != TPrintColor::Cmyk)
@@ -557,6 +581,40 @@ bool RenderCommandLine::parseProductionOptions(
     }
     if (const QString error = PrintProductionError(print); !error.isEmpty())
         return fail(error);
+    return true;
+}
+
+bool RenderCommandLine::parseAnimation(
+    const QString &kind, const QString &duration, const QString &fps, const QString &easing)
+{
+    if (kind.isEmpty()) {
+        for (const QString &option : {duration, fps, easing}) {
+            if (!option.isEmpty())
+                return fail(QStringLiteral("--duration, --fps and --easing go with --animate"));
+        }
+        if (output.contains(QLatin1String("{frame")))
+            return fail(QStringLiteral("{frame} in the output name goes with --animate"));
+        return true;
+    }
+    animate = true;
+    if (!AnimationKindFromName(kind, &animation.kind))
+        return fail(QStringLiteral("unknown animation %1: expected grow, fade or shine").arg(kind));
+    if (!duration.isEmpty()) {
+        bool ok = false;
+        animation.duration = duration.toDouble(&ok);
+        if (!ok)
+            animation.duration = -1;
+    }
+    if (!fps.isEmpty() && !parseNumber(fps, AnimationOptions::MinFps, AnimationOptions::MaxFps, &animation.fps))
+        animation.fps = 0;
+    if (const QString error = AnimationOptionsError(animation); !error.isEmpty())
+        return fail(QStringLiteral("bad --duration or --fps: %1").arg(error));
+    if (!easing.isEmpty() && !AnimationEasingFromName(easing, &animation.easing))
+        return fail(QStringLiteral("unknown easing %1: expected linear, ease-in, ease-out or ease-in-out").arg(easing));
+    if (const QString error = AnimationNameError(output); !error.isEmpty())
+        return fail(error);
+    printExport = true;
+    printOptions.format = TPrintFormat::Png;
     return true;
 }
 
@@ -624,6 +682,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString bleed = given.value(QStringLiteral("--bleed"));
     const QString trap = given.value(QStringLiteral("--trap"));
     const QString foilName = given.value(QStringLiteral("--foil-name"));
+    const QString minFoilLine = given.value(QStringLiteral("--min-foil-line"));
     const bool richBlack = given.contains(QStringLiteral("--rich-black"));
     const QString safeMargin = given.value(QStringLiteral("--safe-margin"));
     const QString backdrop = given.value(QStringLiteral("--backdrop"));
@@ -673,13 +732,18 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return fail(QStringLiteral("the project file's name is empty"));
     if (output.isEmpty())
         return fail(QStringLiteral("no output file given (-o OUT)"));
-    const bool oldFormat = formatForName(output, &options.format);
-    if (!printFormatForName(output, &printOptions.format) && !oldFormat)
+    if (!parseAnimation(given.value(QStringLiteral("--animate")), given.value(QStringLiteral("--duration")),
+            given.value(QStringLiteral("--fps")), given.value(QStringLiteral("--easing"))))
+        return false;
+    const bool oldFormat = !animate && formatForName(output, &options.format);
+    if (!animate && !printFormatForName(output, &printOptions.format) && !oldFormat)
         return fail(
             QStringLiteral("cannot tell the format of %1: the name must end in %2").arg(output, OutputSuffixList()));
-    printExport = !oldFormat || (sharp && printOptions.format == TPrintFormat::Jpeg);
+    printExport = animate || !oldFormat || (sharp && printOptions.format == TPrintFormat::Jpeg);
     if (sharp && !printExport)
         return fail(QStringLiteral("--sharp applies to JPEG output only (PNG, SVG and PDF are always drawn afresh)"));
+    if (sharp && animate)
+        return fail(QStringLiteral("--sharp applies to JPEG output only"));
 
     RenderNamePattern pattern;
     if (!pattern.setPattern(output))
@@ -710,10 +774,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
             && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack())
-            && (safeMargin.isEmpty() || setSafeMargin(safeMargin)) && parseBackdrop(backdrop);
+            && (safeMargin.isEmpty() || setSafeMargin(safeMargin))
+            && (minFoilLine.isEmpty() || setMinFoilLine(minFoilLine)) && parseBackdrop(backdrop);
     }
     if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
-        || richBlack || !safeMargin.isEmpty())
+        || richBlack || !safeMargin.isEmpty() || !minFoilLine.isEmpty())
         return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();
@@ -817,6 +882,7 @@ QString RenderCommandLine::helpText()
                          "      --wreath-color '#D4AF37'\n"
                          "  corvanta-render award.cva -o award.pdf --size 5x2.77in --background white\n"
                          "  corvanta-render award.cva --rows winners.csv --header -o 'out/{row:3}-{1}.jpg'\n"
+                         "  corvanta-render award.cva -o award.mov --animate grow --size 1920x1063\n"
                          "\n"
                          "Exit status: 0 when every picture was written, 1 when something failed, 2 for bad usage.\n");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/Animation.h"
 #include "composition/Composition.h"
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
@@ -70,6 +71,9 @@ public:
     // --text-finish: replaces the project's text finish in every format.
     bool hasTextFinish = false;
     WreathFinish textFinish = WreathFinish::Flat;
+    // --animate: the output is a clip (AnimationExport.h) drawn afresh with printOptions, its frames as PNG.
+    bool animate = false;
+    AnimationOptions animation;
     // --text-color: every line's colour, drawn flat unless --text-finish says otherwise.
     bool hasTextColor = false;
     TColor textColor = 0;
@@ -87,12 +91,16 @@ public:
 private:
     bool fail(const QString &message);
     bool parseLookOptions(const QString &look, const QString &paper, const QString &finishName);
+    bool parseTextFinish(const QString &name);
+    bool parseAnimation(const QString &kind, const QString &duration, const QString &fps, const QString &easing);
     bool parseTextFinish(const QString &name, const QString &color);
     // --backdrop, once the print options are read.
     bool parseBackdrop(const QString &name);
     bool parseTableOptions(const QString &separatorName, const QString &encodingName, const QString &emptyCells);
     // --safe-margin, once the size and --color are read.
     bool setSafeMargin(const QString &text);
+    // --min-foil-line, once --foil is read.
+    bool setMinFoilLine(const QString &text);
     // --rich-black, once --color is read.
     bool setRichBlack();
     // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.

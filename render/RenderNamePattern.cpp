@@ -130,6 +130,12 @@ bool RenderNamePattern::setPattern(const QString &pattern)
             return false;
         }
         const QString name = pattern.mid(i + 1, close - i - 1);
+        if (name == QLatin1String("frame") || name.startsWith(QLatin1String("frame:"))) {
+            // An animation's frame number, filled in by the animation writer for each frame.
+            literal.literal += pattern.mid(i, close - i + 1);
+            i = close;
+            continue;
+        }
         Piece placeholder;
         bool number = false;
         const int column = name.toInt(&number);

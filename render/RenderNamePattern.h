@@ -8,6 +8,7 @@
 // "{row:N}" for the row number padded with zeros to N digits, "{N}" for the text of column N of that row. Placeholders
 // may appear only in the file name, and each one expands to a single safe name part, so an expanded name always lies in
 // the pattern's folder.
+// An animation's "{frame}" and "{frame:N}" are left as they are, for the animation writer.
 class RenderNamePattern
 {
 public:

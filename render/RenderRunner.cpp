@@ -1,5 +1,6 @@
 #include "render/RenderRunner.h"
 
+#include "animation/AnimationExport.h"
 #include "composition/CompositionRenderer.h"
 #include "composition/TextFit.h"
 #include "export/ExportPipeline.h"
@@ -123,7 +124,8 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
         TPrintExportOptions options = commandLine.printOptions;
         if (commandLine.hasWreathColor)
             options.wreathColor = ColorToQColor(commandLine.wreathColor, composition.palette);
-        return ExportForPrint(composition, options, name);
+        return commandLine.animate ? WriteAnimation(composition, options, commandLine.animation, name)
+                                   : ExportForPrint(composition, options, name);
     }();
     if (!written.ok())
         return {{}, written.message()};
@@ -349,7 +351,9 @@ qint64 rowMemory(const RenderCommandLine &commandLine)
     const qint64 height
         = commandLine.printExport ? commandLine.printOptions.size.pixelHeight() : commandLine.options.height;
     constexpr qint64 strips = 2 * 16 * 1024 * 1024;
-    return std::min(width * height * 8, strips) + 8 * 1024 * 1024;
+    // A clip also holds a few frames on their way to the encoder, and the encoder a few of its own pictures.
+    const qint64 clip = commandLine.animate ? width * height * (4 * 4 + 8 * 3) : 0;
+    return std::min(width * height * 8, strips) + clip + 8 * 1024 * 1024;
 }
 
 } // namespace

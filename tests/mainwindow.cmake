@@ -12,3 +12,6 @@ corvanta_add_qtest(test_main_fit SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_fit
 corvanta_add_qtest(test_print_production_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_print_production_dialog.cpp
                    LIBS corvanta_app)
 corvanta_add_qtest(test_main_colors SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main_colors.cpp LIBS corvanta_app)
+corvanta_add_qtest(test_animation_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_animation_dialog.cpp LIBS corvanta_app)
+# A modal window left unanswered would wait forever; fail instead.
+set_tests_properties(test_animation_dialog PROPERTIES TIMEOUT 180)

@@ -5,6 +5,7 @@
 #include "export/ImageLibrary.h"
 #include "export/OutlineRecorder.h"
 #include "export/PrintExport.h"
+#include "export/ThinShapes.h"
 #include "render/RenderCommandLine.h"
 
 #include <QBuffer>
@@ -804,6 +805,118 @@ private slots:
         QCOMPARE(int(commandLine.printOptions.color), color);
         QCOMPARE(int(commandLine.printOptions.foil), foil);
         QVERIFY(qAbs(commandLine.printOptions.bleedMillimetres - bleed) < 1e-9);
+    }
+
+    void thinShapes_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("found"); // strips narrower than 3 pixels, at least 9 long
+        QTest::addColumn<bool>("gap");
+        QTest::addColumn<double>("width"); // the thinnest's width, to a pixel
+        QTest::newRow("a line 1 px wide") << "line 1" << 1 << false << 1.0;
+        QTest::newRow("a line 2 px wide") << "line 2" << 1 << false << 1.0;
+        QTest::newRow("a bar 6 px wide") << "line 6" << 0 << false << 0.0;
+        QTest::newRow("a gap 2 px wide") << "gap 2" << 1 << true << 1.0;
+        QTest::newRow("a gap 5 px wide") << "gap 5" << 0 << false << 0.0;
+        QTest::newRow("a tip") << "tip" << 0 << false << 0.0;
+        QTest::newRow("an area 2 px from the edge") << "edge" << 0 << false << 0.0;
+        QTest::newRow("a line and a gap") << "both" << 2 << false << 1.0;
+    }
+
+    // The strips a disc of the limit's width cannot reach, covered and uncovered: lines and gaps below it, not the
+    // taper of a tip nor the edge of the mask.
+    void thinShapes()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, found);
+        QFETCH(bool, gap);
+        QFETCH(double, width);
+        QImage mask(100, 60, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter painter(&mask);
+            const QColor ink(0, 0, 0, 255);
+            if (shape.startsWith(QLatin1String("line ")))
+                painter.fillRect(10, 30, 80, shape.mid(5).toInt(), ink);
+            if (shape.startsWith(QLatin1String("gap "))) {
+                painter.fillRect(0, 0, 100, 30, ink);
+                painter.fillRect(0, 30 + shape.mid(4).toInt(), 100, 30, ink);
+            }
+            if (shape == QLatin1String("tip"))
+                painter.fillPath(
+                    [] {
+                        QPainterPath path;
+                        path.addPolygon(QPolygonF({QPointF(10, 10), QPointF(60, 30), QPointF(10, 50)}));
+                        return path;
+                    }(),
+                    ink);
+            if (shape == QLatin1String("edge"))
+                painter.fillRect(2, 2, 96, 56, ink);
+            if (shape == QLatin1String("both")) {
+                painter.fillRect(10, 5, 80, 20, ink);
+                painter.fillRect(10, 27, 80, 20, ink);
+                painter.fillRect(10, 55, 80, 1, ink);
+            }
+        }
+        const QList<TThinShape> shapes = TThinShapes(mask).find(3, 9);
+        QCOMPARE(shapes.size(), found);
+        if (found == 0)
+            return;
+        QCOMPARE(shapes.first().gap, gap);
+        QCOMPARE(shapes.first().width, width);
+        QVERIFY(shapes.first().length >= 78);
+    }
+
+    void thinLinesOfEveryLook_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<int>("foil");
+        QTest::addColumn<double>("width"); // millimetres
+        QTest::addColumn<QStringList>("arguments"); // more batch options
+        QTest::addColumn<QString>("warning"); // what it says, empty for none
+        QTest::newRow("drawn laurel on foil, 100 mm")
+            << "Laurel" << int(TFoil::Wreath) << 100.0 << QStringList() << "The foil's thinnest line or gap is";
+        QTest::newRow("drawn laurel in ink, 40 mm")
+            << "Laurel" << int(TFoil::None) << 40.0 << QStringList() << "a gap in the wreath, below the 0.10 mm";
+        QTest::newRow("text on foil, 150 mm, finisher asks 0.5 mm")
+            << "" << int(TFoil::Text) << 150.0 << QStringList {"--min-foil-line", "0.5"}
+            << "mm, a stroke of line 3, below the 0.50 mm foil holds";
+    }
+
+    // The thin-line check measures what is drawn, fills and gaps alike, with the look, finish and paper the batch
+    // gives, and names the element.
+    void thinLinesOfEveryLook()
+    {
+        QFETCH(QString, look);
+        QFETCH(int, foil);
+        QFETCH(double, width);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, warning);
+        const QString foilName[] = {"", "wreath", "text", "all"};
+        arguments.prepend("in.cva");
+        arguments << "-o"
+                  << "out.pdf"
+                  << "--size" << QStringLiteral("%1x%2mm").arg(width).arg(width * CompositionHeight / CompositionWidth)
+                  << "--background"
+                  << "picture"
+                  << "--paper-color"
+                  << "Black"
+                  << "--finish"
+                  << "gold";
+        if (foil != int(TFoil::None))
+            arguments << "--color"
+                      << "cmyk"
+                      << "--foil" << foilName[foil];
+        if (!look.isEmpty())
+            arguments << "--look" << look;
+        RenderCommandLine commandLine;
+        QVERIFY2(commandLine.parse(arguments), qPrintable(commandLine.errorString));
+        Composition composition = threeLines();
+        commandLine.applyLook(&composition);
+        if (look.isEmpty())
+            composition.wreathStyle = -1;
+        const QString said = PrintThinLineWarning(composition, commandLine.printOptions);
+        QVERIFY2(warning.isEmpty() ? said.isEmpty() : said.contains(warning), qPrintable(said));
     }
 
     void bleedRoundsUp_data()

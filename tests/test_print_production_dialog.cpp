@@ -83,23 +83,39 @@ private slots:
         QVERIFY(PrintExportError(options).isEmpty());
     }
 
-    // At 150 mm the laurel's veins hold in ink; at 40 mm they do not, and on foil not even at 150 mm.
+    // At 300 mm the laurel's lines and gaps hold in ink; at 40 mm they do not, and on foil not even at 300 mm.
+    // A foil that holds 0.2 mm at 150 mm's text alone may not hold what a finisher asks.
     void thinLinesWarn()
     {
         TPrintExportDialog dialog(laurel());
+        const auto settled = [] { QTest::qWait(1); };
         dialog.FormatComboBox->setCurrentIndex(formatIndex(dialog, "PDF"));
         dialog.UnitComboBox->setCurrentIndex(1); // millimetres
-        dialog.WidthSpinBox->setValue(150);
-        QVERIFY(dialog.ThinLineLabel->isHidden());
+        dialog.WidthSpinBox->setValue(300);
+        settled();
+        QVERIFY2(dialog.ThinLineLabel->isHidden(), qPrintable(dialog.ThinLineLabel->text()));
         dialog.WidthSpinBox->setValue(40);
+        settled();
         QVERIFY(!dialog.ThinLineLabel->isHidden());
         QVERIFY2(dialog.ThinLineLabel->text().contains("0.1"), qPrintable(dialog.ThinLineLabel->text()));
-        dialog.WidthSpinBox->setValue(150);
+        dialog.WidthSpinBox->setValue(300);
+        settled();
         QVERIFY(dialog.ThinLineLabel->isHidden());
         dialog.ColorModeComboBox->setCurrentIndex(1);
         dialog.FoilComboBox->setCurrentIndex(1);
+        settled();
         QVERIFY(!dialog.ThinLineLabel->isHidden());
         QVERIFY2(dialog.ThinLineLabel->text().contains("foil"), qPrintable(dialog.ThinLineLabel->text()));
+        // The text alone on the foil at 150 mm: its strokes hold 0.2 mm, not the 0.5 mm a finisher may ask.
+        dialog.FoilComboBox->setCurrentIndex(2);
+        dialog.WidthSpinBox->setValue(150);
+        settled();
+        QVERIFY2(!dialog.ThinLineLabel->text().contains("foil holds"), qPrintable(dialog.ThinLineLabel->text()));
+        dialog.MinFoilLineSpinBox->setValue(0.5);
+        QCOMPARE(dialog.options().minFoilLineMillimetres, 0.5);
+        settled();
+        QVERIFY2(dialog.ThinLineLabel->text().contains("line"), qPrintable(dialog.ThinLineLabel->text()));
+        QVERIFY2(dialog.ThinLineLabel->text().contains("0.50 mm foil holds"), qPrintable(dialog.ThinLineLabel->text()));
     }
 };
 

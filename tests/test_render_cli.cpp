@@ -195,6 +195,7 @@ private Q_SLOTS:
     void printFormatsMatchTheExport_data();
     void printFormatsMatchTheExport();
     void printBatchWritesOneFilePerRow();
+    void clipsPerRow();
     void batchWritesOneFilePerRow();
     void headerRowIsSkipped();
     void jobsChangeNothingButTheTime();
@@ -219,6 +220,7 @@ private Q_SLOTS:
     void progressOnATerminal();
     void missingMasterFontWarnsAndRenders();
     void settingsFileUntouched();
+    void clipWithoutTheVideoModule();
     void fileSizeLimitIsAnError();
     void linesWiderThanTheLaurel();
     void fitShrinksEveryLine();
@@ -384,7 +386,10 @@ void TestRenderCli::printFormatsMatchTheExport()
 
     const RunResult run = render(QStringList {project, QStringLiteral("-o"), fromRenderer} + options);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QString());
+    // At these physical sizes the classic wreath's veins, cut out of its ink, are about 0.05 mm: that warning alone.
+    static const QRegularExpression thinVeins(
+        QStringLiteral("^warning: The thinnest line or gap is about 0\\.0\\d mm, a gap in the wreath, [^\n]*\n"));
+    QCOMPARE(QString(run.err).remove(thinVeins), QString());
     QByteArray expected = contents(fromExport);
     QByteArray actual = contents(fromRenderer);
     if (chosen.format == TPrintFormat::Pdf) {
@@ -428,6 +433,29 @@ void TestRenderCli::printBatchWritesOneFilePerRow()
         0);
     QCOMPARE(contents(dir.filePath(QStringLiteral("1.png"))), gold);
     QVERIFY(contents(dir.filePath(QStringLiteral("out/3-Bronze.png"))) != gold);
+}
+
+void TestRenderCli::clipsPerRow()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("rows.csv"));
+    writeFile(table, "Gold\nSilver\n");
+    const QStringList clip {"--animate", "grow", "--duration", "0.4", "--fps", "5", "--size", "64x36"};
+    RunResult run = render(
+        QStringList {dataFile("award.cva"), "--rows", table, "-o", "out/{row}-{1}-{frame:2}.png", "--mkdir"} + clip,
+        dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(filesUnder(dir.filePath(QStringLiteral("out"))),
+        (QStringList {"1-Gold-01.png", "1-Gold-02.png", "2-Silver-01.png", "2-Silver-02.png"}));
+    // The last frame is the row's still.
+    writeFile(dir.filePath(QStringLiteral("one.csv")), "Gold\n");
+    run = render(
+        QStringList {dataFile("award.cva"), "--rows", "one.csv", "-o", "{1}.png", "--size", "64x36"}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(contents(dir.filePath(QStringLiteral("out/1-Gold-02.png"))), contents(dir.filePath("Gold.png")));
+    run = render(QStringList {dataFile("award.cva"), "-o", "clip.mp4", "--finish", "gold"} + clip, dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("clip.mp4"))).size() > 0);
 }
 
 void TestRenderCli::batchWritesOneFilePerRow()
@@ -1137,6 +1165,22 @@ void TestRenderCli::settingsFileUntouched()
     QCOMPARE(run.err, QString()); // the last project, with its missing font, was not reopened
     QCOMPARE(contents(dir.filePath(QStringLiteral("corvanta-render.ini"))), settings);
     QCOMPARE(filesUnder(dir.path()), (QStringList {"corvanta-render", "corvanta-render.ini", "x.bmp"}));
+}
+
+// A renderer without its video module still writes pictures, and says why it writes no clip.
+void TestRenderCli::clipWithoutTheVideoModule()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("corvanta-render"));
+    QVERIFY(QFile::copy(QStringLiteral(CORVANTA_RENDER_EXE), program));
+    const RunResult run = render({dataFile("award.cva"), "-o", "clip.mp4", "--animate", "fade", "--duration", "0.1",
+                                     "--fps", "10", "--size", "32x18"},
+        dir.path(), program);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("Video export is not available: the module corvanta-video.so is not "
+                                             "installed")),
+        qPrintable(run.err));
+    QCOMPARE(filesUnder(dir.path()), QStringList {"corvanta-render"});
 }
 
 // A file-size limit (ulimit -f) is a write error like a full disk, not the end of the program.

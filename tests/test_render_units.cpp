@@ -45,6 +45,7 @@ private Q_SLOTS:
     void printOptions();
     void commandLineRefuses_data();
     void commandLineRefuses();
+    void animationOptions();
     void tableAndColorOptions();
     void headlessSinkTakesTheBoxes();
     void largePicturesRenderFewerRowsAtATime_data();
@@ -432,6 +433,9 @@ void TestRenderUnits::patternExpands_data()
                                         << QStringLiteral("1234.jpg");
     QTest::newRow("padded and plain") << QStringLiteral("{row:9}_{row}.gif") << 5 << QStringList {}
                                       << QStringLiteral("000000005_5.gif");
+    QTest::newRow("frame placeholders stay for the clip")
+        << QStringLiteral("out/{1}-{frame}-{frame:4}.png") << 2 << QStringList {"Gold"}
+        << QStringLiteral("out/Gold-{frame}-{frame:4}.png");
 }
 
 void TestRenderUnits::patternExpands()
@@ -632,6 +636,19 @@ void TestRenderUnits::commandLineRefuses_data()
     // The wreath colour applies to every format; a colour that is none still is refused there.
     QTest::newRow("bad wreath colour for GIF") << QStringList {"p.cva", "-o", "x.gif", "--wreath-color", "Navyish"};
     QTest::newRow("sharp BMP") << QStringList {"p.cva", "-o", "x.bmp", "--sharp"};
+    // Clips.
+    QTest::newRow("unknown animation") << QStringList {"p.cva", "-o", "x.mov", "--animate", "spin"};
+    QTest::newRow("clip as GIF") << QStringList {"p.cva", "-o", "x.gif", "--animate", "grow"};
+    QTest::newRow("clip as one PNG") << QStringList {"p.cva", "-o", "x.png", "--animate", "fade"};
+    QTest::newRow("frames in a video") << QStringList {"p.cva", "-o", "x{frame}.mp4", "--animate", "fade"};
+    QTest::newRow("video without --animate") << QStringList {"p.cva", "-o", "x.mov"};
+    QTest::newRow("fps without --animate") << QStringList {"p.cva", "-o", "x.png", "--fps", "25"};
+    QTest::newRow("frames without --animate") << QStringList {"p.cva", "-o", "x{frame}.png"};
+    QTest::newRow("fps 0") << QStringList {"p.cva", "-o", "x.webm", "--animate", "grow", "--fps", "0"};
+    QTest::newRow("duration 0") << QStringList {"p.cva", "-o", "x.webm", "--animate", "grow", "--duration", "0"};
+    QTest::newRow("duration a word") << QStringList {"p.cva", "-o", "x.mov", "--animate", "grow", "--duration", "long"};
+    QTest::newRow("unknown easing") << QStringList {"p.cva", "-o", "x.mov", "--animate", "grow", "--easing", "bounce"};
+    QTest::newRow("quality for a clip") << QStringList {"p.cva", "-o", "x.mp4", "--animate", "grow", "--quality", "9"};
     const QStringList batch {"p.cva", "--rows", "t.csv", "-o", "{row}.png"};
     QTest::newRow("unknown separator") << batch + QStringList {"--separator", "|"};
     QTest::newRow("unknown encoding") << batch + QStringList {"--encoding", "utf-16"};
@@ -649,6 +666,28 @@ void TestRenderUnits::commandLineRefuses()
     RenderCommandLine commandLine;
     QVERIFY(!commandLine.parse(arguments));
     QVERIFY(!commandLine.errorString.isEmpty());
+}
+
+void TestRenderUnits::animationOptions()
+{
+    RenderCommandLine commandLine;
+    QVERIFY2(commandLine.parse({"p.cva", "-o", "x.webm", "--animate", "Shine", "--duration", "1.5", "--fps", "30",
+                 "--easing", "linear", "--finish", "gold", "--size", "64x36", "--background", "black"}),
+        qPrintable(commandLine.errorString));
+    QVERIFY(commandLine.animate && commandLine.printExport);
+    QCOMPARE(commandLine.animation.kind, AnimationKind::Shine);
+    QCOMPARE(commandLine.animation.duration, 1.5);
+    QCOMPARE(commandLine.animation.fps, 30);
+    QCOMPARE(commandLine.animation.easing, AnimationEasing::Linear);
+    QCOMPARE(commandLine.printOptions.background, TPrintBackground::Black);
+    QCOMPARE(PrintPixelSize(commandLine.printOptions), QSize(64, 36));
+    // The defaults: two seconds at 25 frames, eased in and out, on a transparent background; one clip per row.
+    RenderCommandLine defaults;
+    QVERIFY2(defaults.parse({"p.cva", "-o", "{row}-{frame:3}.png", "--animate", "grow", "--rows", "t.csv"}),
+        qPrintable(defaults.errorString));
+    QCOMPARE(defaults.animation.frameCount(), 50);
+    QCOMPARE(defaults.animation.easing, AnimationEasing::EaseInOut);
+    QCOMPARE(defaults.printOptions.background, TPrintBackground::Transparent);
 }
 
 // The table's options, and colours by the names the window's lists show: Gold and Bronze among them.

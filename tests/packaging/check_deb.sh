@@ -28,6 +28,8 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-
   grep -qE "(^|, )${library//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks a versioned $library: $depends"
 done
 grep -qE '(^|, )fonts-liberation(,|$)' <<<"$depends" || fail "Depends lacks fonts-liberation: $depends"
+# The video module's libraries, found by dpkg-shlibdeps in the module as in the programs.
+grep -qE '(^|, )libavcodec[0-9]+ \(>= [^)]+\)' <<<"$depends" || fail "Depends lacks libavcodec: $depends"
 ! grep -qE 'libasan|libubsan' <<<"$depends" || fail "a sanitized build was packed: $depends"
 # The desktop, MIME and icon caches are refreshed by Debian's triggers: no maintainer scripts.
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx './' | sort | tr '\n' ' ')
@@ -40,7 +42,7 @@ dpkg-deb -x "$deb" "$unpacked"
 listed=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 extracted=$(cd "$unpacked" && find . -type f | sort)
 [ "$listed" = "$extracted" ] || fail "dpkg-deb --contents does not list what the package unpacks to"
-for program in corvanta corvanta-render; do
-  file -b "$unpacked/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+for program in "$unpacked"/usr/bin/corvanta "$unpacked"/usr/bin/corvanta-render "$unpacked"/usr/lib/*/corvanta/*.so; do
+  file -b "$program" | grep -q ', stripped' || fail "${program#"$unpacked"} is not stripped"
 done
 bash "$here/check_tree.sh" "$unpacked" /usr "$version"

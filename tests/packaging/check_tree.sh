@@ -18,9 +18,11 @@ fail() {
   exit 1
 }
 
+video_module=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/corvanta/corvanta-video.so
 expected=(
   bin/corvanta
   bin/corvanta-render
+  "$video_module"
   share/applications/$app_id.desktop
   share/metainfo/$app_id.metainfo.xml
   share/mime/packages/$app_id.xml
@@ -55,6 +57,16 @@ fi
 # The installed renderer finds the installed templates (those beside it come first).
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$tree/bin/corvanta-render" --list-templates | grep -q '^winner ' ||
   fail "corvanta-render --list-templates does not list the installed templates"
+# FFmpeg's libraries belong to the video module alone, which the installed renderer finds for a clip.
+! ldd "$tree/bin/corvanta" "$tree/bin/corvanta-render" | grep -E 'lib(avcodec|avformat|swscale)' ||
+  fail "a program links FFmpeg's libraries: they belong to $video_module"
+ldd "$tree/$video_module" | grep libavcodec >/dev/null || fail "$video_module does not link libavcodec"
+clip=$(mktemp -d)
+QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$tree/bin/corvanta-render" \
+  "$(dirname "$0")/../data/render/award.cva" -o "$clip/clip.mp4" --animate fade --duration 0.1 --fps 10 \
+  --size 32x18 --quiet || fail "the installed renderer writes no clip"
+[ -s "$clip/clip.mp4" ] || fail "the installed renderer's clip is empty"
+rm -rf "$clip"
 
 # Desktop entry: valid, started with a file, Graphics, our project type.
 desktop=$tree/share/applications/$app_id.desktop

@@ -1,0 +1,2 @@
+add_executable(animation_bench ${CMAKE_CURRENT_LIST_DIR}/animation_bench.cpp)
+target_link_libraries(animation_bench PRIVATE corvanta_animation)
