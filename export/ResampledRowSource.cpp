@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TResampledRowSource::TResampledRowSource(const THermiteResampler &resampler, bool bottomUp)
+TResampledRowSource::TResampledRowSource(const THermiteResampler &resampler, bool bottomUp, int workers)
     : m_resampler(resampler)
     , m_bottomUp(bottomUp)
 {
@@ -11,7 +11,10 @@ TResampledRowSource::TResampledRowSource(const THermiteResampler &resampler, boo
     m_blockRows = int(std::clamp<size_t>((256 * 1024) / rowBytes, 1, 64));
     m_blockCount = (height() + m_blockRows - 1) / m_blockRows;
 
-    const int workers = std::max(1, THermiteResampler::threadCount());
+    if (workers < 0) {
+        const int threads = THermiteResampler::threadCountFor(rowBytes * size_t(height()));
+        workers = threads > 1 ? threads : 0;
+    }
     m_slots.resize(size_t(2 * workers + 2));
     const size_t slotBytes = rowBytes * size_t(m_blockRows);
     m_pixels = TLargeBuffer(slotBytes * m_slots.size());

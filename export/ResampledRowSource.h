@@ -15,7 +15,8 @@
 class TResampledRowSource : public TRowSource
 {
 public:
-    TResampledRowSource(const THermiteResampler &resampler, bool bottomUp);
+    // workers: how many threads make rows ahead; -1 picks by the picture's size, 0 makes each row when asked for.
+    TResampledRowSource(const THermiteResampler &resampler, bool bottomUp, int workers = -1);
     ~TResampledRowSource() override;
     TResampledRowSource(const TResampledRowSource &) = delete;
     TResampledRowSource &operator=(const TResampledRowSource &) = delete;

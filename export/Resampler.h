@@ -40,8 +40,15 @@ public:
     // The whole destination picture as RGB888.
     QImage resample() const;
 
+    // Whether the blends may take 32 bytes a step where the processor can (the default); either way the bytes are the
+    // same. For tests and benchmarks.
+    static void useWideVectors(bool on);
+
     // How many threads the passes use.
     static int threadCount();
+    // How many threads pay for themselves on a pass that makes this many bytes: one for a small picture, where
+    // starting and waking threads costs more than it saves (a batch renders several pictures at a time anyway).
+    static int threadCountFor(size_t bytes);
 
 private:
     int m_width;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -97,18 +96,13 @@ TStripRows::TStripRows(
         stripHeight = int(std::max<qint64>(1, kStripBytes / (pixelBytes * qint64(std::max(1, m_width)))));
     m_stripHeight = std::max(1, std::min(stripHeight, m_height));
     m_stripCount = (m_height + m_stripHeight - 1) / m_stripHeight;
-    if (paintAhead && m_stripCount > 1) {
-        try {
-            m_worker = std::thread(&TStripRows::work, this);
-        } catch (const std::system_error &) {
-            // No thread to be had: everything is painted on the calling thread.
-        }
-    }
+    if (paintAhead && m_stripCount > 1)
+        m_worker.start([this] { work(); });
 }
 
 TStripRows::~TStripRows()
 {
-    if (m_worker.joinable()) {
+    if (m_worker.started()) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
@@ -189,7 +183,7 @@ const uchar *TStripRows::row(int y)
 {
     const int strip = y / m_stripHeight;
     const int offset = y - strip * m_stripHeight;
-    if (!m_worker.joinable()) {
+    if (!m_worker.started()) {
         Slot &slot = m_slots[0];
         if (slot.strip != strip) {
             slot.strip = -1; // a painter that throws leaves no half-painted strip behind

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/PoolThread.h"
 #include "export/RgbaRowSource.h"
 #include "export/RowSource.h"
 
@@ -9,7 +10,6 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 // Paints the rows of a picture from top on into strip, which arrives cleared to transparent and holds
 // strip.height() rows of the full width (the last strip may reach below the picture), in the format of the
@@ -25,9 +25,10 @@ using TStripPainter = std::function<void(QImage &strip, int top)>;
 //
 // With paintAhead a worker thread paints and converts the next strip while the writer encodes the current one, so
 // that painting and encoding share two cores; the painter then runs on that thread, one strip at a time, and must
-// not touch what the calling thread uses meanwhile. Rows must then be asked for top down (a row of an earlier strip
-// throws std::logic_error). Without it everything runs on the calling thread and any order works, though a row
-// outside the current strip repaints the strip that holds it.
+// not touch what the calling thread uses meanwhile. The worker is a TPoolThread, on which Qt's raster fills run at
+// once instead of handing their spans to Qt's pool in pieces. Rows must then be asked for top down
+// (a row of an earlier strip throws std::logic_error). Without it everything runs on the calling thread and any order
+// works, though a row outside the current strip repaints the strip that holds it.
 class TStripRows
 {
 public:
@@ -50,7 +51,7 @@ public:
     Depth depth() const { return m_depth; }
     int stripHeight() const { return m_stripHeight; }
     // Whether a worker thread paints ahead (asked for and started).
-    bool paintsAhead() const { return m_worker.joinable(); }
+    bool paintsAhead() const { return m_worker.started(); }
     // How many strips have been painted so far.
     int paintedStrips() const;
 
@@ -83,7 +84,7 @@ private:
     int m_paintedStrips = 0;
     bool m_stopping = false;
     std::exception_ptr m_failure;
-    std::thread m_worker;
+    TPoolThread m_worker; // last: it ends first
 };
 
 // TStripRows of layout Rgba as the row source of an RGBA writer.

@@ -4,6 +4,7 @@
 #include "composition/CompositionRenderer.h"
 #include "composition/TextFit.h"
 #include "export/ExportPipeline.h"
+#include "export/PoolThread.h"
 #include "export/PrintExport.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaLib.h"
@@ -24,7 +25,9 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -191,20 +194,18 @@ public:
         , m_limit(2 * workers + 2)
         , m_clearThrough(clearThrough)
     {
-        for (int i = 0; i < workers; ++i)
-            m_workers.emplace_back(&BatchPipeline::work, this);
+        // On threads of Qt's pool, where the painting's fills and conversions run at once (see TPoolThread).
+        for (int i = 0; i < workers; ++i) {
+            m_workers.push_back(std::make_unique<TPoolThread>());
+            if (!m_workers.back()->start([this] { work(); })) {
+                // The workers started so far end before the members they use.
+                close();
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+        }
     }
 
-    ~BatchPipeline()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_closing = true;
-        }
-        m_changed.notify_all();
-        for (std::thread &worker : m_workers)
-            worker.join();
-    }
+    ~BatchPipeline() { close(); }
 
     // Queues a row; waits while too many rows are under way, reporting the outcomes that come in meanwhile.
     void add(RowJob job, const std::function<void(const RowOutcome &)> &report)
@@ -239,6 +240,18 @@ public:
     }
 
 private:
+    // Lets the workers end once the queue is empty, and waits for them.
+    void close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        for (const std::unique_ptr<TPoolThread> &worker : m_workers)
+            worker->join();
+    }
+
     // Reports, in row order, the outcomes that are complete; the lock is released while reporting.
     void reportFinished(std::unique_lock<std::mutex> &lock, const std::function<void(const RowOutcome &)> &report)
     {
@@ -312,7 +325,7 @@ private:
     int m_firstOutstanding = 1;
     std::map<QString, OutputFile> m_files; // a map keeps its entries in place while workers wait on them
     bool m_closing = false;
-    std::vector<std::thread> m_workers;
+    std::vector<std::unique_ptr<TPoolThread>> m_workers;
 };
 
 // How much memory the rows under way may take: half of what the system has available, at most BatchMemoryCap.

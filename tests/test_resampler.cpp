@@ -94,10 +94,10 @@ QImage randomPicture(int width, int height, unsigned seed)
     return image;
 }
 
-QImage streamed(const THermiteResampler &resampler, bool bottomUp)
+QImage streamed(const THermiteResampler &resampler, bool bottomUp, int workers)
 {
     QImage out(resampler.width(), resampler.height(), QImage::Format_RGB888);
-    TResampledRowSource rows(resampler, bottomUp);
+    TResampledRowSource rows(resampler, bottomUp, workers);
     for (int i = 0; i < out.height(); ++i) {
         const int y = bottomUp ? out.height() - 1 - i : i;
         std::memcpy(out.scanLine(y), rows.row(y), size_t(out.width()) * 3);
@@ -110,6 +110,19 @@ struct SizeCase
     int srcWidth, srcHeight, width, height;
 };
 
+void expectResamples(const QImage &source, const SizeCase &c, const QImage &expected)
+{
+    const THermiteResampler resampler(source, c.width, c.height);
+    ASSERT_EQ(resampler.width(), c.width);
+    ASSERT_EQ(resampler.height(), c.height);
+    EXPECT_EQ(resampler.resample(), expected);
+    EXPECT_EQ(THermiteResampler(source.convertToFormat(QImage::Format_RGB888), c.width, c.height).resample(), expected);
+    for (int workers : {0, 2}) {
+        EXPECT_EQ(streamed(resampler, false, workers), expected) << workers << " workers";
+        EXPECT_EQ(streamed(resampler, true, workers), expected) << workers << " workers";
+    }
+}
+
 class ResamplerMatchesReference : public testing::TestWithParam<SizeCase>
 {
 };
@@ -120,17 +133,18 @@ TEST_P(ResamplerMatchesReference, BitForBitInEveryWayOfMakingRows)
     const QImage source = randomPicture(c.srcWidth, c.srcHeight, unsigned(c.srcWidth * 31 + c.width));
     const QImage expected = referenceResample(source, c.width, c.height);
 
-    const THermiteResampler resampler(source, c.width, c.height);
-    ASSERT_EQ(resampler.width(), c.width);
-    ASSERT_EQ(resampler.height(), c.height);
-    EXPECT_EQ(resampler.resample(), expected);
-    EXPECT_EQ(streamed(resampler, false), expected);
-    EXPECT_EQ(streamed(resampler, true), expected);
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide vectors" : "narrow vectors");
+        THermiteResampler::useWideVectors(wide);
+        expectResamples(source, c, expected);
+    }
+    THermiteResampler::useWideVectors(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResamplerMatchesReference,
     testing::Values(SizeCase {8, 5, 8, 5}, // same size
         SizeCase {8, 5, 23, 17}, // enlarge
+        SizeCase {53, 29, 107, 59}, // enlarge by about 2, rows of whole vector steps and a tail
         SizeCase {23, 17, 8, 5}, // shrink
         SizeCase {9, 7, 13, 4}, // enlarge one axis, shrink the other
         SizeCase {40, 22, 41, 22}, // the 800 -> 801 step in small
@@ -149,7 +163,7 @@ TEST(ResamplerReference, CompositionSizeToOneMorePixelAcross)
     const QImage rows = THermiteResampler(source.copy(0, 0, 800, 3), 801, 3).resample();
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(out.size(), QSize(801, 443));
-    EXPECT_EQ(streamed(resampler, true), out);
+    EXPECT_EQ(streamed(resampler, true, 2), out);
 }
 
 TEST(ResamplerRules, HalvesRoundToEven)
