@@ -21,33 +21,40 @@
 
 #include <memory>
 
+namespace {
+
+// Runs an export dialog on the composition in the preview layout, as the Export command captures it, starting in the
+// folder of the last export; returns the file it wrote, or nothing.
+template <class Dialog>
+QString runExportDialog(
+    Composition composition, QWidget *parent, QString *lastDir, const QString &projectDir, const QString &projectName)
+{
+    composition.layout = Composition::Layout::Preview;
+    Dialog dialog(composition, parent);
+    dialog.LastDir = *lastDir;
+    dialog.ProjectDir = projectDir;
+    dialog.ProjectName = projectName;
+    dialog.exec();
+    *lastDir = dialog.LastDir;
+    return dialog.SavedFile;
+}
+
+} // namespace
+
 void TMainForm::PrintExportActionExecute(QObject *)
 {
-    // Drawn in the preview layout, as the Export command captures it.
-    Composition composition = ShownComposition();
-    composition.layout = Composition::Layout::Preview;
-    TPrintExportDialog dialog(composition, this);
-    dialog.LastDir = FLastExportDir;
-    dialog.ProjectDir = ProjectFolder();
-    dialog.ProjectName = ProjectBaseName();
-    dialog.exec();
-    FLastExportDir = dialog.LastDir;
-    if (!dialog.SavedFile.isEmpty())
-        ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog.SavedFile).fileName()));
+    const QString saved = runExportDialog<TPrintExportDialog>(
+        ShownComposition(), this, &FLastExportDir, ProjectFolder(), ProjectBaseName());
+    if (!saved.isEmpty())
+        ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(saved).fileName()));
 }
 
 void TMainForm::AnimationExportActionExecute(QObject *)
 {
-    Composition composition = ShownComposition();
-    composition.layout = Composition::Layout::Preview;
-    AnimationExportDialog dialog(composition, this);
-    dialog.LastDir = FLastExportDir;
-    dialog.ProjectDir = ProjectFolder();
-    dialog.ProjectName = ProjectBaseName();
-    dialog.exec();
-    FLastExportDir = dialog.LastDir;
-    if (!dialog.SavedFile.isEmpty())
-        ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(dialog.SavedFile).fileName()));
+    const QString saved = runExportDialog<AnimationExportDialog>(
+        ShownComposition(), this, &FLastExportDir, ProjectFolder(), ProjectBaseName());
+    if (!saved.isEmpty())
+        ShowNotice(QStringLiteral("Exported %1").arg(QFileInfo(saved).fileName()));
 }
 
 QString TMainForm::ProjectFolder() const
