@@ -4,6 +4,7 @@
 #include "controls/Choosers.h"
 #include "controls/FileDialogs.h"
 #include "export/OutputFormats.h"
+#include "export/PrintProduction.h"
 #include "model/ColorTable.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressDialog>
@@ -307,7 +309,12 @@ TPrintExportOptions TPrintExportDialog::options() const
     if (result.foil != TFoil::None) {
         result.trapPoints = TrapSpinBox->value();
         result.minFoilLineMillimetres = MinFoilLineSpinBox->value();
+        // A name the plate cannot take keeps the default here; Save says why.
+        if (const TParsed<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
+            result.foilName = name.value;
     }
+    result.richBlack = result.color == TPrintColor::Cmyk && RichBlackCheckBox->isChecked();
+    result.safeMarginMillimetres = SafeMarginSpinBox->value();
     return result;
 }
 
@@ -342,6 +349,20 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     MinFoilLineSpinBox->setSuffix(QStringLiteral(" mm"));
     MinFoilLineSpinBox->setValue(TPrintExportOptions().minFoilLineMillimetres);
     MinFoilLineSpinBox->setToolTip(QStringLiteral("The thinnest line or gap the finisher's foil holds"));
+    FoilNameEdit = new QLineEdit(TPrintExportOptions().foilName, this);
+    FoilNameEdit->setObjectName(QStringLiteral("FoilNameEdit"));
+    FoilNameEdit->setMaxLength(60);
+    FoilNameEdit->setToolTip(QStringLiteral("The foil plate's spot colour name, as the finisher asks for it"));
+    RichBlackCheckBox = new QCheckBox(QStringLiteral("Rich black background (60/40/40/100)"), this);
+    RichBlackCheckBox->setObjectName(QStringLiteral("RichBlackCheckBox"));
+    RichBlackCheckBox->setToolTip(QStringLiteral("A black background in four inks, never the lines or the text"));
+    SafeMarginSpinBox = new QDoubleSpinBox(this);
+    SafeMarginSpinBox->setObjectName(QStringLiteral("SafeMarginSpinBox"));
+    SafeMarginSpinBox->setRange(0, 50);
+    SafeMarginSpinBox->setDecimals(1);
+    SafeMarginSpinBox->setSuffix(QStringLiteral(" mm"));
+    SafeMarginSpinBox->setValue(TPrintExportOptions().safeMarginMillimetres);
+    SafeMarginSpinBox->setToolTip(QStringLiteral("Text nearer the trim than this is warned of; 0 for no check"));
     m_warningTimer = new QTimer(this);
     m_warningTimer->setSingleShot(true);
     m_warningTimer->setInterval(0);
@@ -359,7 +380,10 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     form->addRow(QStringLiteral("Foil:"), FoilComboBox);
     form->addRow(QStringLiteral("Trap:"), TrapSpinBox);
     form->addRow(QStringLiteral("Thinnest foil line:"), MinFoilLineSpinBox);
+    form->addRow(QStringLiteral("Foil name:"), FoilNameEdit);
+    form->addRow(RichBlackCheckBox);
     form->addRow(QStringLiteral("Bleed:"), BleedSpinBox);
+    form->addRow(QStringLiteral("Safe margin:"), SafeMarginSpinBox);
     form->addRow(ThinLineLabel);
     const auto changed = [this] { updatePreview(); };
     connect(ColorModeComboBox, &QComboBox::currentIndexChanged, this, changed);
@@ -367,6 +391,9 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     connect(BleedSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     connect(TrapSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     connect(MinFoilLineSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(FoilNameEdit, &QLineEdit::textChanged, this, changed);
+    connect(RichBlackCheckBox, &QCheckBox::toggled, this, changed);
+    connect(SafeMarginSpinBox, &QDoubleSpinBox::valueChanged, this, changed);
     return box;
 }
 
@@ -384,6 +411,8 @@ void TPrintExportDialog::updatePrintChoices()
     BleedSpinBox->setEnabled(FormatTakesBleed(format, color));
     TrapSpinBox->setEnabled(FormatTakesFoil(format, color) && FoilComboBox->currentIndex() > 0);
     MinFoilLineSpinBox->setEnabled(TrapSpinBox->isEnabled());
+    FoilNameEdit->setEnabled(TrapSpinBox->isEnabled());
+    RichBlackCheckBox->setEnabled(color == TPrintColor::Cmyk);
     // The thin-line check draws the laurel large: once the changes of a moment are all made.
     m_warningTimer->start();
 }
@@ -704,6 +733,12 @@ void TPrintExportDialog::save()
     if (!problem.isEmpty()) {
         ShowError(problem);
         return;
+    }
+    if (chosen.foil != TFoil::None) {
+        if (const TParsed<QString> name = ParseFoilName(FoilNameEdit->text()); !name.ok()) {
+            ShowError(name.error);
+            return;
+        }
     }
 
     TFileDialogRequest request;

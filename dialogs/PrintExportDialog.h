@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QDoubleSpinBox;
+class QLineEdit;
 class QLabel;
 class QTimer;
 class QPushButton;
@@ -68,6 +69,9 @@ public:
     QDoubleSpinBox *BleedSpinBox = nullptr;
     QDoubleSpinBox *TrapSpinBox = nullptr;
     QDoubleSpinBox *MinFoilLineSpinBox = nullptr;
+    QLineEdit *FoilNameEdit = nullptr;
+    QCheckBox *RichBlackCheckBox = nullptr;
+    QDoubleSpinBox *SafeMarginSpinBox = nullptr;
     QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it

@@ -1,10 +1,15 @@
-// The Export for Print and Web dialog's print choices: colour, foil and bleed reach the options only where the
-// format takes them, and a size too small for the laurel's thin lines shows a warning.
+// The Export for Print and Web dialog's print choices: colour, foil, its name, rich black and bleed reach the options
+// only where the format takes them, and a size too small for the laurel's thin lines shows a warning.
 #include "dialogs/PrintExportDialog.h"
+#include "model/CorvantaLib.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -81,6 +86,34 @@ private slots:
         QCOMPARE(options.bleedMillimetres, bleed);
         QCOMPARE(options.trapPoints, foilEnabled ? 0.5 : TPrintExportOptions().trapPoints);
         QVERIFY(PrintExportError(options).isEmpty());
+        // The foil's name with the foil, rich black in CMYK only, the safe margin for every format.
+        QCOMPARE(dialog.FoilNameEdit->isEnabled(), foilEnabled);
+        QCOMPARE(dialog.RichBlackCheckBox->isEnabled(), color == int(TPrintColor::Cmyk));
+        dialog.FoilNameEdit->setText(QStringLiteral(" Gold Foil 871 "));
+        dialog.RichBlackCheckBox->setChecked(true);
+        dialog.SafeMarginSpinBox->setValue(5);
+        const TPrintExportOptions press = dialog.options();
+        QCOMPARE(press.foilName, foilEnabled ? QStringLiteral("Gold Foil 871") : TPrintExportOptions().foilName);
+        QCOMPARE(press.richBlack, color == int(TPrintColor::Cmyk));
+        QCOMPARE(press.safeMarginMillimetres, 5.0);
+    }
+
+    // A foil name the plate cannot take (a process ink's) is refused by Save with the reason (in the
+    // program's error box), before any file chooser.
+    void badFoilNameRefused()
+    {
+        TPrintExportDialog dialog(laurel());
+        dialog.FormatComboBox->setCurrentIndex(formatIndex(dialog, "PDF"));
+        dialog.ColorModeComboBox->setCurrentIndex(1);
+        dialog.FoilComboBox->setCurrentIndex(1);
+        dialog.FoilNameEdit->setText(QStringLiteral("Cyan"));
+        QCOMPARE(dialog.options().foilName, TPrintExportOptions().foilName);
+        QString said;
+        const MessageHandler previous = SetMessageHandler({[&said](const QString &message) { said = message; }});
+        const auto restore = qScopeGuard([&] { SetMessageHandler(previous); });
+        dialog.SaveButton->click();
+        QVERIFY2(said.contains(QStringLiteral("bad foil name Cyan")), qPrintable(said));
+        QVERIFY(dialog.SavedFile.isEmpty());
     }
 
     // At 300 mm the laurel's lines and gaps hold in ink; at 40 mm they do not, and on foil not even at 300 mm.
