@@ -1,6 +1,7 @@
 #include "dialogs/AnimationExportDialog.h"
 
 #include "controls/FileDialogs.h"
+#include "dialogs/DialogPreview.h"
 #include "export/PrintSize.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
@@ -79,21 +80,6 @@ QString outputTitle(AnimationOutput output)
 {
     const QString filter = AnimationOutputFilters().value(itemIndex(kClipOutputs, output));
     return filter.left(filter.lastIndexOf(QLatin1String(" (")));
-}
-
-// A checkerboard under the picture, so that transparency shows as such.
-QPixmap checkerboardUnder(const QImage &picture)
-{
-    QImage board(picture.size(), QImage::Format_RGB32);
-    QPainter painter(&board);
-    constexpr int cell = 8;
-    for (int y = 0; y < board.height(); y += cell) {
-        for (int x = 0; x < board.width(); x += cell)
-            painter.fillRect(x, y, cell, cell, ((x + y) / cell) % 2 ? QColor(204, 204, 204) : QColor(255, 255, 255));
-    }
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    return QPixmap::fromImage(board);
 }
 
 bool chooserFolderUsable(const QString &path)
@@ -415,7 +401,7 @@ void AnimationExportDialog::updatePreview()
     if (image.isNull())
         PreviewLabel->clear();
     else
-        PreviewLabel->setPixmap(checkerboardUnder(image));
+        PreviewLabel->setPixmap(OverCheckerboard(image));
 }
 
 void AnimationExportDialog::save()

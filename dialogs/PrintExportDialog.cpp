@@ -3,6 +3,7 @@
 #include "composition/TextFit.h"
 #include "controls/Choosers.h"
 #include "controls/FileDialogs.h"
+#include "dialogs/DialogPreview.h"
 #include "export/OutputFormats.h"
 #include "export/PrintProduction.h"
 #include "model/ColorTable.h"
@@ -120,21 +121,6 @@ QIcon listSwatch(const QColor &color)
     painter.setPen(Qt::black);
     painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
     return QIcon(pixmap);
-}
-
-// A checkerboard under the picture, so that transparency shows as such.
-QPixmap overCheckerboard(const QImage &picture)
-{
-    QImage board(picture.size(), QImage::Format_RGB32);
-    QPainter painter(&board);
-    constexpr int cell = 8;
-    for (int y = 0; y < board.height(); y += cell) {
-        for (int x = 0; x < board.width(); x += cell)
-            painter.fillRect(x, y, cell, cell, ((x + y) / cell) % 2 ? QColor(204, 204, 204) : QColor(255, 255, 255));
-    }
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    return QPixmap::fromImage(board);
 }
 
 bool isExistingFolder(const QString &path)
@@ -707,7 +693,7 @@ void TPrintExportDialog::updatePreview()
         PreviewLabel->clear();
         return;
     }
-    QPixmap shown = overCheckerboard(picture);
+    QPixmap shown = OverCheckerboard(picture);
     // The safe zone of a print, dashed: text outside it is warned of.
     if (chosen.safeMarginMillimetres > 0) {
         const bool print = chosen.color == TPrintColor::Cmyk || chosen.bleedMillimetres > 0;
