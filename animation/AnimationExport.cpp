@@ -10,7 +10,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QRgba64>
 
 #include <algorithm>
 #include <cmath>
@@ -290,32 +289,6 @@ private:
     std::thread m_worker; // last: it starts once the rest is in place
 };
 
-// Premultiplied RGBA at 16 bits a channel into straight RGBA at 8, in a picture kept from frame to frame: a fresh
-// one every frame would cost the kernel more in page faults than the conversion takes.
-void straighten(const QImage &from, QImage &to)
-{
-    if (to.size() != from.size() || to.format() != QImage::Format_RGBA8888)
-        to = QImage(from.size(), QImage::Format_RGBA8888);
-    if (to.isNull())
-        throw std::bad_alloc();
-    for (int y = 0; y < from.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgba64 *>(from.constScanLine(y));
-        uchar *out = to.scanLine(y);
-        for (int x = 0; x < from.width(); ++x, out += 4) {
-            const QRgba64 pixel = in[x];
-            if (pixel.alpha() == 0) {
-                std::memset(out, 0, 4);
-                continue;
-            }
-            const QRgba64 plain = pixel.unpremultiplied();
-            out[0] = plain.red8();
-            out[1] = plain.green8();
-            out[2] = plain.blue8();
-            out[3] = plain.alpha8();
-        }
-    }
-}
-
 const QString &cancelledText()
 {
     static const QString text = QStringLiteral("Cancelled.");
@@ -359,30 +332,21 @@ TWriteResult writeVideo(VideoEncoder &encoder, const Composition &composition, c
     const bool alpha = options.background == TPrintBackground::Transparent;
     const int count = animation.frameCount();
     return WriteFileAtomically(fileName, [&](QIODevice &device) {
-        TWriteResult result = encoder.open(device, output, pixels, animation.fps, alpha);
-        if (!result.ok())
-            return result;
-        // Each frame painted whole as a PNG's strip is, so that the last one is the still's picture. With alpha, VP9
-        // takes straight colour painted at the PNG's depth (16 bits a channel, so that edges keep their colour);
-        // ProRes unpremultiplies 8-bit frames itself, straight into its 10-bit planes, which costs a fraction.
-        const bool straight = alpha && output != AnimationOutput::ProRes;
-        const QImage::Format painted
-            = straight ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
+        // Each frame painted whole as a PNG's strip is, so that the last one is the still's picture, at 8 bits a
+        // channel premultiplied: the encoder converts that straight into its planes. The first frames are drawn while
+        // the encoder starts.
         AnimationClipPainter painter(composition, options);
         FrameRenderer frames(count, [&](int i, QImage &picture) {
             const AnimationFrame frame = AnimationFrameAt(composition, animation.kind, animation.progressAt(i));
-            // Otherwise the encoder takes straight colour, as the PNG holds it; opaque frames are read as laid over
-            // black.
-            thread_local QImage canvas;
-            QImage &target = straight ? canvas : picture;
-            if (target.size() != pixels || target.format() != painted)
-                target = QImage(pixels, painted);
-            if (target.isNull())
+            if (picture.size() != pixels || picture.format() != QImage::Format_ARGB32_Premultiplied)
+                picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            if (picture.isNull())
                 throw std::bad_alloc();
-            painter.paint(frame, target);
-            if (straight)
-                straighten(canvas, picture);
+            painter.paint(frame, picture);
         });
+        TWriteResult result = encoder.open(device, output, pixels, animation.fps, alpha);
+        if (!result.ok())
+            return result;
         for (int i = 0; i < count; ++i) {
             if (cancelled && cancelled())
                 return TWriteResult::failure(cancelledText());
