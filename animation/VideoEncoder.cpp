@@ -130,29 +130,55 @@ void premultipliedToYuva444p10(const QImage &picture, int rows, AVFrame *frame)
     }
 }
 
-// The colour of premultiplied 8-bit ARGB into 8-bit 4:2:0 planes, BT.709 studio range. Each chroma sample is the
+// Premultiplied pixels at 8 bits a channel (QImage's ARGB32_Premultiplied) and at 16 (RGBA64_Premultiplied).
+struct Pixels8
+{
+    using Pixel = QRgb;
+    static constexpr int Opaque = 255;
+    static int red(Pixel p) { return qRed(p); }
+    static int green(Pixel p) { return qGreen(p); }
+    static int blue(Pixel p) { return qBlue(p); }
+    static int alpha(Pixel p) { return qAlpha(p); }
+    static uint8_t alpha8(Pixel p) { return uint8_t(qAlpha(p)); }
+    static float inverse(int a) { return inverseAlpha()[size_t(a)]; }
+};
+
+struct Pixels16
+{
+    using Pixel = QRgba64;
+    static constexpr int Opaque = 65535;
+    static int red(Pixel p) { return p.red(); }
+    static int green(Pixel p) { return p.green(); }
+    static int blue(Pixel p) { return p.blue(); }
+    static int alpha(Pixel p) { return p.alpha(); }
+    static uint8_t alpha8(Pixel p) { return p.alpha8(); }
+    static float inverse(int a) { return a ? 1.0f / float(a) : 0.0f; }
+};
+
+// The colour of premultiplied pixels into 8-bit 4:2:0 planes, BT.709 studio range. Each chroma sample is the
 // straight colour of its two by two pixels weighed by their alpha, so that a laurel's edge keeps its colour rather
 // than turning towards the black of the clear pixels beside it. overBlack reads the pixels as laid over black, for a
 // clip without alpha.
-void premultipliedToI420(const QImage &picture, bool overBlack, vpx_image_t &image)
+template <typename Pixels> void premultipliedToI420(const QImage &picture, bool overBlack, vpx_image_t &image)
 {
+    using Pixel = typename Pixels::Pixel;
     constexpr Bt709 k(1);
-    const std::array<float, 256> &inverse = inverseAlpha();
     const int width = int(image.d_w), height = int(image.d_h);
     for (int y = 0; y < height; y += 2) {
-        const auto *top = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        const auto *bottom = y + 1 < height ? reinterpret_cast<const QRgb *>(picture.constScanLine(y + 1)) : nullptr;
+        const auto *top = reinterpret_cast<const Pixel *>(picture.constScanLine(y));
+        const auto *bottom = y + 1 < height ? reinterpret_cast<const Pixel *>(picture.constScanLine(y + 1)) : nullptr;
         uint8_t *Y0 = image.planes[VPX_PLANE_Y] + qsizetype(y) * image.stride[VPX_PLANE_Y];
         uint8_t *Y1 = bottom ? Y0 + image.stride[VPX_PLANE_Y] : nullptr;
         uint8_t *U = image.planes[VPX_PLANE_U] + qsizetype(y / 2) * image.stride[VPX_PLANE_U];
         uint8_t *V = image.planes[VPX_PLANE_V] + qsizetype(y / 2) * image.stride[VPX_PLANE_V];
         for (int x = 0; x < width; x += 2) {
             const bool right = x + 1 < width;
-            const QRgb block[4]
-                = {top[x], right ? top[x + 1] : 0, bottom ? bottom[x] : 0, right && bottom ? bottom[x + 1] : 0};
+            const Pixel none {};
+            const Pixel block[4] = {
+                top[x], right ? top[x + 1] : none, bottom ? bottom[x] : none, right && bottom ? bottom[x + 1] : none};
             uint8_t *luma[4]
                 = {Y0 + x, right ? Y0 + x + 1 : nullptr, Y1 ? Y1 + x : nullptr, right && Y1 ? Y1 + x + 1 : nullptr};
-            if ((block[0] | block[1] | block[2] | block[3]) == 0) {
+            if (std::memcmp(block, std::array<Pixel, 4> {}.data(), sizeof block) == 0) {
                 // Clear, as most of a laurel's picture is.
                 for (uint8_t *l : luma) {
                     if (l)
@@ -162,35 +188,35 @@ void premultipliedToI420(const QImage &picture, bool overBlack, vpx_image_t &ima
                 V[x / 2] = 128;
                 continue;
             }
-            int sumR = 0, sumG = 0, sumB = 0, sumA = 0;
+            float sumR = 0, sumG = 0, sumB = 0, sumA = 0;
             for (int i = 0; i < 4; ++i) {
                 if (!luma[i])
                     continue;
-                const QRgb p = block[i];
-                const int a = overBlack ? 255 : qAlpha(p);
-                sumR += qRed(p);
-                sumG += qGreen(p);
-                sumB += qBlue(p);
-                sumA += a;
-                const float f = inverse[size_t(a)];
-                *luma[i] = uint8_t(
-                    16.5f + k.yr * float(qRed(p)) * f + k.yg * float(qGreen(p)) * f + k.yb * float(qBlue(p)) * f);
+                const Pixel p = block[i];
+                const int a = overBlack ? Pixels::Opaque : Pixels::alpha(p);
+                const float r = float(Pixels::red(p)), g = float(Pixels::green(p)), b = float(Pixels::blue(p));
+                sumR += r;
+                sumG += g;
+                sumB += b;
+                sumA += float(a);
+                const float f = Pixels::inverse(a);
+                *luma[i] = uint8_t(16.5f + (k.yr * r + k.yg * g + k.yb * b) * f);
             }
             if (sumA == 0) {
                 U[x / 2] = 128;
                 V[x / 2] = 128;
                 continue;
             }
-            const float f = 1.0f / float(sumA);
-            const float r = float(sumR) * f, g = float(sumG) * f, b = float(sumB) * f;
+            const float f = 1.0f / sumA;
+            const float r = sumR * f, g = sumG * f, b = sumB * f;
             U[x / 2] = uint8_t(128.5f + k.ur * r + k.ug * g + k.ub * b);
             V[x / 2] = uint8_t(128.5f + k.vr * r + k.vg * g + k.vb * b);
         }
     }
 }
 
-// The alpha of premultiplied 8-bit ARGB into the luma plane of image (255 throughout for a clip without alpha).
-void alphaToLuma(const QImage &picture, bool opaque, vpx_image_t &image)
+// The alpha of premultiplied pixels into the luma plane of image (255 throughout for a clip without alpha).
+template <typename Pixels> void alphaToLuma(const QImage &picture, bool opaque, vpx_image_t &image)
 {
     for (int y = 0; y < int(image.d_h); ++y) {
         uint8_t *to = image.planes[VPX_PLANE_Y] + qsizetype(y) * image.stride[VPX_PLANE_Y];
@@ -198,9 +224,9 @@ void alphaToLuma(const QImage &picture, bool opaque, vpx_image_t &image)
             std::memset(to, 255, image.d_w);
             continue;
         }
-        const auto *from = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        const auto *from = reinterpret_cast<const typename Pixels::Pixel *>(picture.constScanLine(y));
         for (int x = 0; x < int(image.d_w); ++x)
-            to[x] = uint8_t(qAlpha(from[x]));
+            to[x] = Pixels::alpha8(from[x]);
     }
 }
 
@@ -713,9 +739,10 @@ TWriteResult FfmpegEncoder::addFrame(const QImage &picture)
     if (!s.headerWritten || s.finished)
         return s.fail(QStringLiteral("The video is not open."));
     if (s.vp9) {
-        // Premultiplied or opaque 32-bit pixels, converted on the two streams' threads.
-        const QImage pixels
-            = picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
+        // Premultiplied pixels, converted on the two streams' threads.
+        const bool deep = picture.format() == QImage::Format_RGBA64_Premultiplied;
+        const QImage pixels = deep || picture.format() == QImage::Format_ARGB32_Premultiplied
+                || picture.format() == QImage::Format_RGB32
             ? picture
             : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const int64_t number = s.next++;
@@ -725,11 +752,17 @@ TWriteResult FfmpegEncoder::addFrame(const QImage &picture)
             const JobWait wait {*s.helper};
             s.helper->start([&] {
                 alphaFailure = caught([&] {
-                    alphaToLuma(pixels, !s.alpha, s.vp9Alpha->picture());
+                    if (deep)
+                        alphaToLuma<Pixels16>(pixels, !s.alpha, s.vp9Alpha->picture());
+                    else
+                        alphaToLuma<Pixels8>(pixels, !s.alpha, s.vp9Alpha->picture());
                     return s.vp9Alpha->encode(number, key, false);
                 });
             });
-            premultipliedToI420(pixels, !s.alpha, s.vp9->picture());
+            if (deep)
+                premultipliedToI420<Pixels16>(pixels, !s.alpha, s.vp9->picture());
+            else
+                premultipliedToI420<Pixels8>(pixels, !s.alpha, s.vp9->picture());
             colourFailure = s.vp9->encode(number, key, false);
         }
         if (!colourFailure.isEmpty() || !alphaFailure.isEmpty())
