@@ -18,9 +18,9 @@ public:
     virtual ~VideoEncoder() = default;
 
     // output is ProRes, Vp9 or H264; alpha says whether frames come with alpha (QImage::Format_RGBA8888, or
-    // ARGB32_Premultiplied for ProRes, ARGB32_ or RGBA64_Premultiplied for VP9), else as 32-bit RGB (RGB32, or ARGB32_Premultiplied read as laid over
-    // black, as an opaque PNG reads a strip). H.264 gets even sides: an odd side is padded with a copy of the last
-    // column or row.
+    // ARGB32_Premultiplied for ProRes, ARGB32_ or RGBA64_Premultiplied for VP9), else as 32-bit RGB (RGB32, or
+    // ARGB32_Premultiplied read as laid over black, as an opaque PNG reads a strip). H.264 gets even sides: an odd side
+    // is padded with a copy of the last column or row.
     virtual TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) = 0;
     // One frame of the size and format given to open. Premultiplied frames are converted straight into the codec's
     // planes, without a straight-colour picture in between.
