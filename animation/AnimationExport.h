@@ -49,7 +49,7 @@ private:
 // threads of its own, each with its AnimationClipPainter, and hands them over in order, at most three beyond the one
 // the caller holds: the pictures go round between the threads, so that no more than four exist, whatever the clip's
 // length. One worker paints the frames one after the other; two paint neighbouring frames at once, the same pixels.
-// composition must outlive it.
+// composition and options must outlive it.
 class AnimationFrameSource
 {
 public:
