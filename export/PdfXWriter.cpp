@@ -307,10 +307,11 @@ QByteArray xmp(const QString &title, const QString &date, const QString &documen
 QByteArray WritePdfX(
     const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error)
 {
-    const TCmykProfile profile = CmykProfile();
+    const TCmykProfile profile = CmykProfile(page.cmykProfile);
     if (profile.isNull()) {
         if (error)
-            *error = QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(CmykProfilePath(), profile.error);
+            *error = QStringLiteral("The CMYK profile %1 cannot be used: %2.")
+                         .arg(CmykProfilePath(page.cmykProfile), profile.error);
         return QByteArray();
     }
     if (page.pixels.isEmpty()) {
@@ -318,7 +319,7 @@ QByteArray WritePdfX(
             *error = QStringLiteral("The page is empty.");
         return QByteArray();
     }
-    const TCmykConverter converter;
+    const TCmykConverter converter(profile);
     Document document;
     const int catalog = document.reserve();
     const int pages = document.reserve();
@@ -421,9 +422,13 @@ QByteArray WritePdfX(
     document.set(pages, "<< /Type /Pages /Kids [" + QByteArray::number(pageObject) + " 0 R] /Count 1 >>");
 
     const int iccObject = document.addStream(" /N 4", profile.data, true);
+    // A registered printing condition names its registry; any other is described by the profile alone.
+    const TOutputCondition condition = OutputConditionOf(profile.description);
+    const QString description = profile.description.isEmpty() ? QStringLiteral("CMYK") : profile.description;
+    const QString identifier = condition.identifier.isEmpty() ? description : condition.identifier;
     const int intent = document.add("<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier "
-        + textString(profile.description) + " /OutputCondition " + textString(profile.description) + " /Info "
-        + textString(profile.description) + " /RegistryName (http://www.color.org) /DestOutputProfile "
+        + textString(identifier) + " /OutputCondition " + textString(description) + " /Info " + textString(description)
+        + (condition.registered ? " /RegistryName (http://www.color.org)" : "") + " /DestOutputProfile "
         + QByteArray::number(iccObject) + " 0 R >>");
 
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -30,6 +30,9 @@ struct TPdfXPage
     // Black that covers the whole page (the background) as a rich black of 60/40/40/100 rather than black ink alone;
     // lines and text keep black alone.
     bool richBlack = false;
+    // The CMYK profile's file, "" for the usual one (CmykProfilePath): the colours are converted through it and the
+    // output intent embeds it, its printing condition named as OutputConditionOf gives.
+    QString cmykProfile;
 };
 
 struct TPdfXFoil
@@ -41,6 +44,6 @@ struct TPdfXFoil
     QString name = QStringLiteral("Foil"); // the spot colour's name
 };
 
-// The file, or an empty array with *error set (the CMYK profile missing).
+// The file, or an empty array with *error set (the CMYK profile missing or unusable).
 QByteArray WritePdfX(
     const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error);

@@ -407,6 +407,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
     page.bleedPoints = options.bleedMillimetres * pointsPerMillimetre;
     page.title = titleOf(composition);
     page.richBlack = options.richBlack;
+    page.cmykProfile = options.cmykProfile;
     if (options.bleedMillimetres > 0)
         page.background = backgroundColorOf(composition, options);
     QString error;

@@ -46,6 +46,8 @@ struct TPrintExportOptions
     double minFoilLineMillimetres = 0.2;
     // The foil plate's spot colour name.
     QString foilName = QStringLiteral("Foil");
+    // The CMYK PDF's press profile, a file; "" for the usual one (CmykProfilePath in ColorProfiles.h).
+    QString cmykProfile;
 };
 
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).

@@ -1,5 +1,6 @@
 #include "export/PrintProduction.h"
 
+#include "export/ColorProfiles.h"
 #include "export/OutputFormats.h"
 #include "export/PrintExport.h"
 
@@ -126,6 +127,12 @@ QString PrintProductionError(const TPrintExportOptions &options)
             && (options.size.pixelWidth() + 2 * bleed > PrintMaxPixels
                 || options.size.pixelHeight() + 2 * bleed > PrintMaxPixels))
             return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
+    }
+    if (!options.cmykProfile.isEmpty()) {
+        if (options.color != TPrintColor::Cmyk)
+            return QStringLiteral("A CMYK profile is for PDF documents in CMYK.");
+        if (const TCmykProfile profile = CmykProfile(options.cmykProfile); profile.isNull())
+            return QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error);
     }
     return QString();
 }

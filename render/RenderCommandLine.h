@@ -103,6 +103,8 @@ private:
     bool setMinFoilLine(const QString &text);
     // --rich-black, once --color is read.
     bool setRichBlack();
+    // --cmyk-profile, once --color is read: the file must be a usable CMYK output profile.
+    bool setCmykProfile(const QString &path);
     // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.
     bool parseProductionOptions(
         const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName);
