@@ -33,6 +33,10 @@ struct TPdfXPage
     // The CMYK profile's file, "" for the usual one (CmykProfilePath): the colours are converted through it and the
     // output intent embeds it, its printing condition named as OutputConditionOf gives.
     QString cmykProfile;
+    // Crop marks outside the bleed, registration targets and a slug line naming the job (slug, or the title when
+    // empty): the media box grows around the bleed box, which stays the page's with the trim box inside it.
+    bool marks = false;
+    QString slug;
 };
 
 struct TPdfXFoil
@@ -47,3 +51,14 @@ struct TPdfXFoil
 // The file, or an empty array with *error set (the CMYK profile missing or unusable).
 QByteArray WritePdfX(
     const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error);
+
+// One page of a document: its boxes, its fills and its foil.
+struct TPdfXSheet
+{
+    TPdfXPage page;
+    QList<OutlineRecorder::Fill> fills;
+    TPdfXFoil foil;
+};
+// A document of these pages, each with its own boxes, under one output intent (the first page's CMYK profile) and the
+// first page's title.
+QByteArray WritePdfXPages(const QList<TPdfXSheet> &sheets, QString *error);

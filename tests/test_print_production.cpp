@@ -1182,6 +1182,90 @@ private slots:
         }
     }
 
+    // --marks grows the media box around the bleed box with crop and registration marks on every plate and a slug;
+    // the trim and bleed boxes keep the drawing's place. Rows written to one PDF name without a placeholder become
+    // the pages of one CMYK PDF, each with its own boxes, under one output intent.
+    void marksAndPages()
+    {
+        if (tool("pdfinfo").isEmpty() || tool("gs").isEmpty())
+            QSKIP("poppler-utils and ghostscript are needed (scripts/install-deps.sh)");
+        RenderCommandLine commandLine;
+        QVERIFY2(commandLine.parse({"p.cva", "-o", "all.pdf", "--rows", "t.csv", "--color", "cmyk", "--marks",
+                     "--bleed", "3mm", "--size", "40x22.2mm", "--dpi", "72"}),
+            qPrintable(commandLine.errorString));
+        QVERIFY(commandLine.onePdf && commandLine.printOptions.marks);
+        for (const QStringList &refused : {QStringList {"p.cva", "-o", "all.pdf", "--rows", "t.csv"},
+                 QStringList {"p.cva", "-o", "all.png", "--rows", "t.csv"},
+                 QStringList {"p.cva", "-o", "one.pdf", "--marks"}}) {
+            RenderCommandLine other;
+            QVERIFY2(!other.parse(refused), qPrintable(refused.join(' ')));
+        }
+
+        Composition second = threeLines();
+        second.lines[0].text = QStringLiteral("Best Director");
+        const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
+        const TWriteResult written = ExportPdfPages({threeLines(), second}, commandLine.printOptions, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+        bool ok = false;
+        const QString boxes = run(tool("pdfinfo"), {"-box", "-f", "1", "-l", "2", pdf}, &ok);
+        QVERIFY2(ok && boxes.contains(QRegularExpression("Pages:\\s+2")), qPrintable(boxes));
+        const double pt = 72 / 25.4, bleed = 3 * pt;
+        const QSizeF trim(40 * pt, 22.2 * pt);
+        double firstMargin = 0;
+        for (int page = 1; page <= 2; ++page) {
+            const auto box = [&](const char *name) {
+                const QRegularExpressionMatch m = QRegularExpression(
+                    QStringLiteral("Page\\s+%1 %2:\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)")
+                        .arg(page)
+                        .arg(QLatin1String(name)))
+                                                      .match(boxes);
+                return m.hasMatch() ? QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))
+                                    : QRectF();
+            };
+            const QRectF media = box("MediaBox"), bleedBox = box("BleedBox"), trimBox = box("TrimBox");
+            QVERIFY2(
+                media.topLeft() == QPointF(0, 0) && media.contains(bleedBox) && bleedBox != media, qPrintable(boxes));
+            // The marks' margin is the same on every side; the bleed and trim boxes are the drawing's.
+            const double margin = bleedBox.left();
+            if (page == 1)
+                firstMargin = margin;
+            QVERIFY2(margin >= 20 && qAbs(media.width() - bleedBox.width() - 2 * margin) < 0.02
+                    && qAbs(media.height() - bleedBox.height() - 2 * margin) < 0.02,
+                qPrintable(boxes));
+            QVERIFY2(qAbs(trimBox.left() - margin - bleed) < 0.02 && qAbs(trimBox.width() - trim.width()) < 0.02
+                    && qAbs(trimBox.height() - trim.height()) < 0.02,
+                qPrintable(boxes));
+        }
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("/Type /OutputIntent"), 1);
+
+        // The crop marks print on every plate, outside the bleed, and nothing else lies there.
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r72", "-dFirstPage=1",
+                "-dLastPage=1", "-o", m_dir.filePath(QStringLiteral("marks.tif")), pdf},
+            &ok);
+        QVERIFY(ok);
+        for (const char *name : {"Cyan", "Magenta", "Yellow", "Black"}) {
+            const QImage plate = inkPlate(m_dir.filePath(QStringLiteral("marks(%1).tif").arg(QLatin1String(name))));
+            QVERIFY(!plate.isNull());
+            // The top left crop mark: the trim's left edge, extended upwards past the bleed.
+            const int trimLeft = int(firstMargin + bleed);
+            int marked = 0;
+            for (int y = 0; y < int(firstMargin); ++y) {
+                for (int x = trimLeft - 1; x <= trimLeft + 1; ++x) {
+                    if (ink(plate, x, y) > 0) {
+                        ++marked;
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(marked >= 8, name);
+            QCOMPARE(ink(plate, 1, 1), 0);
+        }
+    }
+
     void brokenCmykProfileIsRefused_data()
     {
         QTest::addColumn<QString>("kind");
