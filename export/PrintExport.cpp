@@ -483,6 +483,11 @@ QString PrintExportError(const TPrintExportOptions &options)
         error = PrintBackgroundError(options.background, options.format);
     if (error.isEmpty())
         error = PrintProductionError(options);
+    // The press profile a CMYK PDF names is read (and checked) before anything is written.
+    if (error.isEmpty() && !options.cmykProfile.isEmpty()) {
+        if (const TCmykProfile profile = CmykProfile(options.cmykProfile); profile.isNull())
+            error = QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error);
+    }
     return error;
 }
 

@@ -1,6 +1,5 @@
 #include "export/PrintProduction.h"
 
-#include "export/ColorProfiles.h"
 #include "export/OutputFormats.h"
 #include "export/PrintExport.h"
 
@@ -130,12 +129,8 @@ QString PrintProductionError(const TPrintExportOptions &options)
     }
     if (options.marks && options.color != TPrintColor::Cmyk)
         return QStringLiteral("Crop marks are for PDF documents in CMYK.");
-    if (!options.cmykProfile.isEmpty()) {
-        if (options.color != TPrintColor::Cmyk)
-            return QStringLiteral("A CMYK profile is for PDF documents in CMYK.");
-        if (const TCmykProfile profile = CmykProfile(options.cmykProfile); profile.isNull())
-            return QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error);
-    }
+    if (!options.cmykProfile.isEmpty() && options.color != TPrintColor::Cmyk)
+        return QStringLiteral("A CMYK profile is for PDF documents in CMYK.");
     return QString();
 }
 
