@@ -69,11 +69,6 @@ void TMainForm::BuildLines()
             ImagePanel->Dock(splitter, dock == TDock::Top ? TDock::Top : TDock::Bottom);
         }
 
-        record->FontName = line.fontName;
-        record->FontSize = line.fontSize;
-        record->FontColor = line.color;
-        record->FontStyle = {};
-        record->Underline = false;
         TDataObject *added = record.get();
         FLines.push_back(std::move(record));
 

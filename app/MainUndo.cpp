@@ -83,6 +83,15 @@ public:
         m_pushed = true;
     }
 
+    // Gives line index the replacement font in both documents where it has the missing one.
+    void replaceFont(int index, const QString &missing, const QString &replacement)
+    {
+        for (EditorDocument *document : {&m_before, &m_after}) {
+            if (index < document->lineCount() && document->lines.at(index).fontName == missing)
+                document->lines[index].fontName = replacement;
+        }
+    }
+
 private:
     TMainForm *m_form;
     EditorDocument m_before;
@@ -151,9 +160,20 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
 
 void TMainForm::showLine(int index, const CompositionLine &line)
 {
-    TDataObject *record = FLines[size_t(index)].get();
-    line.formatRecord(record);
-    record->TextLabel->ShowLine(line);
+    FLines[size_t(index)]->TextLabel->ShowLine(line);
+}
+
+void TMainForm::replaceMissingFont(int index, const QString &missing, const QString &replacement)
+{
+    if (index < m_document.lineCount() && m_document.lines.at(index).fontName == missing)
+        m_document.lines[index].fontName = replacement;
+    if (!m_undo)
+        return;
+    // The history's commands are this window's own.
+    for (int i = 0; i < m_undo->count(); ++i) {
+        if (auto *command = dynamic_cast<const EditCommand *>(m_undo->command(i)))
+            const_cast<EditCommand *>(command)->replaceFont(index, missing, replacement);
+    }
 }
 
 int TMainForm::currentLineIndex() const
