@@ -389,8 +389,9 @@ void TMainForm::FormMouseWheel(QObject *, Qt::KeyboardModifiers, int WheelDelta,
         if (FLines[i]->TextLabel == FHoverLabel)
             k = int(i);
     }
-    const bool edits = k >= 0 && editsDocument();
-    const int size = FHoverLabel->FontSize();
+    // The size the step starts from is the document's; a label outside the document's lines has only its own.
+    const bool edits = k >= 0 && k < m_document.lineCount() && editsDocument();
+    const int size = edits ? m_document.lines.at(k).fontSize : FHoverLabel->FontSize();
     int newSize = size;
     if (WheelDelta > 0)
         newSize = size == std::numeric_limits<int>::max() ? size : size + 1;

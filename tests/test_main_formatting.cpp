@@ -269,6 +269,7 @@ private Q_SLOTS:
         QTest::newRow("zero stays") << 1 << 0 << QList<int> {-120} << 0 << -1;
         QTest::newRow("zero raised") << 1 << 0 << QList<int> {120} << 1 << -1;
         QTest::newRow("over another line") << 2 << 50 << QList<int> {120} << 51 << -1;
+        QTest::newRow("label out of step with the document") << 2 << 50 << QList<int> {120} << 51 << 20;
     }
 
     void wheel()
