@@ -407,7 +407,7 @@ TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOp
     if (error.isEmpty() && !AnimationOutputForName(fileName, &output))
         error = QStringLiteral("cannot tell the animation format of %1").arg(fileName);
     TPrintExportOptions frames = options;
-    frames.format = TPrintFormat::Png;
+    frames.format = FileFormat::Png;
     if (error.isEmpty()) {
         frames.background = AnimationBackground(options, output);
         error = PrintExportError(frames);

@@ -24,9 +24,9 @@ int main(int argc, char **argv)
     options.width = std::atoi(argv[2]);
     options.height = std::atoi(argv[3]);
     const QByteArray kind(argv[4]);
-    options.format = kind.startsWith("jpg") ? TExportOptions::Jpeg
-        : kind.startsWith("bmp")            ? TExportOptions::Bmp
-                                            : TExportOptions::Gif;
+    options.format = kind.startsWith("jpg") ? FileFormat::Jpeg
+        : kind.startsWith("bmp")            ? FileFormat::Bmp
+                                            : FileFormat::Gif;
     options.jpegQuality = 100;
     options.bmpBits = kind == "bmp8" ? 8 : 24;
     options.gifTransparent = kind == "gif-transparent";

@@ -229,7 +229,7 @@ AnimationExportDialog::Choices AnimationExportDialog::choices() const
     result.animation.duration = DurationSpinBox->value();
     result.animation.fps = FpsSpinBox->value();
     result.animation.easing = AnimationEasing(qBound(0, EasingComboBox->currentIndex(), AnimationEasingCount - 1));
-    result.picture.format = TPrintFormat::Png;
+    result.picture.format = FileFormat::Png;
     result.picture.size.unit = TSizeUnit::Pixels;
     result.picture.size.width = WidthSpinBox->value();
     result.picture.size.height = HeightSpinBox->value();
@@ -259,7 +259,7 @@ void AnimationExportDialog::setChoices(const Choices &choices)
 AnimationExportDialog::Choices AnimationExportDialog::loadSettings()
 {
     Choices result;
-    result.picture.format = TPrintFormat::Png;
+    result.picture.format = FileFormat::Png;
     result.picture.size.unit = TSizeUnit::Pixels;
     result.picture.size.width = 1920;
     result.picture.size.height = 1063;

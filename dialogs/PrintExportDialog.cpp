@@ -49,11 +49,11 @@ const TPrintBackground kBackgrounds[]
     = {TPrintBackground::Transparent, TPrintBackground::White, TPrintBackground::Black, TPrintBackground::Picture};
 
 // The formats drawn afresh, in the chooser's order.
-const QList<const TOutputFormat *> &drawnFormats()
+const QList<const OutputFormatRow *> &drawnFormats()
 {
-    static const QList<const TOutputFormat *> formats = [] {
-        QList<const TOutputFormat *> drawn;
-        for (const TOutputFormat &format : OutputFormats()) {
+    static const QList<const OutputFormatRow *> formats = [] {
+        QList<const OutputFormatRow *> drawn;
+        for (const OutputFormatRow &format : OutputFormats()) {
             if (format.drawn)
                 drawn.append(&format);
         }
@@ -63,14 +63,14 @@ const QList<const TOutputFormat *> &drawnFormats()
 }
 
 // The chooser's entry at an index; the first for none.
-const TOutputFormat &drawnFormat(int index)
+const OutputFormatRow &drawnFormat(int index)
 {
     return *drawnFormats()[qBound(0, index, int(drawnFormats().size()) - 1)];
 }
 
-QString formatKey(TPrintFormat format)
+QString formatKey(FileFormat format)
 {
-    return OutputFormatOf(format).key;
+    return DrawnFormatOf(format).key;
 }
 
 using Backdrop = CompositionRenderOptions::Backdrop;
@@ -139,7 +139,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
 
     FormatComboBox = new QComboBox(this);
     FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
-    for (const TOutputFormat *format : drawnFormats())
+    for (const OutputFormatRow *format : drawnFormats())
         FormatComboBox->addItem(format->listName);
 
     WidthSpinBox = new QDoubleSpinBox(this);
@@ -271,7 +271,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
 TPrintExportOptions TPrintExportDialog::options() const
 {
     TPrintExportOptions result;
-    result.format = drawnFormat(FormatComboBox->currentIndex()).printFormat;
+    result.format = drawnFormat(FormatComboBox->currentIndex()).format;
     result.size.width = WidthSpinBox->value();
     result.size.height = HeightSpinBox->value();
     result.size.unit = m_unit;
@@ -389,7 +389,7 @@ void TPrintExportDialog::updatePrintChoices()
 {
     if (!ColorModeComboBox || m_coupling)
         return;
-    const TPrintFormat format = drawnFormat(FormatComboBox->currentIndex()).printFormat;
+    const FileFormat format = drawnFormat(FormatComboBox->currentIndex()).format;
     const bool cmyk = FormatTakesCmyk(format);
     const TPrintColor color = cmyk && ColorModeComboBox->currentIndex() == 1 ? TPrintColor::Cmyk : TPrintColor::Rgb;
     ColorModeComboBox->setEnabled(cmyk);
@@ -460,7 +460,7 @@ void TPrintExportDialog::setOptions(const TPrintExportOptions &options)
 {
     const bool coupling = m_coupling;
     m_coupling = true;
-    FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(&OutputFormatOf(options.format)))));
+    FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(&DrawnFormatOf(options.format)))));
     m_unit = options.size.unit;
     UnitComboBox->setCurrentIndex(indexOf(kUnits, m_unit));
     for (QDoubleSpinBox *box : {WidthSpinBox, HeightSpinBox}) {
@@ -502,9 +502,9 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
         return result;
     const TMemIniFile &ini = *EnvIniFile;
     const QString format = ini.ReadString(kSection, QStringLiteral("Format"), formatKey(result.format));
-    for (const TOutputFormat *f : drawnFormats()) {
+    for (const OutputFormatRow *f : drawnFormats()) {
         if (format.compare(f->key, Qt::CaseInsensitive) == 0)
-            result.format = f->printFormat;
+            result.format = f->format;
     }
     const QString unit = ini.ReadString(kSection, QStringLiteral("Unit"), UnitSuffix(result.size.unit));
     for (TSizeUnit u : kUnits) {
@@ -563,19 +563,19 @@ void TPrintExportDialog::saveSettings(const TPrintExportOptions &options, bool l
     ini.UpdateFile();
 }
 
-QString TPrintExportDialog::fileFilter(TPrintFormat format)
+QString TPrintExportDialog::fileFilter(FileFormat format)
 {
-    return OutputFormatOf(format).filter;
+    return DrawnFormatOf(format).filter;
 }
 
-QString TPrintExportDialog::fileExtension(TPrintFormat format)
+QString TPrintExportDialog::fileExtension(FileFormat format)
 {
-    return OutputFormatOf(format).extension();
+    return DrawnFormatOf(format).extension();
 }
 
 void TPrintExportDialog::formatChanged()
 {
-    const TOutputFormat &format = drawnFormat(FormatComboBox->currentIndex());
+    const OutputFormatRow &format = drawnFormat(FormatComboBox->currentIndex());
     QualitySpinBox->setEnabled(format.quality);
     // A format without transparency (JPEG) has a white background unless another is chosen.
     if (!format.alpha && BackgroundComboBox->currentIndex() == 0)
@@ -747,8 +747,8 @@ void TPrintExportDialog::save()
         return;
     // The file's extension and its contents never disagree: a typed extension of another drawn format chooses that
     // format, and a name without one of them takes the chosen format's.
-    if (const TOutputFormat *typed = OutputFormatForName(fileName); typed && typed->drawn) {
-        if (typed->printFormat != chosen.format) {
+    if (const OutputFormatRow *typed = OutputFormatForName(fileName); typed && typed->drawn) {
+        if (typed->format != chosen.format) {
             FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(typed))));
             chosen = options();
             if (const QString refused = PrintExportError(chosen); !refused.isEmpty()) {

@@ -36,11 +36,11 @@ TWriteResult ExportPictureTo(const QImage &source, const TExportOptions &options
             rows = std::make_unique<TImageRowSource>(source);
         } else {
             resampler = std::make_unique<THermiteResampler>(source, options.width, options.height);
-            const bool bottomUp = options.format == TExportOptions::Bmp;
+            const bool bottomUp = options.format == FileFormat::Bmp;
             rows = std::make_unique<TResampledRowSource>(*resampler, bottomUp);
         }
         TProgressRows<TRowSource> counted(*rows, progress);
-        return OutputFormatOf(options.format).capture(counted, options, device);
+        return CapturedFormatOf(options.format).capture(counted, options, device);
     } catch (const ECorvantaError &error) {
         return TWriteResult::failure(error.message());
     } catch (const std::bad_alloc &) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/FileFormat.h"
 #include "model/WriteResult.h"
 
 #include <QIODevice>
@@ -11,9 +12,7 @@
 // What the export dialog asks for: the output size, the format and that format's option.
 struct TExportOptions
 {
-    enum Format { Jpeg = 0, Bmp = 1, Gif = 2 };
-
-    Format format = Jpeg;
+    FileFormat format = FileFormat::Jpeg;
     int width = 800;
     int height = 443;
     int jpegQuality = 100; // clamped by the JPEG writer: |q|, then 1..100

@@ -173,7 +173,7 @@ TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportO
     TStripRows strips(pixels.width(), pixels.height(), alpha ? TStripRows::Rgba : TStripRows::Rgb, paint, 0, true,
         alpha ? TStripRows::Depth16 : TStripRows::Depth8);
     const int dpi = options.size.dpi;
-    if (options.format == TPrintFormat::Png) {
+    if (options.format == FileFormat::Png) {
         if (alpha) {
             TStripRgbaRowSource rows(strips);
             TProgressRows<TRgbaRowSource> counted(rows, progress);
@@ -746,7 +746,7 @@ TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOp
         progress(0);
     TWriteResult result = WriteFileAtomically(fileName, [&](QIODevice &device) {
         try {
-            return OutputFormatOf(options.format).drawn(composition, options, device, progress);
+            return DrawnFormatOf(options.format).drawn(composition, options, device, progress);
         } catch (const ECorvantaError &failure) {
             return TWriteResult::failure(failure.message());
         } catch (const std::bad_alloc &) {

@@ -20,7 +20,7 @@
 // colour.
 struct TPrintExportOptions
 {
-    TPrintFormat format = TPrintFormat::Png;
+    FileFormat format = FileFormat::Png;
     TPrintSize size; // width, height, unit and dpi
     TPrintBackground background = TPrintBackground::Transparent;
     // On a transparent background, where the picture will be laid: a metal's tones are picked for that backdrop (by

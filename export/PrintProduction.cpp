@@ -106,7 +106,7 @@ TParsed<QString> ParseFoilName(const QString &text)
 
 QString PrintProductionError(const TPrintExportOptions &options)
 {
-    const TOutputFormat &row = OutputFormatOf(options.format);
+    const OutputFormatRow &row = DrawnFormatOf(options.format);
     if (options.color == TPrintColor::Cmyk && !row.cmyk)
         return QStringLiteral("CMYK is for PDF documents only.");
     if (options.foil != TFoil::None && !FormatTakesFoil(options.format, options.color))

@@ -193,9 +193,9 @@ QString PrintSizeError(const TPrintSize &size)
     return error;
 }
 
-QString PrintBackgroundError(TPrintBackground background, TPrintFormat format)
+QString PrintBackgroundError(TPrintBackground background, FileFormat format)
 {
-    const TOutputFormat &row = OutputFormatOf(format);
+    const OutputFormatRow &row = DrawnFormatOf(format);
     if (background == TPrintBackground::Transparent && !row.alpha)
         return QStringLiteral("%1 has no transparency: choose a white, black or picture background.").arg(row.name);
     return QString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/FileFormat.h"
 #include "model/CorvantaType.h"
 
 #include <QString>
@@ -68,11 +69,10 @@ struct TPrintSize
 // than 0, and from 1 to PrintMaxPixels pixels at the dpi; the dpi from PrintMinDpi to PrintMaxDpi.
 QString PrintSizeError(const TPrintSize &size);
 
-enum class TPrintFormat { Png, Jpeg, Svg, Pdf };
 enum class TPrintBackground { Transparent, White, Black, Picture };
 
 // Why the background cannot go with the format (JPEG has no transparency), or an empty string.
-QString PrintBackgroundError(TPrintBackground background, TPrintFormat format);
+QString PrintBackgroundError(TPrintBackground background, FileFormat format);
 
 // A value read from the batch tool's command line, or the reason it could not be.
 template <typename T> struct TParsed

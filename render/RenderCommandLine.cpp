@@ -227,21 +227,21 @@ bool RenderCommandLine::fail(const QString &message)
     return false;
 }
 
-bool RenderCommandLine::formatForName(const QString &fileName, TExportOptions::Format *format)
+bool RenderCommandLine::formatForName(const QString &fileName, FileFormat *format)
 {
-    const TOutputFormat *row = OutputFormatForName(fileName);
+    const OutputFormatRow *row = OutputFormatForName(fileName);
     if (!row || !row->capture)
         return false;
-    *format = row->captureFormat;
+    *format = row->format;
     return true;
 }
 
-bool RenderCommandLine::printFormatForName(const QString &fileName, TPrintFormat *format)
+bool RenderCommandLine::printFormatForName(const QString &fileName, FileFormat *format)
 {
-    const TOutputFormat *row = OutputFormatForName(fileName);
+    const OutputFormatRow *row = OutputFormatForName(fileName);
     if (!row || !row->drawn)
         return false;
-    *format = row->printFormat;
+    *format = row->format;
     return true;
 }
 
@@ -265,10 +265,9 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
     const QString &quality, const QString &dpi, const QString &background, const QString &color)
 {
     TPrintExportOptions &print = printOptions;
-    const bool jpeg = print.format == TPrintFormat::Jpeg;
-    // The batch tool's JPEG quality, as for the enlarged capture.
+    // The batch tool's JPEG quality, as for the enlarged capture; a format without transparency shows the picture.
     print.jpegQuality = 100;
-    print.background = jpeg ? TPrintBackground::Picture : TPrintBackground::Transparent;
+    print.background = DrawnFormatOf(print.format).alpha ? TPrintBackground::Transparent : TPrintBackground::Picture;
 
     if (!dpi.isEmpty()) {
         const TParsed<int> parsed = ParseDpi(dpi);
@@ -300,7 +299,7 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
         return fail(error);
 
     if (!quality.isEmpty()) {
-        if (!jpeg)
+        if (!DrawnFormatOf(print.format).quality)
             return fail(QStringLiteral("--quality applies to JPEG output only"));
         if (!parseNumber(quality, 1, 100, &print.jpegQuality))
             return fail(QStringLiteral("bad quality %1: expected 1 to 100").arg(quality));
@@ -574,7 +573,7 @@ bool RenderCommandLine::parseProductionOptions(
         if (!parsed.ok())
             return fail(parsed.error);
         print.bleedMillimetres = parsed.value;
-        if (OutputFormatOf(print.format).bleed == PrintOptionUse::Never)
+        if (DrawnFormatOf(print.format).bleed == PrintOptionUse::Never)
             return fail(QStringLiteral("--bleed applies to PNG, --sharp JPEG and --color cmyk PDF output"));
         if (!FormatTakesBleed(print.format, print.color))
             return fail(QStringLiteral("--bleed for PDF output needs --color cmyk"));
@@ -614,7 +613,7 @@ bool RenderCommandLine::parseAnimation(
     if (const QString error = AnimationNameError(output); !error.isEmpty())
         return fail(error);
     printExport = true;
-    printOptions.format = TPrintFormat::Png;
+    printOptions.format = FileFormat::Png;
     return true;
 }
 
@@ -739,7 +738,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (!animate && !printFormatForName(output, &printOptions.format) && !oldFormat)
         return fail(
             QStringLiteral("cannot tell the format of %1: the name must end in %2").arg(output, OutputSuffixList()));
-    printExport = animate || !oldFormat || (sharp && printOptions.format == TPrintFormat::Jpeg);
+    printExport = animate || !oldFormat || (sharp && printOptions.format == FileFormat::Jpeg);
     if (sharp && !printExport)
         return fail(QStringLiteral("--sharp applies to JPEG output only (PNG, SVG and PDF are always drawn afresh)"));
     if (sharp && animate)
@@ -787,7 +786,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
              std::pair(!backdrop.isEmpty(), "--backdrop"), std::pair(unitSize, "--size with a unit")}) {
         if (!given)
             continue;
-        if (options.format == TExportOptions::Jpeg)
+        if (options.format == FileFormat::Jpeg)
             return fail(QStringLiteral("%1 needs --sharp for JPEG output").arg(QLatin1String(option)));
         return fail(QStringLiteral("%1 applies to PNG, SVG, PDF and --sharp JPEG output").arg(QLatin1String(option)));
     }
@@ -812,20 +811,20 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         options.width = qBound(1, WidthForHeight(options.height), SizeLimit);
 
     if (!quality.isEmpty()) {
-        if (options.format != TExportOptions::Jpeg)
+        if (!CapturedFormatOf(options.format).quality)
             return fail(QStringLiteral("--quality applies to JPEG output only"));
         if (!parseNumber(quality, 1, 100, &options.jpegQuality))
             return fail(QStringLiteral("bad quality %1: expected 1 to 100").arg(quality));
     }
     if (!depth.isEmpty()) {
-        if (options.format != TExportOptions::Bmp)
+        if (options.format != FileFormat::Bmp)
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         if (!parseNumber(depth, 1, 24, &options.bmpBits)
             || (options.bmpBits != 1 && options.bmpBits != 4 && options.bmpBits != 8 && options.bmpBits != 24))
             return fail(QStringLiteral("bad BMP depth %1: expected 1, 4, 8 or 24").arg(depth));
     }
     if (transparent) {
-        if (options.format != TExportOptions::Gif)
+        if (options.format != FileFormat::Gif)
             return fail(QStringLiteral("--transparent applies to GIF output only"));
         options.gifTransparent = true;
     }
@@ -837,7 +836,7 @@ QString RenderCommandLine::helpText()
     // The formats by their extensions, from the format table: those written from the capture, those only drawn
     // afresh, and those drawn afresh with --sharp.
     QStringList capture, drawn, sharp;
-    for (const TOutputFormat &row : OutputFormats()) {
+    for (const OutputFormatRow &row : OutputFormats()) {
         QStringList suffixes;
         for (const QString &suffix : row.suffixes)
             suffixes.append(QLatin1Char('.') + suffix);

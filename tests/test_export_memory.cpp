@@ -38,7 +38,7 @@ TEST(ExportMemory, LargestTransparentPngStaysInStrips)
     composition.wreathStyle = 2;
     composition.lines = {line("OFFICIAL SELECTION", 20, 120), line("Film Festival", 50, 60), line("2025", 22, 120)};
     TPrintExportOptions options;
-    options.format = TPrintFormat::Png;
+    options.format = FileFormat::Png;
     options.size = TPrintSize {9999, 9999, TSizeUnit::Pixels, 300};
     options.background = TPrintBackground::Transparent;
 

@@ -42,7 +42,7 @@ Composition threeLines()
     return composition;
 }
 
-TPrintExportOptions printOptions(TPrintFormat format, TPrintBackground background = TPrintBackground::Transparent)
+TPrintExportOptions printOptions(FileFormat format, TPrintBackground background = TPrintBackground::Transparent)
 {
     TPrintExportOptions options;
     options.format = format;
@@ -251,7 +251,7 @@ private slots:
     void pngIsTaggedSrgb()
     {
         for (const TPrintBackground background : {TPrintBackground::Transparent, TPrintBackground::White}) {
-            const QStringList chunks = pngChunks(exported(printOptions(TPrintFormat::Png, background), "tag.png"));
+            const QStringList chunks = pngChunks(exported(printOptions(FileFormat::Png, background), "tag.png"));
             QVERIFY2(chunks.contains("sRGB"), qPrintable(chunks.join(' ')));
             QVERIFY(chunks.indexOf("sRGB") < chunks.indexOf("IDAT"));
             QVERIFY(!chunks.contains("iCCP")); // the two exclude each other
@@ -272,7 +272,7 @@ private slots:
     {
         QFETCH(int, quality);
         QFETCH(int, lumaSampling);
-        TPrintExportOptions options = printOptions(TPrintFormat::Jpeg, TPrintBackground::White);
+        TPrintExportOptions options = printOptions(FileFormat::Jpeg, TPrintBackground::White);
         options.jpegQuality = quality;
         const JpegMarkers markers = jpegMarkers(exported(options, "tag.jpg"));
         QCOMPARE(markers.icc, SrgbIccProfile());
@@ -299,7 +299,7 @@ private slots:
         QFETCH(int, wreathStyle);
         QFETCH(int, width);
         QFETCH(int, background);
-        TPrintExportOptions options = printOptions(TPrintFormat::Svg, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Svg, TPrintBackground(background));
         options.size = TPrintSize {double(width), double(width * 443 / 800), TSizeUnit::Pixels, 300};
         Composition composition = threeLines();
         composition.wreathStyle = wreathStyle;
@@ -353,7 +353,7 @@ private slots:
         QFETCH(int, foil);
         QFETCH(double, bleed);
         QFETCH(int, background);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         // 4 x 2.21 in: whole pixels at 300 dpi, as is the bleed, so that the plates line up with pictures.
         options.size = TPrintSize {1200, 663, TSizeUnit::Pixels, 300};
         options.color = TPrintColor::Cmyk;
@@ -431,7 +431,7 @@ private slots:
             element.wreathStyle = -1;
         }
         TPrintExportOptions alone = options;
-        alone.format = TPrintFormat::Png;
+        alone.format = FileFormat::Png;
         alone.background = TPrintBackground::Transparent;
         alone.color = TPrintColor::Rgb;
         alone.foil = TFoil::None;
@@ -489,7 +489,7 @@ private slots:
             QSKIP("ghostscript is needed (scripts/install-deps.sh)");
         QFETCH(int, background);
         QFETCH(bool, inkAround);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         options.size = TPrintSize {800, 443, TSizeUnit::Pixels, 600}; // 0.25 pt: two pixels
         options.color = TPrintColor::Cmyk;
         options.foil = TFoil::Wreath;
@@ -549,7 +549,7 @@ private slots:
         Composition composition = threeLines();
         composition.finish = WreathFinish(finish);
         composition.textFinish = WreathFinish(finish);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground::White);
         options.color = TPrintColor::Cmyk;
         options.foil = TFoil::All;
         if (!name.isEmpty())
@@ -602,7 +602,7 @@ private slots:
         QFETCH(int, background);
         QFETCH(double, bleed);
         QFETCH(bool, warned);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         options.color = TPrintColor::Cmyk;
         options.bleedMillimetres = bleed;
         QCOMPARE(!PrintBleedWarning(threeLines(), options).isEmpty(), warned);
@@ -629,7 +629,7 @@ private slots:
         Composition composition = threeLines();
         for (CompositionLine &line : composition.lines)
             line.color = 0;
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         options.wreathColor = QColor(Qt::black);
         options.color = TPrintColor::Cmyk;
         options.richBlack = rich;
@@ -731,7 +731,7 @@ private slots:
         Composition composition = threeLines();
         for (CompositionLine &line : composition.lines)
             line.color = TColor(color.red() | color.green() << 8 | color.blue() << 16);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground::White);
         options.wreathColor = color;
         options.color = TPrintColor::Cmyk;
         const QString pdf = m_dir.filePath(QStringLiteral("grey.pdf"));
@@ -936,7 +936,7 @@ private slots:
         QFETCH(QString, bleed);
         QFETCH(int, dpi);
         QFETCH(int, pixels);
-        TPrintExportOptions options = printOptions(TPrintFormat::Png, TPrintBackground::Black);
+        TPrintExportOptions options = printOptions(FileFormat::Png, TPrintBackground::Black);
         options.size = TPrintSize {40, 22, TSizeUnit::Pixels, dpi};
         options.bleedMillimetres = ParseBleed(bleed, dpi).value;
         QCOMPARE(QImage::fromData(exported(options, "bleed")).size(), QSize(40 + 2 * pixels, 22 + 2 * pixels));
@@ -945,7 +945,7 @@ private slots:
     // PNG and JPEG grow by the bleed on every side; the background fills it, the laurel keeps its place.
     void picturesGrowByTheBleed()
     {
-        for (const TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Jpeg}) {
+        for (const FileFormat format : {FileFormat::Png, FileFormat::Jpeg}) {
             TPrintExportOptions options = printOptions(format, TPrintBackground::Black);
             options.size = TPrintSize {400, 221, TSizeUnit::Pixels, 254};
             const QImage plain = QImage::fromData(exported(options, "plain"));
@@ -997,7 +997,7 @@ private slots:
                   QVERIFY(documents > 0 || !required);
               };
 
-        TPrintExportOptions svg = printOptions(TPrintFormat::Svg);
+        TPrintExportOptions svg = printOptions(FileFormat::Svg);
         const QString svgFile = m_dir.filePath(QStringLiteral("hostile.svg"));
         QVERIFY(ExportForPrint(composition, svg, svgFile).ok());
         QFile svgIn(svgFile);
@@ -1007,7 +1007,7 @@ private slots:
             QVERIFY(!rsvgPicture(svgFile, QSize(400, 221)).isNull());
 
         for (const TPrintColor color : {TPrintColor::Rgb, TPrintColor::Cmyk}) {
-            TPrintExportOptions pdf = printOptions(TPrintFormat::Pdf);
+            TPrintExportOptions pdf = printOptions(FileFormat::Pdf);
             pdf.color = color;
             const QString pdfFile = m_dir.filePath(QStringLiteral("hostile.pdf"));
             const TWriteResult written = ExportForPrint(composition, pdf, pdfFile);
@@ -1108,7 +1108,7 @@ private slots:
             else
                 qputenv("CORVANTA_CMYK_PROFILE", previous);
         });
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf);
+        TPrintExportOptions options = printOptions(FileFormat::Pdf);
         options.color = TPrintColor::Cmyk;
         const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
         QFile::remove(pdf);

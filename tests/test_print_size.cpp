@@ -134,11 +134,11 @@ TEST(PrintSize, SizesOutsideTheLimitsSayWhy)
 
 TEST(PrintSize, TransparencyIsRefusedForJpegOnly)
 {
-    for (TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Svg, TPrintFormat::Pdf})
+    for (FileFormat format : {FileFormat::Png, FileFormat::Svg, FileFormat::Pdf})
         EXPECT_TRUE(PrintBackgroundError(TPrintBackground::Transparent, format).isEmpty());
     for (TPrintBackground background : {TPrintBackground::White, TPrintBackground::Black, TPrintBackground::Picture})
-        EXPECT_TRUE(PrintBackgroundError(background, TPrintFormat::Jpeg).isEmpty());
-    EXPECT_EQ(PrintBackgroundError(TPrintBackground::Transparent, TPrintFormat::Jpeg).toStdString(),
+        EXPECT_TRUE(PrintBackgroundError(background, FileFormat::Jpeg).isEmpty());
+    EXPECT_EQ(PrintBackgroundError(TPrintBackground::Transparent, FileFormat::Jpeg).toStdString(),
         "JPEG has no transparency: choose a white, black or picture background.");
 }
 
@@ -146,30 +146,25 @@ TEST(PrintSize, TransparencyIsRefusedForJpegOnly)
 TEST(OutputFormats, ExtensionsAndKindsFindTheirRow)
 {
     QStringList seen;
-    for (const TOutputFormat &row : OutputFormats()) {
+    for (const OutputFormatRow &row : OutputFormats()) {
         EXPECT_TRUE(row.drawn || row.capture) << row.key.toStdString();
         for (const QString &suffix : row.suffixes) {
             EXPECT_FALSE(seen.contains(suffix)) << suffix.toStdString();
             seen.append(suffix);
             EXPECT_EQ(OutputFormatForName(QStringLiteral("out/award.") + suffix.toUpper()), &row);
         }
-        if (row.drawn) {
-            EXPECT_EQ(&OutputFormatOf(row.printFormat), &row);
-        }
-        if (row.capture) {
-            EXPECT_EQ(&OutputFormatOf(row.captureFormat), &row);
-        }
+        EXPECT_EQ(&OutputFormatOf(row.format), &row);
     }
     EXPECT_EQ(OutputFormatForName(QStringLiteral("award.tif")), nullptr);
     EXPECT_EQ(OutputFormatForName(QStringLiteral("award")), nullptr);
-    for (TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Jpeg, TPrintFormat::Svg, TPrintFormat::Pdf})
-        EXPECT_EQ(OutputFormatOf(format).printFormat, format);
+    for (FileFormat format : {FileFormat::Png, FileFormat::Jpeg, FileFormat::Svg, FileFormat::Pdf})
+        EXPECT_EQ(OutputFormatOf(format).format, format);
     EXPECT_EQ(OutputSuffixList(), QStringLiteral(".png, .svg, .pdf, .jpg, .jpeg, .bmp or .gif"));
     // The print dialog's file chooser.
-    EXPECT_EQ(TPrintExportDialog::fileFilter(TPrintFormat::Jpeg), QStringLiteral("JPEG Image|*.jpg;*.jpeg"));
-    EXPECT_EQ(TPrintExportDialog::fileExtension(TPrintFormat::Jpeg), QStringLiteral("jpg"));
-    EXPECT_EQ(TPrintExportDialog::fileFilter(TPrintFormat::Svg), QStringLiteral("SVG Drawing|*.svg"));
-    EXPECT_EQ(TPrintExportDialog::fileExtension(TPrintFormat::Pdf), QStringLiteral("pdf"));
+    EXPECT_EQ(TPrintExportDialog::fileFilter(FileFormat::Jpeg), QStringLiteral("JPEG Image|*.jpg;*.jpeg"));
+    EXPECT_EQ(TPrintExportDialog::fileExtension(FileFormat::Jpeg), QStringLiteral("jpg"));
+    EXPECT_EQ(TPrintExportDialog::fileFilter(FileFormat::Svg), QStringLiteral("SVG Drawing|*.svg"));
+    EXPECT_EQ(TPrintExportDialog::fileExtension(FileFormat::Pdf), QStringLiteral("pdf"));
 }
 
 TEST(PrintSizeArguments, SizesInEachUnit)
