@@ -121,9 +121,9 @@ public:
     FfmpegEncoder(const FfmpegEncoder &) = delete;
     FfmpegEncoder &operator=(const FfmpegEncoder &) = delete;
 
-    TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) override;
-    TWriteResult addFrame(const QImage &frame) override;
-    TWriteResult finish() override;
+    Result<> open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) override;
+    Result<> addFrame(const QImage &frame) override;
+    Result<> finish() override;
 
 private:
     struct State;
@@ -170,11 +170,11 @@ struct FfmpegEncoder::State
         }
     }
 
-    TWriteResult fail(const QString &message)
+    Result<> fail(const QString &message)
     {
         if (failure.isEmpty())
             failure = !deviceError.isEmpty() ? deviceError : message;
-        return TWriteResult::failure(failure);
+        return Result<>::failure(failure);
     }
 
     static int writePacket(void *opaque, PacketBytes data, int size)
@@ -235,7 +235,7 @@ struct FfmpegEncoder::State
     }
 
     // Hands the encoder's packets to the container; frame null drains it.
-    TWriteResult send(const AVFrame *picture)
+    Result<> send(const AVFrame *picture)
     {
         int code = avcodec_send_frame(codec, picture);
         if (code < 0)
@@ -243,7 +243,7 @@ struct FfmpegEncoder::State
         for (;;) {
             code = avcodec_receive_packet(codec, packet);
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
-                return TWriteResult::success();
+                return Result<>::success();
             if (code < 0)
                 return fail(QStringLiteral("The video could not be encoded (%1).").arg(errorText(code)));
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
@@ -262,7 +262,7 @@ FfmpegEncoder::FfmpegEncoder()
 
 FfmpegEncoder::~FfmpegEncoder() = default;
 
-TWriteResult FfmpegEncoder::open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha)
+Result<> FfmpegEncoder::open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha)
 {
     // The libraries' own log goes nowhere: every failure comes back in the result, in words.
     static std::once_flag quiet;
@@ -347,14 +347,14 @@ TWriteResult FfmpegEncoder::open(QIODevice &device, AnimationOutput output, cons
     // Full-range RGB in, BT.709 studio range out, as players expect of HD video.
     const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    return TWriteResult::success();
+    return Result<>::success();
 }
 
-TWriteResult FfmpegEncoder::addFrame(const QImage &picture)
+Result<> FfmpegEncoder::addFrame(const QImage &picture)
 {
     State &s = *m;
     if (!s.failure.isEmpty())
-        return TWriteResult::failure(s.failure);
+        return Result<>::failure(s.failure);
     if (!s.headerWritten || s.finished)
         return s.fail(QStringLiteral("The video is not open."));
     if (picture.format() == QImage::Format_ARGB32_Premultiplied && s.codecPixels == AV_PIX_FMT_YUVA444P10LE) {
@@ -389,15 +389,15 @@ TWriteResult FfmpegEncoder::addFrame(const QImage &picture)
     return s.send(frame);
 }
 
-TWriteResult FfmpegEncoder::finish()
+Result<> FfmpegEncoder::finish()
 {
     State &s = *m;
     if (!s.failure.isEmpty())
-        return TWriteResult::failure(s.failure);
+        return Result<>::failure(s.failure);
     if (!s.headerWritten || s.finished)
         return s.fail(QStringLiteral("The video is not open."));
     s.finished = true;
-    const TWriteResult drained = s.send(nullptr);
+    const Result<> drained = s.send(nullptr);
     if (!drained.ok())
         return drained;
     const int code = av_write_trailer(s.format);
@@ -405,7 +405,7 @@ TWriteResult FfmpegEncoder::finish()
     if (code < 0 || s.io->error < 0 || !s.deviceError.isEmpty())
         return s.fail(
             QStringLiteral("The video file could not be finished (%1).").arg(errorText(code < 0 ? code : s.io->error)));
-    return TWriteResult::success();
+    return Result<>::success();
 }
 
 extern "C" Q_DECL_EXPORT VideoEncoder *corvanta_create_video_encoder(int interfaceVersion)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "animation/AnimationOutput.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -20,12 +20,12 @@ public:
     // output is ProRes, Vp9 or H264; alpha says whether frames come as QImage::Format_RGBA8888, else as 32-bit RGB
     // (RGB32, or ARGB32_Premultiplied read as laid over black, as an opaque PNG reads a strip). A
     // 4:2:0 codec (H.264) gets even sides: an odd side is padded with a copy of the last column or row.
-    virtual TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) = 0;
+    virtual Result<> open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) = 0;
     // One frame of the size and format given to open. ProRes also takes ARGB32_Premultiplied frames with alpha, which
     // it converts itself, keeping the painting's precision without a straight-colour picture in between.
-    virtual TWriteResult addFrame(const QImage &frame) = 0;
+    virtual Result<> addFrame(const QImage &frame) = 0;
     // Drains the encoder and writes the container's end.
-    virtual TWriteResult finish() = 0;
+    virtual Result<> finish() = 0;
 };
 
 // The module's one entry point, exported under VideoEncoderFactoryName: a new encoder (the caller deletes it), or null

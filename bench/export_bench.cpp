@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     options.gifTransparent = kind == "gif-transparent";
 
     const auto start = std::chrono::steady_clock::now();
-    const TWriteResult written = ExportPicture(source, options, QString::fromLocal8Bit(argv[5]));
+    const Result<> written = ExportPicture(source, options, QString::fromLocal8Bit(argv[5]));
     if (!written.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(written.message()));
         return 1;

@@ -91,7 +91,7 @@ int main(int argc, char **argv)
             warning.isEmpty() ? "holds" : "warns");
         return 0;
     }
-    const TWriteResult result = ExportForPrint(composition, options, out);
+    const Result<> result = ExportForPrint(composition, options, out);
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.message()));
         return 1;

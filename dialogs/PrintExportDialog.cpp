@@ -296,8 +296,8 @@ TPrintExportOptions TPrintExportDialog::options() const
         result.trapPoints = TrapSpinBox->value();
         result.minFoilLineMillimetres = MinFoilLineSpinBox->value();
         // A name the plate cannot take keeps the default here; Save says why.
-        if (const TParsed<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
-            result.foilName = name.value;
+        if (const Result<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
+            result.foilName = name.value();
     }
     result.richBlack = result.color == TPrintColor::Cmyk && RichBlackCheckBox->isChecked();
     result.safeMarginMillimetres = SafeMarginSpinBox->value();
@@ -721,8 +721,8 @@ void TPrintExportDialog::save()
         return;
     }
     if (chosen.foil != TFoil::None) {
-        if (const TParsed<QString> name = ParseFoilName(FoilNameEdit->text()); !name.ok()) {
-            ShowError(name.error);
+        if (const Result<QString> name = ParseFoilName(FoilNameEdit->text()); !name.ok()) {
+            ShowError(name.message());
             return;
         }
     }
@@ -774,7 +774,7 @@ void TPrintExportDialog::save()
         progress->setMinimumDuration(0);
         progress->setValue(0);
     }
-    TWriteResult result = TWriteResult::failure(QString());
+    Result<> result = Result<>::failure(QString());
     const bool ran = RunGuarded([&] {
         result = ExportForPrint(drawnComposition(), chosen, fileName, [&](int percent) {
             if (progress)

@@ -355,7 +355,7 @@ void TSaveImageForm::SaveImage()
             status = std::make_unique<TStatusWindowForm>(this);
             status->ShowStatus(QStringLiteral("Processing Image"), QStringLiteral("Resizing image...please wait."));
         }
-        const TWriteResult written = ExportPicture(SourceImage, options, fileName, [&status](int percent) {
+        const Result<> written = ExportPicture(SourceImage, options, fileName, [&status](int percent) {
             if (status)
                 status->SetProgress(percent);
         });

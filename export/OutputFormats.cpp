@@ -8,17 +8,17 @@
 
 namespace {
 
-TWriteResult captureJpeg(TRowSource &rows, const TExportOptions &options, QIODevice &device)
+Result<> captureJpeg(TRowSource &rows, const TExportOptions &options, QIODevice &device)
 {
     return PictureToJPEG(options.jpegQuality, rows, device);
 }
 
-TWriteResult captureBmp(TRowSource &rows, const TExportOptions &options, QIODevice &device)
+Result<> captureBmp(TRowSource &rows, const TExportOptions &options, QIODevice &device)
 {
     return WriteBmp(rows, options.bmpBits, device);
 }
 
-TWriteResult captureGif(TRowSource &rows, const TExportOptions &options, QIODevice &device)
+Result<> captureGif(TRowSource &rows, const TExportOptions &options, QIODevice &device)
 {
     return WriteGif(rows, options.gifTransparent, device);
 }

@@ -4,7 +4,7 @@
 #include "export/FileFormat.h"
 #include "export/PrintExport.h"
 #include "export/RowSource.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 #include <QList>
@@ -21,10 +21,10 @@ struct OutputFormatRow
 {
     FileFormat format;
     // Writes the composition drawn afresh at the options' size.
-    using DrawnWriter = TWriteResult (*)(const Composition &composition, const TPrintExportOptions &options,
+    using DrawnWriter = Result<> (*)(const Composition &composition, const TPrintExportOptions &options,
         QIODevice &device, const TProgressCallback &progress);
     // Writes rows of the 800 x 443 capture, enlarged or reduced as the export dialog does.
-    using CaptureWriter = TWriteResult (*)(TRowSource &rows, const TExportOptions &options, QIODevice &device);
+    using CaptureWriter = Result<> (*)(TRowSource &rows, const TExportOptions &options, QIODevice &device);
 
     QString name; // in messages: "PNG"
     QString key; // in the settings file, lower case

@@ -270,19 +270,19 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
     print.background = DrawnFormatOf(print.format).alpha ? TPrintBackground::Transparent : TPrintBackground::Picture;
 
     if (!dpi.isEmpty()) {
-        const TParsed<int> parsed = ParseDpi(dpi);
+        const Result<int> parsed = ParseDpi(dpi);
         if (!parsed.ok())
-            return fail(parsed.error);
-        print.size.dpi = parsed.value;
+            return fail(parsed.message());
+        print.size.dpi = parsed.value();
     }
     if (!size.isEmpty()) {
         if (!width.isEmpty() || !height.isEmpty())
             return fail(QStringLiteral("give either --size or --width/--height"));
-        const TParsed<TPrintSize> parsed = ParsePrintSize(size);
+        const Result<TPrintSize> parsed = ParsePrintSize(size);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         const int chosenDpi = print.size.dpi;
-        print.size = parsed.value;
+        print.size = parsed.value();
         print.size.dpi = chosenDpi;
     } else if (!width.isEmpty() || !height.isEmpty()) {
         int w = 0, h = 0;
@@ -305,19 +305,19 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
             return fail(QStringLiteral("bad quality %1: expected 1 to 100").arg(quality));
     }
     if (!background.isEmpty()) {
-        const TParsed<TPrintBackground> parsed = ParseBackground(background);
+        const Result<TPrintBackground> parsed = ParseBackground(background);
         if (!parsed.ok())
-            return fail(parsed.error);
-        print.background = parsed.value;
+            return fail(parsed.message());
+        print.background = parsed.value();
     }
     if (const QString error = PrintBackgroundError(print.background, print.format); !error.isEmpty())
         return fail(error);
     if (!color.isEmpty()) {
-        const TParsed<TColor> parsed = ParseWreathColor(color);
+        const Result<TColor> parsed = ParseWreathColor(color);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         hasWreathColor = true;
-        wreathColor = parsed.value;
+        wreathColor = parsed.value();
     }
     return true;
 }
@@ -338,11 +338,11 @@ bool RenderCommandLine::parseLookOptions(const QString &look, const QString &pap
                             .arg(WreathLookCount - 1));
     }
     if (!paper.isEmpty()) {
-        const TParsed<TColor> parsed = ParseColorName(paper, QStringLiteral("paper colour"));
+        const Result<TColor> parsed = ParseColorName(paper, QStringLiteral("paper colour"));
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         hasPaperColor = true;
-        paperColor = parsed.value;
+        paperColor = parsed.value();
     }
     if (!finishName.isEmpty()) {
         WreathFinish parsed = WreathFinish::Flat;
@@ -362,14 +362,14 @@ bool RenderCommandLine::parseTextFinish(const QString &name, const QString &colo
         hasTextFinish = true;
     }
     if (!color.isEmpty()) {
-        const TParsed<TColor> parsed = ParseColorName(color, QStringLiteral("text colour"));
+        const Result<TColor> parsed = ParseColorName(color, QStringLiteral("text colour"));
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (hasTextFinish && textFinish != WreathFinish::Flat)
             return fail(
                 QStringLiteral("--text-color draws the text flat: it does not go with --text-finish %1").arg(name));
         hasTextColor = true;
-        textColor = parsed.value;
+        textColor = parsed.value();
     }
     return true;
 }
@@ -503,24 +503,24 @@ QString RenderCommandLine::templateList()
 
 bool RenderCommandLine::setSafeMargin(const QString &text)
 {
-    const TParsed<double> parsed
-        = text.trimmed() == QLatin1String("0") ? TParsed<double> {0, {}} : ParseBleed(text, printOptions.size.dpi);
+    const Result<double> parsed
+        = text.trimmed() == QLatin1String("0") ? Result<double>::success(0) : ParseBleed(text, printOptions.size.dpi);
     if (!parsed.ok() || text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
         return fail(QStringLiteral("bad safe margin %1: expected a length such as 3mm or 0.125in").arg(text));
     if (printOptions.color != TPrintColor::Cmyk && printOptions.bleedMillimetres <= 0)
         return fail(QStringLiteral("--safe-margin applies to --color cmyk PDF output or with --bleed"));
-    printOptions.safeMarginMillimetres = parsed.value;
+    printOptions.safeMarginMillimetres = parsed.value();
     return true;
 }
 
 bool RenderCommandLine::setMinFoilLine(const QString &text)
 {
-    const TParsed<double> parsed = ParseMinFoilLine(text);
+    const Result<double> parsed = ParseMinFoilLine(text);
     if (!parsed.ok())
-        return fail(parsed.error);
+        return fail(parsed.message());
     if (printOptions.foil == TFoil::None)
         return fail(QStringLiteral("--min-foil-line applies with --foil only"));
-    printOptions.minFoilLineMillimetres = parsed.value;
+    printOptions.minFoilLineMillimetres = parsed.value();
     return true;
 }
 
@@ -537,42 +537,42 @@ bool RenderCommandLine::parseProductionOptions(
 {
     TPrintExportOptions &print = printOptions;
     if (!color.isEmpty()) {
-        const TParsed<TPrintColor> parsed = ParsePrintColor(color);
+        const Result<TPrintColor> parsed = ParsePrintColor(color);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (!FormatTakesCmyk(print.format))
             return fail(QStringLiteral("--color applies to PDF output only"));
-        print.color = parsed.value;
+        print.color = parsed.value();
     }
     if (!foil.isEmpty()) {
-        const TParsed<TFoil> parsed = ParseFoil(foil);
+        const Result<TFoil> parsed = ParseFoil(foil);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (!FormatTakesFoil(print.format, print.color))
             return fail(QStringLiteral("--foil needs PDF output with --color cmyk"));
-        print.foil = parsed.value;
+        print.foil = parsed.value();
     }
     if (!foilName.isEmpty()) {
-        const TParsed<QString> parsed = ParseFoilName(foilName);
+        const Result<QString> parsed = ParseFoilName(foilName);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (print.foil == TFoil::None)
             return fail(QStringLiteral("--foil-name applies with --foil only"));
-        print.foilName = parsed.value;
+        print.foilName = parsed.value();
     }
     if (!trap.isEmpty()) {
-        const TParsed<double> parsed = ParseTrap(trap);
+        const Result<double> parsed = ParseTrap(trap);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (print.foil == TFoil::None)
             return fail(QStringLiteral("--trap applies with --foil only"));
-        print.trapPoints = parsed.value;
+        print.trapPoints = parsed.value();
     }
     if (!bleed.isEmpty()) {
-        const TParsed<double> parsed = ParseBleed(bleed, print.size.dpi);
+        const Result<double> parsed = ParseBleed(bleed, print.size.dpi);
         if (!parsed.ok())
-            return fail(parsed.error);
-        print.bleedMillimetres = parsed.value;
+            return fail(parsed.message());
+        print.bleedMillimetres = parsed.value();
         if (DrawnFormatOf(print.format).bleed == PrintOptionUse::Never)
             return fail(QStringLiteral("--bleed applies to PNG, --sharp JPEG and --color cmyk PDF output"));
         if (!FormatTakesBleed(print.format, print.color))
@@ -744,9 +744,10 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (sharp && animate)
         return fail(QStringLiteral("--sharp applies to JPEG output only"));
 
-    RenderNamePattern pattern;
-    if (!pattern.setPattern(output))
-        return fail(pattern.errorString());
+    const Result<RenderNamePattern> parsedPattern = RenderNamePattern::parse(output);
+    if (!parsedPattern.ok())
+        return fail(parsedPattern.message());
+    const RenderNamePattern &pattern = parsedPattern.value();
     if (rowsFile.isEmpty() && pattern.hasPlaceholders())
         return fail(QStringLiteral("placeholders in the output name need a table (--rows TABLE.csv)"));
     if (!rowsFile.isEmpty() && !pattern.hasPlaceholders())
@@ -760,11 +761,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return fail(QStringLiteral("bad job count %1: expected 1 to %2").arg(jobCount).arg(MaxJobs));
 
     if (!printExport && !color.isEmpty()) {
-        const TParsed<TColor> parsed = ParseWreathColor(color);
+        const Result<TColor> parsed = ParseWreathColor(color);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         hasWreathColor = true;
-        wreathColor = parsed.value;
+        wreathColor = parsed.value();
     }
     if (printExport) {
         if (transparent)

@@ -118,7 +118,7 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
     if (commandLine.strict && !warnings.isEmpty())
         return {{}, warnings.join(QLatin1String("; "))};
 
-    const TWriteResult written = [&] {
+    const Result<> written = [&] {
         if (!commandLine.printExport)
             return ExportPicture(ExportCapture(composition), commandLine.options, name);
         TPrintExportOptions options = commandLine.printOptions;
@@ -475,8 +475,7 @@ int RenderRunner::runBatch()
         fail(QStringLiteral("error: %1").arg(table.errorString()));
         return 1;
     }
-    RenderNamePattern pattern;
-    pattern.setPattern(m_commandLine.output); // checked with the command line
+    RenderNamePattern pattern = RenderNamePattern::parse(m_commandLine.output).value(); // checked with the command line
     pattern.setWebSafe(m_commandLine.safeNames);
 
     LaurelRenderer renderer;

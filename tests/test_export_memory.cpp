@@ -45,7 +45,7 @@ TEST(ExportMemory, LargestTransparentPngStaysInStrips)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("largest.png"));
     const long before = peakKilobytes();
-    const TWriteResult written = ExportForPrint(composition, options, file);
+    const Result<> written = ExportForPrint(composition, options, file);
     const long grown = peakKilobytes() - before;
     ASSERT_TRUE(written.ok()) << written.message().toStdString();
     EXPECT_GT(QFileInfo(file).size(), 0);

@@ -85,7 +85,7 @@ TEST_F(ExportPipeline, FailuresAreReportedAndLeaveNoFile)
     EXPECT_FALSE(QFile::exists(missing));
 
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.gif"));
-    const TWriteResult result = ExportPicture(composition(), options(FileFormat::Gif, 80, 40), path("folder.gif"));
+    const Result<> result = ExportPicture(composition(), options(FileFormat::Gif, 80, 40), path("folder.gif"));
     ASSERT_FALSE(result.ok()) << "a folder was overwritten";
     EXPECT_TRUE(result.message().contains("folder.gif")) << result.message().toStdString();
     EXPECT_TRUE(QFileInfo(path("folder.gif")).isDir());
@@ -105,7 +105,7 @@ TEST_F(ExportPipeline, FailureMidWayKeepsTheOldFile)
         if (percent >= 50)
             throw std::bad_alloc();
     };
-    const TWriteResult result = ExportPicture(composition(), options(FileFormat::Bmp, 1600, 886), target, progress);
+    const Result<> result = ExportPicture(composition(), options(FileFormat::Bmp, 1600, 886), target, progress);
     ASSERT_FALSE(result.ok()) << "no error";
     EXPECT_TRUE(result.message().startsWith("Out of memory")) << result.message().toStdString();
     QFile old(target);
@@ -178,7 +178,7 @@ TEST(ExportPipelineDevice, ShortWriteGoesOnToTheReason)
 {
     for (const FileFormat format : {FileFormat::Jpeg, FileFormat::Bmp, FileFormat::Gif}) {
         ShortWriteDevice device(1000);
-        const TWriteResult result = ExportPictureTo(composition(), options(format), device, "picture");
+        const Result<> result = ExportPictureTo(composition(), options(format), device, "picture");
         EXPECT_FALSE(result.ok()) << "format " << int(format) << ": no error";
         EXPECT_EQ(result.message(), QStringLiteral("No space left on device")) << "format " << int(format);
     }
@@ -199,7 +199,7 @@ TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
         FailDevice device(c.limit, QStringLiteral("No space left on device"));
         TExportOptions o = options(c.format, c.width, c.height);
         o.gifTransparent = c.transparent;
-        const TWriteResult result = ExportPictureTo(composition(), o, device, "picture");
+        const Result<> result = ExportPictureTo(composition(), o, device, "picture");
         EXPECT_FALSE(result.ok()) << "format " << int(c.format) << " limit " << c.limit << ": no error";
         EXPECT_TRUE(result.message().contains("No space left on device"))
             << "format " << int(c.format) << ": " << result.message().toStdString();
@@ -209,7 +209,7 @@ TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
 TEST(ExportPipelineDevice, EmptySourceIsRefused)
 {
     FailDevice device(1 << 20, QStringLiteral("No space left on device"));
-    const TWriteResult result = ExportPictureTo(QImage(), options(FileFormat::Jpeg, 10, 10), device, "picture");
+    const Result<> result = ExportPictureTo(QImage(), options(FileFormat::Jpeg, 10, 10), device, "picture");
     ASSERT_FALSE(result.ok()) << "no error";
     EXPECT_EQ(result.message(), QStringLiteral("Source bitmap too small"));
 }

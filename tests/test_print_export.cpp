@@ -156,7 +156,7 @@ class PrintExportTest : public QObject
     QByteArray exported(const Composition &composition, const TPrintExportOptions &options, const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        const TWriteResult result = ExportForPrint(composition, options, path);
+        const Result<> result = ExportForPrint(composition, options, path);
         if (!result.ok()) {
             qWarning("%s", qPrintable(result.message()));
             return QByteArray();
@@ -473,7 +473,7 @@ private slots:
         options.wreathColor = Gold;
         const Composition composition = poster(2, colorValue(Gold));
         const QString pdf = m_dir.filePath(QStringLiteral("laurel.pdf"));
-        const TWriteResult written = ExportForPrint(composition, options, pdf);
+        const Result<> written = ExportForPrint(composition, options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
 
         bool ok = false;
@@ -618,7 +618,7 @@ private slots:
             format == int(FileFormat::Png) ? TPrintBackground::Transparent : TPrintBackground::Black);
         QList<int> steps;
         const QString path = m_dir.filePath(QStringLiteral("dpi"));
-        const TWriteResult written = ExportForPrint(poster(1), options, path, [&](int percent) { steps << percent; });
+        const Result<> written = ExportForPrint(poster(1), options, path, [&](int percent) { steps << percent; });
         QVERIFY2(written.ok(), qPrintable(written.message()));
         QVERIFY(steps.size() >= 2);
         QCOMPARE(steps.first(), 0);
@@ -699,7 +699,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("old picture");
         }
-        const TWriteResult result = ExportForPrint(poster(0),
+        const Result<> result = ExportForPrint(poster(0),
             optionsFor(FileFormat(format), width, height, TSizeUnit(unit), dpi, TPrintBackground(background)), name);
         QVERIFY(!result.ok());
         QVERIFY2(result.message().contains(message), qPrintable(result.message()));
@@ -750,7 +750,7 @@ private slots:
             QVERIFY(filler.open(QIODevice::WriteOnly));
             filler.write(QByteArray(QStorageInfo(disk).bytesAvailable() - 4096, 'f'));
         }
-        const TWriteResult result
+        const Result<> result
             = ExportForPrint(poster(2), optionsFor(FileFormat::Png, 1600, 886, TSizeUnit::Pixels, 300), target);
         QVERIFY(!result.ok());
         QVERIFY2(result.message().contains(QStringLiteral("\"%1\"").arg(target)) && result.message().contains(reason),

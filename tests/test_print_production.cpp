@@ -239,7 +239,7 @@ class PrintProductionTest : public QObject
     QByteArray exported(const TPrintExportOptions &options, const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        const TWriteResult result = ExportForPrint(threeLines(), options, path);
+        const Result<> result = ExportForPrint(threeLines(), options, path);
         if (!result.ok())
             qWarning("%s", qPrintable(result.message()));
         QFile file(path);
@@ -360,7 +360,7 @@ private slots:
         options.foil = TFoil(foil);
         options.bleedMillimetres = bleed;
         const QString pdf = m_dir.filePath(QStringLiteral("press.pdf"));
-        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        const Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
 
         bool ok = false;
@@ -495,7 +495,7 @@ private slots:
         options.foil = TFoil::Wreath;
         options.wreathColor = QColor(0xD4, 0xAF, 0x37);
         const QString pdf = m_dir.filePath(QStringLiteral("trap.pdf"));
-        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        const Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
         QCOMPARE(PrintTrapWarning(threeLines(), options).isEmpty(), inkAround);
         bool ok = false;
@@ -555,7 +555,7 @@ private slots:
         if (!name.isEmpty())
             options.foilName = name;
         const QString pdf = m_dir.filePath(QStringLiteral("named.pdf"));
-        const TWriteResult written = ExportForPrint(composition, options, pdf);
+        const Result<> written = ExportForPrint(composition, options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
         bool ok = false;
         run(tool("gs"),
@@ -938,7 +938,7 @@ private slots:
         QFETCH(int, pixels);
         TPrintExportOptions options = printOptions(FileFormat::Png, TPrintBackground::Black);
         options.size = TPrintSize {40, 22, TSizeUnit::Pixels, dpi};
-        options.bleedMillimetres = ParseBleed(bleed, dpi).value;
+        options.bleedMillimetres = ParseBleed(bleed, dpi).value();
         QCOMPARE(QImage::fromData(exported(options, "bleed")).size(), QSize(40 + 2 * pixels, 22 + 2 * pixels));
     }
 
@@ -1010,7 +1010,7 @@ private slots:
             TPrintExportOptions pdf = printOptions(FileFormat::Pdf);
             pdf.color = color;
             const QString pdfFile = m_dir.filePath(QStringLiteral("hostile.pdf"));
-            const TWriteResult written = ExportForPrint(composition, pdf, pdfFile);
+            const Result<> written = ExportForPrint(composition, pdf, pdfFile);
             QVERIFY2(written.ok(), qPrintable(written.message()));
             QByteArray bytes;
             if (tool("qpdf").isEmpty()) {
@@ -1112,7 +1112,7 @@ private slots:
         options.color = TPrintColor::Cmyk;
         const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
         QFile::remove(pdf);
-        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        const Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY(!written.ok());
         QVERIFY2(written.message().contains(reason) && written.message().contains(path), qPrintable(written.message()));
         QVERIFY(!QFile::exists(pdf));

@@ -380,7 +380,7 @@ void TestRenderCli::printFormatsMatchTheExport()
     chosen.background = TPrintBackground(background);
     chosen.wreathColor = wreathColor;
     chosen.jpegQuality = quality;
-    const TWriteResult written = ExportForPrint(m_fixture.form->ShownComposition(), chosen, fromExport);
+    const Result<> written = ExportForPrint(m_fixture.form->ShownComposition(), chosen, fromExport);
     QVERIFY2(written.ok(), qPrintable(written.message()));
 
     const RunResult run = render(QStringList {project, QStringLiteral("-o"), fromRenderer} + options);

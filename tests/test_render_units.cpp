@@ -400,8 +400,9 @@ void TestRenderUnits::webSafeNamePart()
     QFETCH(QString, text);
     QFETCH(QString, part);
     QCOMPARE(RenderNamePattern::webSafeNamePart(text), part);
-    RenderNamePattern names;
-    QVERIFY(names.setPattern(QStringLiteral("out/{row:2}-{1}.png")));
+    const Result<RenderNamePattern> parsed = RenderNamePattern::parse(QStringLiteral("out/{row:2}-{1}.png"));
+    QVERIFY(parsed.ok());
+    RenderNamePattern names = parsed.value();
     names.setWebSafe(true);
     QCOMPARE(names.expand(3, {text}), QStringLiteral("out/03-") + part + QStringLiteral(".png"));
     QCOMPARE(names.columns(), QList<int> {1});
@@ -444,8 +445,9 @@ void TestRenderUnits::patternExpands()
     QFETCH(int, row);
     QFETCH(QStringList, cells);
     QFETCH(QString, name);
-    RenderNamePattern names;
-    QVERIFY2(names.setPattern(pattern), qPrintable(names.errorString()));
+    const Result<RenderNamePattern> parsed = RenderNamePattern::parse(pattern);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.message()));
+    const RenderNamePattern &names = parsed.value();
     QVERIFY(names.hasPlaceholders());
     QCOMPARE(names.expand(row, cells), name);
 }
@@ -469,9 +471,9 @@ void TestRenderUnits::patternRefuses_data()
 void TestRenderUnits::patternRefuses()
 {
     QFETCH(QString, pattern);
-    RenderNamePattern names;
-    QVERIFY(!names.setPattern(pattern));
-    QVERIFY(!names.errorString().isEmpty());
+    const Result<RenderNamePattern> parsed = RenderNamePattern::parse(pattern);
+    QVERIFY(!parsed.ok());
+    QVERIFY(!parsed.message().isEmpty());
 }
 
 void TestRenderUnits::commandLineOptions_data()

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray out;
     QBuffer device(&out);
     device.open(QIODevice::WriteOnly);
-    TWriteResult result = TWriteResult::success();
+    Result<> result = Result<>::success();
     switch (setting(0) % 3) {
     case 0:
         options.format = FileFormat::Svg;
