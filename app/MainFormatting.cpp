@@ -94,6 +94,20 @@ void TMainForm::ShowLineProperties()
     SingleSmallCapsButton->setChecked(line.capitals == 2);
 }
 
+void TMainForm::showEditedLine(const CompositionLine &line, const CompositionLine &before)
+{
+    // The other Individual Font Options show what was just chosen in them; a size may come from the wheel, a font or
+    // a colour from the master options.
+    if (SingleFontSizeSpinEdit->Value() != line.fontSize)
+        SingleFontSizeSpinEdit->SetValue(line.fontSize);
+    if (SingleLetterSpacingSpinEdit->Value() != line.letterSpacing)
+        SingleLetterSpacingSpinEdit->SetValue(line.letterSpacing);
+    if (line.fontName != before.fontName)
+        SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(line.fontName)));
+    if (line.color != before.color)
+        SingleColorComboBox->ShowColor(line.color);
+}
+
 void TMainForm::FocusLineEdit(int n)
 {
     if (n >= 1 && n <= EditorDocument::MaxLines)

@@ -211,19 +211,8 @@ void TMainForm::editDocument(EditorDocument next, const EditStep &step)
             if (!concerned && next.lines.at(k) == m_document.lines.at(k))
                 continue;
             showLine(k, next.lines.at(k));
-            if (FLines[size_t(k)].get() != FCurrentLine)
-                continue;
-            // The other Individual Font Options show what was just chosen in them; a size may come from the wheel,
-            // a font or a colour from the master options.
-            const CompositionLine &line = next.lines.at(k);
-            if (SingleFontSizeSpinEdit->Value() != line.fontSize)
-                SingleFontSizeSpinEdit->SetValue(line.fontSize);
-            if (SingleLetterSpacingSpinEdit->Value() != line.letterSpacing)
-                SingleLetterSpacingSpinEdit->SetValue(line.letterSpacing);
-            if (line.fontName != m_document.lines.at(k).fontName)
-                SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(line.fontName)));
-            if (line.color != m_document.lines.at(k).color)
-                SingleColorComboBox->ShowColor(line.color);
+            if (FLines[size_t(k)].get() == FCurrentLine)
+                showEditedLine(next.lines.at(k), m_document.lines.at(k));
         }
         if (next.topMargin != m_document.topMargin)
             showTopMargin(next.topMargin);

@@ -260,6 +260,10 @@ private:
     Composition::Layout shownLayout() const;
     // The document of a new window: three fresh lines in the pickers' first font and colour.
     EditorDocument freshDocument() const;
+    // The Individual Font Options after an edit of the current line, which was before as the current document holds
+    // it: the values the edit changed that its own control does not already show (MainFormatting.cpp, beside
+    // ShowLineProperties, which shows a line whole).
+    void showEditedLine(const CompositionLine &line, const CompositionLine &before);
     // Shows one line of a document in its label, band height aside.
     void showLine(int index, const CompositionLine &line);
     // A line's font that is not installed, given way to its stand-in as the controls show it: in the document and in
