@@ -10,14 +10,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QRgba64>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -202,119 +202,118 @@ QImage AnimationPreview(const Composition &composition, const TPrintExportOption
     return image;
 }
 
-namespace {
-
-// Renders the frames of a clip in order on a worker thread, at most two ahead of the encoder, into pictures that go
-// round between the two threads: the encoder's thread converts and encodes one frame while the next is drawn.
-class FrameRenderer
+struct AnimationFrameSource::State
 {
-public:
-    using Render = std::function<void(int frame, QImage &picture)>;
-
-    FrameRenderer(int count, Render render)
-        : m_count(count)
-        , m_render(std::move(render))
-        , m_worker([this] { work(); })
+    State(const Composition &composition, const TPrintExportOptions &options, const AnimationOptions &animation,
+        QImage::Format format, int workers)
+        : composition(composition)
+        , animation(animation)
+        , pixels(PrintPicturePixels(options))
+        , format(format)
+        , count(animation.frameCount())
     {
+        for (int w = 0; w < std::max(1, workers); ++w)
+            painters.push_back(std::make_unique<AnimationClipPainter>(composition, options));
+        // Last: the threads start once the rest is in place.
+        for (int w = 0; w < std::max(1, workers); ++w)
+            threads.emplace_back([this, w] { work(*painters[size_t(w)]); });
     }
-    ~FrameRenderer()
+
+    ~State()
     {
         {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
         }
-        m_changed.notify_all();
-        m_worker.join();
-    }
-    FrameRenderer(const FrameRenderer &) = delete;
-    FrameRenderer &operator=(const FrameRenderer &) = delete;
-
-    // The next frame's pixels, valid until the next call; rethrows what the worker threw.
-    const QImage &next()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_current) {
-            m_free.push_back(std::move(*m_current));
-            m_current.reset();
-            m_changed.notify_all();
-        }
-        m_changed.wait(lock, [this] { return !m_ready.empty() || m_error; });
-        if (m_ready.empty())
-            std::rethrow_exception(m_error);
-        m_current = std::make_unique<QImage>(std::move(m_ready.front()));
-        m_ready.pop_front();
-        m_changed.notify_all();
-        return *m_current;
+        changed.notify_all();
+        for (std::thread &thread : threads)
+            thread.join();
     }
 
-private:
-    static constexpr size_t Ahead = 2;
+    // Frames claimed by the workers beyond those handed over: with the one the caller holds, four pictures at most.
+    static constexpr int Ahead = 3;
 
-    void work()
+    void work(AnimationClipPainter &painter)
     {
-        for (int frame = 0; frame < m_count; ++frame) {
-            QImage pixels;
+        for (;;) {
+            QImage picture;
+            int frame = 0;
             {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < Ahead; });
-                if (m_stopping)
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return stopping || error || claimed >= count || claimed < taken + Ahead; });
+                if (stopping || error || claimed >= count)
                     return;
-                if (!m_free.empty()) {
-                    pixels = std::move(m_free.back());
-                    m_free.pop_back();
+                frame = claimed++;
+                if (!free.empty()) {
+                    picture = std::move(free.back());
+                    free.pop_back();
                 }
             }
             try {
-                m_render(frame, pixels);
+                if (picture.size() != pixels || picture.format() != format)
+                    picture = QImage(pixels, format);
+                if (picture.isNull())
+                    throw std::bad_alloc();
+                painter.paint(AnimationFrameAt(composition, animation.kind, animation.progressAt(frame)), picture);
             } catch (...) {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_error = std::current_exception();
-                m_changed.notify_all();
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (!error)
+                    error = std::current_exception();
+                changed.notify_all();
                 return;
             }
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_ready.push_back(std::move(pixels));
-            m_changed.notify_all();
+            const std::lock_guard<std::mutex> lock(mutex);
+            ready.emplace(frame, std::move(picture));
+            changed.notify_all();
         }
     }
 
-    const int m_count;
-    const Render m_render;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<QImage> m_ready;
-    std::vector<QImage> m_free;
-    std::unique_ptr<QImage> m_current;
-    std::exception_ptr m_error;
-    bool m_stopping = false;
-    std::thread m_worker; // last: it starts once the rest is in place
+    const Composition &composition;
+    const AnimationOptions animation;
+    const QSize pixels;
+    const QImage::Format format;
+    const int count;
+    std::vector<std::unique_ptr<AnimationClipPainter>> painters; // one a worker
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<int, QImage> ready; // by frame number
+    std::vector<QImage> free;
+    std::unique_ptr<QImage> current;
+    int claimed = 0; // frames given to a worker
+    int taken = 0; // frames handed over
+    std::exception_ptr error;
+    bool stopping = false;
+    std::vector<std::thread> threads;
 };
 
-// Premultiplied RGBA at 16 bits a channel into straight RGBA at 8, in a picture kept from frame to frame: a fresh
-// one every frame would cost the kernel more in page faults than the conversion takes.
-void straighten(const QImage &from, QImage &to)
+AnimationFrameSource::AnimationFrameSource(const Composition &composition, const TPrintExportOptions &options,
+    const AnimationOptions &animation, QImage::Format format, int workers)
+    : m(std::make_unique<State>(composition, options, animation, format, workers))
 {
-    if (to.size() != from.size() || to.format() != QImage::Format_RGBA8888)
-        to = QImage(from.size(), QImage::Format_RGBA8888);
-    if (to.isNull())
-        throw std::bad_alloc();
-    for (int y = 0; y < from.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgba64 *>(from.constScanLine(y));
-        uchar *out = to.scanLine(y);
-        for (int x = 0; x < from.width(); ++x, out += 4) {
-            const QRgba64 pixel = in[x];
-            if (pixel.alpha() == 0) {
-                std::memset(out, 0, 4);
-                continue;
-            }
-            const QRgba64 plain = pixel.unpremultiplied();
-            out[0] = plain.red8();
-            out[1] = plain.green8();
-            out[2] = plain.blue8();
-            out[3] = plain.alpha8();
-        }
-    }
 }
+
+AnimationFrameSource::~AnimationFrameSource() = default;
+
+const QImage &AnimationFrameSource::next()
+{
+    State &s = *m;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.current) {
+        s.free.push_back(std::move(*s.current));
+        s.current.reset();
+    }
+    s.changed.wait(lock, [&s] { return s.ready.count(s.taken) || s.error; });
+    const auto found = s.ready.find(s.taken);
+    if (found == s.ready.end())
+        std::rethrow_exception(s.error);
+    s.current = std::make_unique<QImage>(std::move(found->second));
+    s.ready.erase(found);
+    ++s.taken;
+    s.changed.notify_all();
+    return *s.current;
+}
+
+namespace {
 
 const QString &cancelledText()
 {
@@ -359,30 +358,17 @@ Result<> writeVideo(VideoEncoder &encoder, const Composition &composition, const
     const bool alpha = options.background == TPrintBackground::Transparent;
     const int count = animation.frameCount();
     return WriteFileAtomically(fileName, [&](QIODevice &device) {
+        // Each frame painted whole as a PNG's strip is, so that the last one is the still's picture, premultiplied: the
+        // encoder converts that straight into its planes. VP9 with alpha takes 16 bits a channel, so that a fading
+        // laurel's straight colour stays the same from frame to frame (at 8, the faint pixels' colour jumps, and the
+        // stream grows sevenfold); ProRes, whose frames stand alone, 8. The first frames are drawn while the encoder
+        // starts.
+        const QImage::Format painted = alpha && output == AnimationOutput::Vp9 ? QImage::Format_RGBA64_Premultiplied
+                                                                               : QImage::Format_ARGB32_Premultiplied;
+        AnimationFrameSource frames(composition, options, animation, painted, std::min(2, QThread::idealThreadCount()));
         Result<> result = encoder.open(device, output, pixels, animation.fps, alpha);
         if (!result.ok())
             return result;
-        // Each frame painted whole as a PNG's strip is, so that the last one is the still's picture. With alpha, VP9
-        // takes straight colour painted at the PNG's depth (16 bits a channel, so that edges keep their colour);
-        // ProRes unpremultiplies 8-bit frames itself, straight into its 10-bit planes, which costs a fraction.
-        const bool straight = alpha && output != AnimationOutput::ProRes;
-        const QImage::Format painted
-            = straight ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
-        AnimationClipPainter painter(composition, options);
-        FrameRenderer frames(count, [&](int i, QImage &picture) {
-            const AnimationFrame frame = AnimationFrameAt(composition, animation.kind, animation.progressAt(i));
-            // Otherwise the encoder takes straight colour, as the PNG holds it; opaque frames are read as laid over
-            // black.
-            thread_local QImage canvas;
-            QImage &target = straight ? canvas : picture;
-            if (target.size() != pixels || target.format() != painted)
-                target = QImage(pixels, painted);
-            if (target.isNull())
-                throw std::bad_alloc();
-            painter.paint(frame, target);
-            if (straight)
-                straighten(canvas, picture);
-        });
         for (int i = 0; i < count; ++i) {
             if (cancelled && cancelled())
                 return Result<>::failure(cancelledText());

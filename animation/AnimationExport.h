@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The background a clip is drawn on: the options' own, except that a transparent background becomes the paper
 // where the output has no alpha.
@@ -42,6 +43,27 @@ private:
     Kept m_keptKind = Kept::Nothing;
     QImage m_kept;
     QImage m_metal;
+};
+
+// Paints a clip's frames, whole pictures of options' size in format (ARGB32_ or RGBA64_Premultiplied), on worker
+// threads of its own, each with its AnimationClipPainter, and hands them over in order, at most three beyond the one
+// the caller holds: the pictures go round between the threads, so that no more than four exist, whatever the clip's
+// length. One worker paints the frames one after the other; two paint neighbouring frames at once, the same pixels.
+// composition and options must outlive it.
+class AnimationFrameSource
+{
+public:
+    AnimationFrameSource(const Composition &composition, const TPrintExportOptions &options,
+        const AnimationOptions &animation, QImage::Format format, int workers);
+    ~AnimationFrameSource();
+    AnimationFrameSource(const AnimationFrameSource &) = delete;
+    AnimationFrameSource &operator=(const AnimationFrameSource &) = delete;
+    // The next frame's pixels, valid until the next call; rethrows what a worker threw.
+    const QImage &next();
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
 };
 
 // A frame at progress (0..1) fitted into maxSize, for a preview: ARGB32_Premultiplied with transparent pixels for a

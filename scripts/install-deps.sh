@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   libjpeg-dev libgif-dev libpng-dev libdeflate-dev
   liblcms2-dev libicu-dev libgs-common qpdf ghostscript libjpeg-turbo-progs
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libvpx-dev ffmpeg
   libgtest-dev libbenchmark-dev
   librsvg2-bin poppler-utils time bc
   clang lld libclang-rt-14-dev clang-format git

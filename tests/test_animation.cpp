@@ -95,6 +95,7 @@ private slots:
     void growingFrameShowsTheFoot_data();
     void growingFrameShowsTheFoot();
     void keptLayersChangeNoPixel();
+    void twoPaintersHandOverTheSameFrames();
     void videoFilesAsFfprobeReadsThem();
     void names_data();
     void names();
@@ -277,6 +278,29 @@ void TestAnimation::keptLayersChangeNoPixel()
             clip.paint(frame, kept);
             QVERIFY2(kept == whole,
                 qPrintable(QStringLiteral("%1 at %2 in format %3").arg(int(kind)).arg(progress).arg(int(format))));
+        }
+    }
+}
+
+// Two workers paint neighbouring frames at once, each with its kept layers: the frames come out in order, each the
+// one a single worker paints.
+void TestAnimation::twoPaintersHandOverTheSameFrames()
+{
+    const Composition composition = award(4, WreathFinish::Gold);
+    const TPrintExportOptions options = pixels(120, 67);
+    AnimationOptions animation;
+    animation.duration = 0.28;
+    animation.fps = 25; // 7 frames
+    for (const AnimationKind kind : {AnimationKind::Grow, AnimationKind::Shine}) {
+        animation.kind = kind;
+        AnimationFrameSource one(composition, options, animation, QImage::Format_ARGB32_Premultiplied, 1);
+        AnimationFrameSource two(composition, options, animation, QImage::Format_ARGB32_Premultiplied, 2);
+        QImage previous;
+        for (int i = 0; i < animation.frameCount(); ++i) {
+            const QImage expected = one.next().copy();
+            QVERIFY(expected != previous); // every frame differs from the last, so that order shows
+            QVERIFY2(two.next() == expected, qPrintable(QStringLiteral("frame %1 of %2").arg(i).arg(int(kind))));
+            previous = expected;
         }
     }
 }

@@ -57,9 +57,9 @@ fi
 # The installed renderer finds the installed templates (those beside it come first).
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$tree/bin/corvanta-render" --list-templates | grep -q '^winner ' ||
   fail "corvanta-render --list-templates does not list the installed templates"
-# FFmpeg's libraries belong to the video module alone, which the installed renderer finds for a clip.
-! ldd "$tree/bin/corvanta" "$tree/bin/corvanta-render" | grep -E 'lib(avcodec|avformat|swscale)' ||
-  fail "a program links FFmpeg's libraries: they belong to $video_module"
+# FFmpeg's libraries and libvpx belong to the video module alone, which the installed renderer finds for a clip.
+! ldd "$tree/bin/corvanta" "$tree/bin/corvanta-render" | grep -E 'lib(avcodec|avformat|swscale|vpx)' ||
+  fail "a program links FFmpeg's libraries or libvpx: they belong to $video_module"
 ldd "$tree/$video_module" | grep libavcodec >/dev/null || fail "$video_module does not link libavcodec"
 clip=$(mktemp -d)
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$tree/bin/corvanta-render" \
