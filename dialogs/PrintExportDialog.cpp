@@ -4,6 +4,7 @@
 #include "controls/Choosers.h"
 #include "controls/FileDialogs.h"
 #include "dialogs/DialogPreview.h"
+#include "export/ColorProfiles.h"
 #include "export/OutputFormats.h"
 #include "export/PrintProduction.h"
 #include "model/ColorTable.h"
@@ -27,6 +28,7 @@
 #include <QProgressDialog>
 #include <QPromise>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QThreadPool>
@@ -301,7 +303,49 @@ TPrintExportOptions TPrintExportDialog::options() const
     }
     result.richBlack = result.color == TPrintColor::Cmyk && RichBlackCheckBox->isChecked();
     result.safeMarginMillimetres = SafeMarginSpinBox->value();
+    if (result.color == TPrintColor::Cmyk)
+        result.cmykProfile = m_cmykProfile;
     return result;
+}
+
+void TPrintExportDialog::setCmykProfileChoice(const QString &path)
+{
+    m_cmykProfile = path;
+    const QSignalBlocker blocker(CmykProfileComboBox);
+    CmykProfileComboBox->clear();
+    CmykProfileComboBox->addItem(QStringLiteral("Corvanta CMYK (FOGRA39, built in)"), QString());
+    if (!path.isEmpty()) {
+        CmykProfileComboBox->addItem(QFileInfo(path).fileName(), path);
+        CmykProfileComboBox->setItemData(1, path, Qt::ToolTipRole);
+    }
+    CmykProfileComboBox->addItem(QStringLiteral("Other…"));
+    CmykProfileComboBox->setCurrentIndex(path.isEmpty() ? 0 : 1);
+}
+
+void TPrintExportDialog::cmykProfileChosen(int index)
+{
+    if (index < CmykProfileComboBox->count() - 1) {
+        m_cmykProfile = CmykProfileComboBox->itemData(index).toString();
+        m_warningTimer->start();
+        return;
+    }
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::Open;
+    request.title = QStringLiteral("CMYK Profile");
+    request.filter = QStringLiteral("ICC Profiles|*.icc, *.icm|All Files|*");
+    request.initialDir = m_cmykProfile.isEmpty() ? QString() : QFileInfo(m_cmykProfile).absolutePath();
+    const QString chosen = FileDialogs::Run(this, request);
+    if (!chosen.isEmpty()) {
+        // Only a usable CMYK output profile is taken; the choice before stays otherwise.
+        if (const TCmykProfile profile = CmykProfile(chosen); profile.isNull()) {
+            ShowError(QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(chosen, profile.error));
+        } else {
+            setCmykProfileChoice(chosen);
+            m_warningTimer->start();
+            return;
+        }
+    }
+    setCmykProfileChoice(m_cmykProfile);
 }
 
 QGroupBox *TPrintExportDialog::makePrintBox()
@@ -349,6 +393,12 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     SafeMarginSpinBox->setSuffix(QStringLiteral(" mm"));
     SafeMarginSpinBox->setValue(TPrintExportOptions().safeMarginMillimetres);
     SafeMarginSpinBox->setToolTip(QStringLiteral("Text nearer the trim than this is warned of; 0 for no check"));
+    CmykProfileComboBox = new QComboBox(this);
+    CmykProfileComboBox->setObjectName(QStringLiteral("CmykProfileComboBox"));
+    CmykProfileComboBox->setToolTip(QStringLiteral("The press's CMYK output profile: the colours are converted "
+                                                   "through it and the PDF's output intent carries it"));
+    setCmykProfileChoice(QString());
+    connect(CmykProfileComboBox, &QComboBox::activated, this, &TPrintExportDialog::cmykProfileChosen);
     m_warningTimer = new QTimer(this);
     m_warningTimer->setSingleShot(true);
     m_warningTimer->setInterval(0);
@@ -363,6 +413,7 @@ QGroupBox *TPrintExportDialog::makePrintBox()
     auto *box = new QGroupBox(QStringLiteral("Print"), this);
     auto *form = new QFormLayout(box);
     form->addRow(QStringLiteral("Colour:"), ColorModeComboBox);
+    form->addRow(QStringLiteral("Press profile:"), CmykProfileComboBox);
     form->addRow(QStringLiteral("Foil:"), FoilComboBox);
     form->addRow(QStringLiteral("Trap:"), TrapSpinBox);
     form->addRow(QStringLiteral("Thinnest foil line:"), MinFoilLineSpinBox);
@@ -399,6 +450,7 @@ void TPrintExportDialog::updatePrintChoices()
     MinFoilLineSpinBox->setEnabled(TrapSpinBox->isEnabled());
     FoilNameEdit->setEnabled(TrapSpinBox->isEnabled());
     RichBlackCheckBox->setEnabled(color == TPrintColor::Cmyk);
+    CmykProfileComboBox->setEnabled(color == TPrintColor::Cmyk);
     // The thin-line check draws the laurel large: once the changes of a moment are all made.
     m_warningTimer->start();
 }
@@ -488,7 +540,17 @@ void TPrintExportDialog::setOptions(const TPrintExportOptions &options)
     }
     WreathColorComboBox->setCurrentIndex(colorIndex);
     m_lastColorIndex = colorIndex;
+    ColorModeComboBox->setCurrentIndex(options.color == TPrintColor::Cmyk ? 1 : 0);
+    FoilComboBox->setCurrentIndex(int(options.foil));
+    BleedSpinBox->setValue(options.bleedMillimetres);
+    TrapSpinBox->setValue(options.trapPoints);
+    MinFoilLineSpinBox->setValue(options.minFoilLineMillimetres);
+    FoilNameEdit->setText(options.foilName);
+    RichBlackCheckBox->setChecked(options.richBlack);
+    SafeMarginSpinBox->setValue(options.safeMarginMillimetres);
+    setCmykProfileChoice(options.cmykProfile);
     m_coupling = coupling;
+    updatePrintChoices();
     updatePreview();
 }
 
@@ -534,6 +596,31 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
     if (color.isValid())
         result.wreathColor = color;
     result.jpegQuality = qBound(1, ini.ReadInteger(kSection, QStringLiteral("JpegQuality"), result.jpegQuality), 100);
+    // The print choices, each as it was last saved; what cannot be read keeps its default.
+    if (ini.ReadString(kSection, QStringLiteral("ColorMode"), QString())
+            .compare(QLatin1String("cmyk"), Qt::CaseInsensitive)
+        == 0)
+        result.color = TPrintColor::Cmyk;
+    if (const Result<TFoil> foil = ParseFoil(ini.ReadString(kSection, QStringLiteral("Foil"), QString())); foil.ok())
+        result.foil = foil.value();
+    const auto readNumber = [&ini](const char *key, double low, double high, double *value) {
+        bool read = false;
+        const double number = ini.ReadString(kSection, QLatin1String(key), QString()).toDouble(&read);
+        if (read && number >= low && number <= high)
+            *value = number;
+    };
+    readNumber("Bleed", 0, PrintMaxBleedMillimetres, &result.bleedMillimetres);
+    readNumber("Trap", 0, PrintMaxTrapPoints, &result.trapPoints);
+    readNumber("MinFoilLine", PrintMinFoilLineLow, PrintMinFoilLineHigh, &result.minFoilLineMillimetres);
+    readNumber("SafeMargin", 0, 50, &result.safeMarginMillimetres);
+    if (const Result<QString> name = ParseFoilName(ini.ReadString(kSection, QStringLiteral("FoilName"), QString()));
+        name.ok())
+        result.foilName = name.value();
+    result.richBlack = ini.ReadBool(kSection, QStringLiteral("RichBlack"), false);
+    // A profile that has gone (or broken) since gives way to the built-in one.
+    const QString profile = ini.ReadString(kSection, QStringLiteral("CmykProfile"), QString());
+    if (!profile.isEmpty() && !CmykProfile(profile).isNull())
+        result.cmykProfile = profile;
     return result;
 }
 
@@ -560,6 +647,28 @@ void TPrintExportDialog::saveSettings(const TPrintExportOptions &options, bool l
     ini.WriteString(kSection, QStringLiteral("WreathColor"),
         options.wreathColor.isValid() ? options.wreathColor.name(QColor::HexRgb) : QString());
     ini.WriteInteger(kSection, QStringLiteral("JpegQuality"), options.jpegQuality);
+    // The print choices, each written once it differs from its default (or was written before), so that the
+    // settings of those who never print keep their bytes.
+    const TPrintExportOptions defaults;
+    const auto write = [&ini](const char *key, bool differs, const QString &value) {
+        if (differs || ini.ValueExists(kSection, QLatin1String(key)))
+            ini.WriteString(kSection, QLatin1String(key), value);
+    };
+    const auto number = [](double value) { return QString::number(value, 'g', 10); };
+    const char *foils[] = {"none", "wreath", "text", "all"};
+    write("ColorMode", options.color != defaults.color,
+        options.color == TPrintColor::Cmyk ? QStringLiteral("cmyk") : QStringLiteral("rgb"));
+    write("Foil", options.foil != defaults.foil, QLatin1String(foils[qBound(0, int(options.foil), 3)]));
+    write("Bleed", options.bleedMillimetres != defaults.bleedMillimetres, number(options.bleedMillimetres));
+    write("Trap", options.trapPoints != defaults.trapPoints, number(options.trapPoints));
+    write("MinFoilLine", options.minFoilLineMillimetres != defaults.minFoilLineMillimetres,
+        number(options.minFoilLineMillimetres));
+    write("FoilName", options.foilName != defaults.foilName, options.foilName);
+    write("RichBlack", options.richBlack != defaults.richBlack,
+        options.richBlack ? QStringLiteral("1") : QStringLiteral("0"));
+    write("SafeMargin", options.safeMarginMillimetres != defaults.safeMarginMillimetres,
+        number(options.safeMarginMillimetres));
+    write("CmykProfile", !options.cmykProfile.isEmpty(), options.cmykProfile);
     ini.UpdateFile();
 }
 
@@ -790,6 +899,17 @@ void TPrintExportDialog::save()
     }
     LastDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
     SavedFile = fileName;
-    RunGuarded([&] { saveSettings(chosen, LockCheckBox->isChecked()); });
+    // The print choices are remembered as the boxes hold them, also those this format leaves unused.
+    TPrintExportOptions remembered = chosen;
+    remembered.color = ColorModeComboBox->currentIndex() == 1 ? TPrintColor::Cmyk : TPrintColor::Rgb;
+    remembered.foil = TFoil(qBound(0, FoilComboBox->currentIndex(), 3));
+    remembered.bleedMillimetres = BleedSpinBox->value();
+    remembered.trapPoints = TrapSpinBox->value();
+    remembered.minFoilLineMillimetres = MinFoilLineSpinBox->value();
+    if (const Result<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
+        remembered.foilName = name.value();
+    remembered.richBlack = RichBlackCheckBox->isChecked();
+    remembered.cmykProfile = m_cmykProfile;
+    RunGuarded([&] { saveSettings(remembered, LockCheckBox->isChecked()); });
     accept();
 }

@@ -72,6 +72,8 @@ public:
     QLineEdit *FoilNameEdit = nullptr;
     QCheckBox *RichBlackCheckBox = nullptr;
     QDoubleSpinBox *SafeMarginSpinBox = nullptr;
+    // The CMYK PDF's press profile: the built-in one, the file last chosen, or Other… (a file chooser).
+    QComboBox *CmykProfileComboBox = nullptr;
     QLabel *ThinLineLabel = nullptr;
     QLabel *PreviewLabel = nullptr;
     // Lines too wide for the laurel: the check box shrinks them in the picture (the window's composition is left as it
@@ -98,6 +100,9 @@ private:
     // when done; a change meanwhile starts the next check once that one is done.
     void updateWarnings();
     void showWarnings();
+    // The profile box's items for a chosen file ("" for the built-in profile), that one selected.
+    void setCmykProfileChoice(const QString &path);
+    void cmykProfileChosen(int index);
     void save();
 
     Composition m_composition;
@@ -110,4 +115,5 @@ private:
     // From the start of a check until its warnings are shown (the watcher's finished signal comes queued).
     bool m_warningsChecking = false;
     bool m_warningsStale = false;
+    QString m_cmykProfile;
 };

@@ -1,8 +1,11 @@
 #include "export/ColorProfiles.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPair>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +14,7 @@
 
 namespace {
 
-constexpr char kDefaultCmykProfile[] = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+constexpr char kDefaultCmykProfile[] = ":/color/corvanta-cmyk.icc";
 
 QByteArray profileBytes(cmsHPROFILE profile)
 {
@@ -132,10 +135,47 @@ const QByteArray &SrgbIccProfile()
     return profile;
 }
 
-QString CmykProfilePath()
+QString DefaultCmykProfilePath()
 {
-    const QString chosen = qEnvironmentVariable("CORVANTA_CMYK_PROFILE");
-    return chosen.isEmpty() ? QString::fromLatin1(kDefaultCmykProfile) : chosen;
+    return QString::fromLatin1(kDefaultCmykProfile);
+}
+
+QString CmykProfilePath(const QString &chosen)
+{
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString named = qEnvironmentVariable("CORVANTA_CMYK_PROFILE");
+    return named.isEmpty() ? DefaultCmykProfilePath() : named;
+}
+
+TOutputCondition OutputConditionOf(const QString &description)
+{
+    // The characterisation data sets' names as the ICC registers them, found by the names profiles carry.
+    static const struct
+    {
+        const char *pattern;
+        const char *identifier;
+    } known[] = {
+        {"FOGRA(\\d{2})", nullptr},
+        {"ISO\\s*Coated\\s*v2", "FOGRA39"},
+        {"PSO\\s*Coated\\s*v3", "FOGRA51"},
+        {"PSO\\s*Uncoated\\s*v3", "FOGRA52"},
+        {"GRACoL\\s*2013|CRPC6", "CGATS21_CRPC6"},
+        {"SWOP\\s*2013|CRPC5", "CGATS21_CRPC5"},
+        {"GRACoL\\s*2006|GRACoL2006_Coated1", "CGATS TR 006"},
+        {"SWOP\\s*2006\\s*_?\\s*Coated\\s*5|SWOP2006_Coated5", "CGATS TR 005"},
+        {"SWOP\\s*2006\\s*_?\\s*Coated\\s*3|SWOP2006_Coated3", "CGATS TR 003"},
+    };
+    for (const auto &entry : known) {
+        const QRegularExpression pattern(QString::fromLatin1(entry.pattern), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = pattern.match(description);
+        if (match.hasMatch()) {
+            return {
+                entry.identifier ? QString::fromLatin1(entry.identifier) : QStringLiteral("FOGRA") + match.captured(1),
+                true};
+        }
+    }
+    return {description, false};
 }
 
 TCmykProfile CmykProfileFromData(const QByteArray &data)
@@ -193,24 +233,32 @@ TCmykProfile ReadCmykProfile(const QString &path)
     return CmykProfileFromData(data);
 }
 
-TCmykProfile CmykProfile()
+TCmykProfile CmykProfile(const QString &chosen)
 {
-    // Read once for each path: a program (or a test) that names another profile gets that one.
+    // Read once for each file as it is (the last few kept): a program (or a test) that names another profile gets
+    // that one, a file replaced since is read again, a file that failed is tried again.
     static QMutex mutex;
-    static QString path;
-    static TCmykProfile profile;
-    const QString wanted = CmykProfilePath();
+    static QList<QPair<QString, TCmykProfile>> read;
+    const QString path = CmykProfilePath(chosen);
+    const QFileInfo info(path);
+    const QString wanted = path + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
     const QMutexLocker locker(&mutex);
-    if (path != wanted) {
-        profile = ReadCmykProfile(wanted);
-        path = wanted;
+    for (const auto &[key, profile] : std::as_const(read)) {
+        if (key == wanted)
+            return profile;
     }
+    const TCmykProfile profile = ReadCmykProfile(path);
+    if (profile.isNull())
+        return profile;
+    read.prepend({wanted, profile});
+    if (read.size() > 4)
+        read.removeLast();
     return profile;
 }
 
-TCmykConverter::TCmykConverter()
+TCmykConverter::TCmykConverter(const TCmykProfile &cmyk)
 {
-    const TCmykProfile cmyk = CmykProfile();
     if (cmyk.isNull())
         return;
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();

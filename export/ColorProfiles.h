@@ -13,12 +13,15 @@
 // An ICC v2 sRGB profile (IEC 61966-2.1), built once; a few hundred bytes.
 const QByteArray &SrgbIccProfile();
 
-// Where the CMYK press profile is read from: Ghostscript's "Artifex CMYK SWOP Profile" (Debian's libgs-common), the
-// one freely licensed CMYK output profile Debian ships. CORVANTA_CMYK_PROFILE names another file.
-QString CmykProfilePath();
+// The CMYK press profile the print files use unless told otherwise: "Corvanta CMYK (from FOGRA39L data)", made at
+// build time with Little CMS from Fogra's FOGRA39L characterisation data (tools/cmykprofile) and built into the
+// program; zlib-licensed, so that anyone may embed it. CORVANTA_CMYK_PROFILE names a file to use instead.
+QString DefaultCmykProfilePath();
+// What a path of "" means: the profile CORVANTA_CMYK_PROFILE names, or the built-in one.
+QString CmykProfilePath(const QString &chosen = QString());
 
-// The CMYK profile's bytes and its description ("Artifex CMYK SWOP Profile"); empty, with the reason in error, when
-// the file cannot be used.
+// The CMYK profile's bytes and its description ("Corvanta CMYK (from FOGRA39L data)"); empty, with the reason in
+// error, when the file cannot be used.
 struct TCmykProfile
 {
     QByteArray data;
@@ -26,8 +29,18 @@ struct TCmykProfile
     QString error;
     bool isNull() const { return data.isEmpty(); }
 };
-// The profile at CmykProfilePath(), read once for each path.
-TCmykProfile CmykProfile();
+// The profile at CmykProfilePath(chosen), read once for each path.
+TCmykProfile CmykProfile(const QString &chosen = QString());
+
+// How a PDF's output intent names the profile's printing condition: for the well-known characterisations (FOGRA39,
+// FOGRA51, GRACoL and SWOP data sets), found in the profile's description, their name in the ICC's registry with
+// registered set; otherwise the description itself.
+struct TOutputCondition
+{
+    QString identifier;
+    bool registered = false;
+};
+TOutputCondition OutputConditionOf(const QString &description);
 
 // A CMYK profile file is refused unread beyond this size (the largest press profiles are a few megabytes).
 constexpr qint64 MaxCmykProfileSize = 16 * 1024 * 1024;
@@ -46,7 +59,7 @@ TCmykProfile CmykProfileFromData(const QByteArray &data);
 class TCmykConverter
 {
 public:
-    TCmykConverter();
+    explicit TCmykConverter(const TCmykProfile &profile);
     ~TCmykConverter();
     TCmykConverter(const TCmykConverter &) = delete;
     TCmykConverter &operator=(const TCmykConverter &) = delete;

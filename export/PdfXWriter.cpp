@@ -5,7 +5,10 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
+#include <QPainterPath>
+#include <QTransform>
 #include <QUuid>
 
 #include <cmath>
@@ -304,126 +307,241 @@ QByteArray xmp(const QString &title, const QString &date, const QString &documen
 
 } // namespace
 
+namespace {
+
+constexpr double kMarkPointsPerInch = 72;
+
+// The marks around a page: crop marks at the trim's corners, starting outside the bleed; registration targets
+// centred on each side; the slug line naming the job under the bottom marks. All in the registration colour
+// (/All: every plate) but the slug, on black. In points, the page's origin at the media box's corner.
+constexpr double kMarkGap = 6; // from the bleed's edge (or the trim's, at least 3 mm) to a crop mark
+constexpr double kMarkLength = 14;
+constexpr double kSlugHeight = 10;
+
+double markMargin(double bleed)
+{
+    return std::max(bleed, 3 * kMarkPointsPerInch / 25.4) - bleed + kMarkGap + kMarkLength + kSlugHeight;
+}
+
+QByteArray marksContent(const TPdfXPage &page, double outer)
+{
+    const double bleed = page.bleedPoints;
+    const double left = outer + bleed, bottom = outer + bleed;
+    const double right = left + page.trimPoints.width(), top = bottom + page.trimPoints.height();
+    // Crop marks stand off the trim by at least 3 mm and never reach into the bleed.
+    const double off = std::max(bleed, 3 * kMarkPointsPerInch / 25.4) + kMarkGap - 3;
+    QByteArray data = "q\n/Reg cs 1 scn /Reg CS 1 SCN 0.25 w\n";
+    const auto line = [&data](double x1, double y1, double x2, double y2) {
+        data += number(x1) + ' ' + number(y1) + " m " + number(x2) + ' ' + number(y2) + " l S\n";
+    };
+    for (const double x : {left, right}) {
+        for (const double y : {bottom, top}) {
+            const double sx = x == left ? -1 : 1, sy = y == bottom ? -1 : 1;
+            line(x, y + sy * off, x, y + sy * (off + kMarkLength));
+            line(x + sx * off, y, x + sx * (off + kMarkLength), y);
+        }
+    }
+    // Registration targets: a circle with a cross, halfway along each side, in the marks' band.
+    const double radius = 4.5;
+    const double band = off + kMarkLength / 2;
+    const QPointF centres[] = {{(left + right) / 2, bottom - band}, {(left + right) / 2, top + band},
+        {left - band, (bottom + top) / 2}, {right + band, (bottom + top) / 2}};
+    for (const QPointF &c : centres) {
+        constexpr double k = 0.5523; // a circle's Bezier handle
+        const double r = radius;
+        data += number(c.x() + r) + ' ' + number(c.y()) + " m\n";
+        data += number(c.x() + r) + ' ' + number(c.y() + k * r) + ' ' + number(c.x() + k * r) + ' ' + number(c.y() + r)
+            + ' ' + number(c.x()) + ' ' + number(c.y() + r) + " c\n";
+        data += number(c.x() - k * r) + ' ' + number(c.y() + r) + ' ' + number(c.x() - r) + ' ' + number(c.y() + k * r)
+            + ' ' + number(c.x() - r) + ' ' + number(c.y()) + " c\n";
+        data += number(c.x() - r) + ' ' + number(c.y() - k * r) + ' ' + number(c.x() - k * r) + ' ' + number(c.y() - r)
+            + ' ' + number(c.x()) + ' ' + number(c.y() - r) + " c\n";
+        data += number(c.x() + k * r) + ' ' + number(c.y() - r) + ' ' + number(c.x() + r) + ' ' + number(c.y() - k * r)
+            + ' ' + number(c.x() + r) + ' ' + number(c.y()) + " c\nS\n";
+        line(c.x() - 1.6 * r, c.y(), c.x() + 1.6 * r, c.y());
+        line(c.x(), c.y() - 1.6 * r, c.x(), c.y() + 1.6 * r);
+    }
+    data += "Q\n";
+    return data;
+}
+
+} // namespace
+
 QByteArray WritePdfX(
     const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error)
 {
-    const TCmykProfile profile = CmykProfile();
+    return WritePdfXPages({TPdfXSheet {page, fills, foil}}, error);
+}
+
+QByteArray WritePdfXPages(const QList<TPdfXSheet> &sheets, QString *error)
+{
+    if (sheets.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("There is no page.");
+        return QByteArray();
+    }
+    const QString chosenProfile = sheets.first().page.cmykProfile;
+    const TCmykProfile profile = CmykProfile(chosenProfile);
     if (profile.isNull()) {
         if (error)
-            *error = QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(CmykProfilePath(), profile.error);
+            *error = QStringLiteral("The CMYK profile %1 cannot be used: %2.")
+                         .arg(CmykProfilePath(chosenProfile), profile.error);
         return QByteArray();
     }
-    if (page.pixels.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("The page is empty.");
-        return QByteArray();
+    for (const TPdfXSheet &sheet : sheets) {
+        if (sheet.page.pixels.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The page is empty.");
+            return QByteArray();
+        }
     }
-    const TCmykConverter converter;
+    const TCmykConverter converter(profile);
     Document document;
     const int catalog = document.reserve();
     const int pages = document.reserve();
-    const int pageObject = document.reserve();
+    QByteArray kids;
+    for (const TPdfXSheet &sheet : sheets) {
+        const TPdfXPage &page = sheet.page;
+        const QList<OutlineRecorder::Fill> &fills = sheet.fills;
+        const TPdfXFoil &foil = sheet.foil;
+        const int pageObject = document.reserve();
+        kids += (kids.isEmpty() ? "" : " ") + QByteArray::number(pageObject) + " 0 R";
+        const double bleed = page.bleedPoints;
+        const QSizeF media(page.trimPoints.width() + 2 * bleed, page.trimPoints.height() + 2 * bleed);
+        // With marks the media box grows around the bleed box by the marks' margin; the drawing moves with it.
+        const double outer = page.marks ? markMargin(bleed) : 0;
+        const double sx = page.trimPoints.width() / page.pixels.width();
+        const double sy = page.trimPoints.height() / page.pixels.height();
 
-    const double bleed = page.bleedPoints;
-    const QSizeF media(page.trimPoints.width() + 2 * bleed, page.trimPoints.height() + 2 * bleed);
-    const double sx = page.trimPoints.width() / page.pixels.width();
-    const double sy = page.trimPoints.height() / page.pixels.height();
+        Content content(document, converter);
+        const QRectF whole = QRectF(QPointF(0, 0), QSizeF(page.pixels)).adjusted(1, 1, -1, -1);
+        content.page = whole;
+        QPainterPath wholePage;
+        wholePage.addRect(QRectF(QPointF(0, 0), QSizeF(page.pixels)));
+        content.richBlack = page.richBlack;
+        if (outer > 0)
+            content.data += "q\n1 0 0 1 " + number(outer) + ' ' + number(outer) + " cm\n";
+        if (page.background.isValid()) {
+            content.data += content.solidOperands(page.background, wholePage) + " k\n0 0 " + number(media.width()) + ' '
+                + number(media.height()) + " re\nf\n";
+        }
+        // Pixels from the trim box's top left corner, downwards.
+        content.data += number(sx) + " 0 0 " + number(-sy) + ' ' + number(bleed) + ' '
+            + number(bleed + page.trimPoints.height()) + " cm\n";
+        // With a foil the foiled elements' own colours never print: the page holds what surrounds them.
+        for (const OutlineRecorder::Fill &fill : foil.fills.isEmpty() ? fills : foil.surround)
+            content.fill(fill);
 
-    Content content(document, converter);
-    const QRectF whole = QRectF(QPointF(0, 0), QSizeF(page.pixels)).adjusted(1, 1, -1, -1);
-    content.page = whole;
-    QPainterPath wholePage;
-    wholePage.addRect(QRectF(QPointF(0, 0), QSizeF(page.pixels)));
-    content.richBlack = page.richBlack;
-    if (page.background.isValid()) {
-        content.data += content.solidOperands(page.background, wholePage) + " k\n0 0 " + number(media.width()) + ' '
-            + number(media.height()) + " re\nf\n";
-    }
-    // Pixels from the trim box's top left corner, downwards.
-    content.data += number(sx) + " 0 0 " + number(-sy) + ' ' + number(bleed) + ' '
-        + number(bleed + page.trimPoints.height()) + " cm\n";
-    // With a foil the foiled elements' own colours never print: the page holds what surrounds them.
-    for (const OutlineRecorder::Fill &fill : foil.fills.isEmpty() ? fills : foil.surround)
-        content.fill(fill);
-
-    QByteArray colorSpaces;
-    if (!foil.fills.isEmpty()) {
-        // The process inks are knocked out under the foil, short of its edge by the trap: there the ink around the
-        // foil (the page was painted without the foiled elements) goes on under the foil's edge, so that no paper
-        // shows where the two are a little out of register. The knockout is paper painted through a soft mask, the
-        // union of every foil area less a stroke of its outline as wide as twice the trap: each area and its stroke
-        // in a group of their own, the groups joined by the lighter of the two. Strokes and blending cost no more
-        // than the outline's length, where subtracting areas with QPainterPath grows with the square of their
-        // crossings.
-        const double trapPixels = foil.trapPoints / std::min(sx, sy);
-        const double bleedX = bleed / sx, bleedY = bleed / sy;
-        const QByteArray bbox = '[' + number(-bleedX) + ' ' + number(-bleedY) + ' '
-            + number(page.pixels.width() + bleedX) + ' ' + number(page.pixels.height() + bleedY) + ']';
-        if (trapPixels > 0) {
-            QByteArray areas;
-            QByteArray maskData = "/Lighter gs\n";
-            for (qsizetype i = 0; i < foil.fills.size(); ++i) {
-                const QPainterPath &area = foil.fills[i].area;
-                Content shape(document, converter);
-                shape.data = "1 g\n";
-                shape.path(area);
-                shape.data += shape.fillOperator(area);
-                shape.data += "0 G\n" + number(2 * trapPixels) + " w\n1 J\n1 j\n";
-                shape.path(area);
-                shape.data += "S\n";
-                const int group = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
-                        + " /Group << /S /Transparency /I true >> /Resources << >>",
-                    shape.data, true);
-                const QByteArray name = "/A" + QByteArray::number(i);
-                areas += ' ' + name + ' ' + QByteArray::number(group) + " 0 R";
-                maskData += name + " Do\n";
+        QByteArray colorSpaces;
+        if (!foil.fills.isEmpty()) {
+            // The process inks are knocked out under the foil, short of its edge by the trap: there the ink around the
+            // foil (the page was painted without the foiled elements) goes on under the foil's edge, so that no paper
+            // shows where the two are a little out of register. The knockout is paper painted through a soft mask, the
+            // union of every foil area less a stroke of its outline as wide as twice the trap: each area and its stroke
+            // in a group of their own, the groups joined by the lighter of the two. Strokes and blending cost no more
+            // than the outline's length, where subtracting areas with QPainterPath grows with the square of their
+            // crossings.
+            const double trapPixels = foil.trapPoints / std::min(sx, sy);
+            const double bleedX = bleed / sx, bleedY = bleed / sy;
+            const QByteArray bbox = '[' + number(-bleedX) + ' ' + number(-bleedY) + ' '
+                + number(page.pixels.width() + bleedX) + ' ' + number(page.pixels.height() + bleedY) + ']';
+            if (trapPixels > 0) {
+                QByteArray areas;
+                QByteArray maskData = "/Lighter gs\n";
+                for (qsizetype i = 0; i < foil.fills.size(); ++i) {
+                    const QPainterPath &area = foil.fills[i].area;
+                    Content shape(document, converter);
+                    shape.data = "1 g\n";
+                    shape.path(area);
+                    shape.data += shape.fillOperator(area);
+                    shape.data += "0 G\n" + number(2 * trapPixels) + " w\n1 J\n1 j\n";
+                    shape.path(area);
+                    shape.data += "S\n";
+                    const int group = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
+                            + " /Group << /S /Transparency /I true >> /Resources << >>",
+                        shape.data, true);
+                    const QByteArray name = "/A" + QByteArray::number(i);
+                    areas += ' ' + name + ' ' + QByteArray::number(group) + " 0 R";
+                    maskData += name + " Do\n";
+                }
+                const int mask = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
+                        + " /Group << /S /Transparency /CS /DeviceGray >> /Resources << /ExtGState << /Lighter << "
+                          "/Type /ExtGState /BM /Lighten >> >> /XObject <<"
+                        + areas + " >> >>",
+                    maskData, true);
+                const QByteArray masked = content.graphicsState(
+                    "/SMask << /Type /Mask /S /Luminosity /G " + QByteArray::number(mask) + " 0 R >>");
+                content.data += "q\n" + masked + " gs\n0 0 0 0 k\n" + number(-bleedX) + ' ' + number(-bleedY) + ' '
+                    + number(page.pixels.width() + 2 * bleedX) + ' ' + number(page.pixels.height() + 2 * bleedY)
+                    + " re\nf\nQ\n";
+            } else {
+                content.data += "0 0 0 0 k\n";
+                for (const OutlineRecorder::Fill &fill : foil.fills) {
+                    content.path(fill.area);
+                    content.data += content.fillOperator(fill.area);
+                }
             }
-            const int mask = document.addStream(" /Type /XObject /Subtype /Form /BBox " + bbox
-                    + " /Group << /S /Transparency /CS /DeviceGray >> /Resources << /ExtGState << /Lighter << "
-                      "/Type /ExtGState /BM /Lighten >> >> /XObject <<"
-                    + areas + " >> >>",
-                maskData, true);
-            const QByteArray masked = content.graphicsState(
-                "/SMask << /Type /Mask /S /Luminosity /G " + QByteArray::number(mask) + " 0 R >>");
-            content.data += "q\n" + masked + " gs\n0 0 0 0 k\n" + number(-bleedX) + ' ' + number(-bleedY) + ' '
-                + number(page.pixels.width() + 2 * bleedX) + ' ' + number(page.pixels.height() + 2 * bleedY)
-                + " re\nf\nQ\n";
-        } else {
-            content.data += "0 0 0 0 k\n";
+            const QByteArray overprint = content.graphicsState("/OP true /op true /OPM 1");
+            content.data += "q\n" + overprint + " gs\n/Foil cs\n1 scn\n";
             for (const OutlineRecorder::Fill &fill : foil.fills) {
                 content.path(fill.area);
                 content.data += content.fillOperator(fill.area);
             }
+            content.data += "Q\n";
+            const std::array<double, 4> ink = converter.convert(foil.preview);
+            const int tint = document.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" + number(ink[0]) + ' '
+                + number(ink[1]) + ' ' + number(ink[2]) + ' ' + number(ink[3]) + "] /N 1 >>");
+            const int space = document.add(
+                "[/Separation " + pdfName(foil.name) + " /DeviceCMYK " + QByteArray::number(tint) + " 0 R]");
+            colorSpaces = "/Foil " + QByteArray::number(space) + " 0 R";
         }
-        const QByteArray overprint = content.graphicsState("/OP true /op true /OPM 1");
-        content.data += "q\n" + overprint + " gs\n/Foil cs\n1 scn\n";
-        for (const OutlineRecorder::Fill &fill : foil.fills) {
-            content.path(fill.area);
-            content.data += content.fillOperator(fill.area);
+        if (outer > 0) {
+            content.data += "Q\n" + marksContent(page, outer);
+            // The slug: the job's name, the page and its trimmed size, outlined, on black under the bottom marks.
+            const QString slug = QStringLiteral("%1 — %2 × %3 mm — Corvanta")
+                                     .arg(page.slug.isEmpty() ? page.title : page.slug)
+                                     .arg(page.trimPoints.width() * 25.4 / kMarkPointsPerInch, 0, 'f', 1)
+                                     .arg(page.trimPoints.height() * 25.4 / kMarkPointsPerInch, 0, 'f', 1);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(6);
+            QPainterPath text;
+            text.addText(QPointF(0, 0), font, slug);
+            text = QTransform(1, 0, 0, -1, outer + bleed, kSlugHeight - 7.5).map(text);
+            content.data += "q\n0 0 0 1 k\n";
+            content.path(text);
+            content.data += content.fillOperator(text) + "Q\n";
+            const int tint = document.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >>");
+            colorSpaces += " /Reg "
+                + QByteArray::number(
+                    document.add("[/Separation /All /DeviceCMYK " + QByteArray::number(tint) + " 0 R]"))
+                + " 0 R";
         }
-        content.data += "Q\n";
-        const std::array<double, 4> ink = converter.convert(foil.preview);
-        const int tint = document.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" + number(ink[0]) + ' '
-            + number(ink[1]) + ' ' + number(ink[2]) + ' ' + number(ink[3]) + "] /N 1 >>");
-        const int space
-            = document.add("[/Separation " + pdfName(foil.name) + " /DeviceCMYK " + QByteArray::number(tint) + " 0 R]");
-        colorSpaces = "/Foil " + QByteArray::number(space) + " 0 R";
-    }
-    const int contents = document.addStream(QByteArray(), content.data, true);
+        const int contents = document.addStream(QByteArray(), content.data, true);
 
-    const QByteArray box = "[0 0 " + number(media.width()) + ' ' + number(media.height()) + ']';
-    const QByteArray trim = '[' + number(bleed) + ' ' + number(bleed) + ' ' + number(bleed + page.trimPoints.width())
-        + ' ' + number(bleed + page.trimPoints.height()) + ']';
-    document.set(pageObject,
-        "<< /Type /Page /Parent " + QByteArray::number(pages) + " 0 R /MediaBox " + box + " /BleedBox " + box
-            + " /TrimBox " + trim + " /Resources " + content.resources(colorSpaces) + " /Contents "
-            + QByteArray::number(contents) + " 0 R >>");
-    document.set(pages, "<< /Type /Pages /Kids [" + QByteArray::number(pageObject) + " 0 R] /Count 1 >>");
+        const QByteArray mediaBox
+            = "[0 0 " + number(media.width() + 2 * outer) + ' ' + number(media.height() + 2 * outer) + ']';
+        const QByteArray box = '[' + number(outer) + ' ' + number(outer) + ' ' + number(outer + media.width()) + ' '
+            + number(outer + media.height()) + ']';
+        const QByteArray trim = '[' + number(outer + bleed) + ' ' + number(outer + bleed) + ' '
+            + number(outer + bleed + page.trimPoints.width()) + ' ' + number(outer + bleed + page.trimPoints.height())
+            + ']';
+        document.set(pageObject,
+            "<< /Type /Page /Parent " + QByteArray::number(pages) + " 0 R /MediaBox " + mediaBox + " /BleedBox " + box
+                + " /TrimBox " + trim + " /Resources " + content.resources(colorSpaces) + " /Contents "
+                + QByteArray::number(contents) + " 0 R >>");
+    }
+    document.set(
+        pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(qsizetype(sheets.size())) + " >>");
+    const TPdfXPage &page = sheets.first().page;
 
     const int iccObject = document.addStream(" /N 4", profile.data, true);
+    // A registered printing condition names its registry; any other is described by the profile alone.
+    const TOutputCondition condition = OutputConditionOf(profile.description);
+    const QString description = profile.description.isEmpty() ? QStringLiteral("CMYK") : profile.description;
+    const QString identifier = condition.identifier.isEmpty() ? description : condition.identifier;
     const int intent = document.add("<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier "
-        + textString(profile.description) + " /OutputCondition " + textString(profile.description) + " /Info "
-        + textString(profile.description) + " /RegistryName (http://www.color.org) /DestOutputProfile "
+        + textString(identifier) + " /OutputCondition " + textString(description) + " /Info " + textString(description)
+        + (condition.registered ? " /RegistryName (http://www.color.org)" : "") + " /DestOutputProfile "
         + QByteArray::number(iccObject) + " 0 R >>");
 
     const QDateTime now = QDateTime::currentDateTimeUtc();

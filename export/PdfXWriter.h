@@ -30,6 +30,13 @@ struct TPdfXPage
     // Black that covers the whole page (the background) as a rich black of 60/40/40/100 rather than black ink alone;
     // lines and text keep black alone.
     bool richBlack = false;
+    // The CMYK profile's file, "" for the usual one (CmykProfilePath): the colours are converted through it and the
+    // output intent embeds it, its printing condition named as OutputConditionOf gives.
+    QString cmykProfile;
+    // Crop marks outside the bleed, registration targets and a slug line naming the job (slug, or the title when
+    // empty): the media box grows around the bleed box, which stays the page's with the trim box inside it.
+    bool marks = false;
+    QString slug;
 };
 
 struct TPdfXFoil
@@ -41,6 +48,17 @@ struct TPdfXFoil
     QString name = QStringLiteral("Foil"); // the spot colour's name
 };
 
-// The file, or an empty array with *error set (the CMYK profile missing).
+// The file, or an empty array with *error set (the CMYK profile missing or unusable).
 QByteArray WritePdfX(
     const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error);
+
+// One page of a document: its boxes, its fills and its foil.
+struct TPdfXSheet
+{
+    TPdfXPage page;
+    QList<OutlineRecorder::Fill> fills;
+    TPdfXFoil foil;
+};
+// A document of these pages, each with its own boxes, under one output intent (the first page's CMYK profile) and the
+// first page's title.
+QByteArray WritePdfXPages(const QList<TPdfXSheet> &sheets, QString *error);

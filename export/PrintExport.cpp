@@ -381,11 +381,12 @@ QList<OutlineRecorder::Fill> foilFills(const Composition &composition, const TPr
     return {whole};
 }
 
-Result<> writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
-    const TProgressCallback &progress)
+// A composition's page of the CMYK PDF: its boxes, fills and foil.
+TPdfXSheet pdfXSheet(const Composition &composition, const TPrintExportOptions &options)
 {
-    const auto recorder = recordOutlines(composition, options);
-    TPdfXFoil foil;
+    TPdfXSheet sheet;
+    sheet.fills = recordOutlines(composition, options)->fills();
+    TPdfXFoil &foil = sheet.foil;
     if (options.foil != TFoil::None) {
         foil.fills = foilFills(composition, options);
         // The wreath picture's paper stays under the surround when the wreath itself goes on the foil.
@@ -396,10 +397,8 @@ Result<> writePdfX(const Composition &composition, const TPrintExportOptions &op
         foil.name = options.foilName;
         foil.preview = foilPreview(composition, options);
     }
-    if (progress)
-        progress(50);
     const double pointsPerMillimetre = kPointsPerInch / MillimetresPerInch;
-    TPdfXPage page;
+    TPdfXPage &page = sheet.page;
     page.pixels = PrintPixelSize(options);
     page.trimPoints
         = QSizeF(options.size.widthIn(TSizeUnit::Millimetres), options.size.heightIn(TSizeUnit::Millimetres))
@@ -407,10 +406,21 @@ Result<> writePdfX(const Composition &composition, const TPrintExportOptions &op
     page.bleedPoints = options.bleedMillimetres * pointsPerMillimetre;
     page.title = titleOf(composition);
     page.richBlack = options.richBlack;
+    page.cmykProfile = options.cmykProfile;
+    page.marks = options.marks;
     if (options.bleedMillimetres > 0)
         page.background = backgroundColorOf(composition, options);
+    return sheet;
+}
+
+Result<> writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    const TPdfXSheet sheet = pdfXSheet(composition, options);
+    if (progress)
+        progress(50);
     QString error;
-    const QByteArray data = WritePdfX(page, recorder->fills(), foil, &error);
+    const QByteArray data = WritePdfXPages({sheet}, &error);
     if (data.isEmpty())
         return Result<>::failure(error);
     if (progress)
@@ -473,6 +483,11 @@ QString PrintExportError(const TPrintExportOptions &options)
         error = PrintBackgroundError(options.background, options.format);
     if (error.isEmpty())
         error = PrintProductionError(options);
+    // The press profile a CMYK PDF names is read (and checked) before anything is written.
+    if (error.isEmpty() && !options.cmykProfile.isEmpty()) {
+        if (const TCmykProfile profile = CmykProfile(options.cmykProfile); profile.isNull())
+            error = QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error);
+    }
     return error;
 }
 
@@ -760,6 +775,43 @@ Result<> ExportForPrint(const Composition &composition, const TPrintExportOption
         return result;
     }
     if (progress)
+        progress(100);
+    return result;
+}
+
+Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
+    const QString &fileName, const TProgressCallback &progress)
+{
+    QString error = PrintExportError(options);
+    if (error.isEmpty() && (options.format != FileFormat::Pdf || options.color != TPrintColor::Cmyk))
+        error = QStringLiteral("A document of many pages is a PDF in CMYK.");
+    if (error.isEmpty() && compositions.isEmpty())
+        error = QStringLiteral("There is no page.");
+    if (!error.isEmpty())
+        return Result<>::failure(error);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    Result<> result = WriteFileAtomically(fileName, [&](QIODevice &device) {
+        try {
+            QList<TPdfXSheet> sheets;
+            for (qsizetype i = 0; i < compositions.size(); ++i) {
+                sheets.append(pdfXSheet(compositions[i], options));
+                if (progress)
+                    progress(int(90 * (i + 1) / compositions.size()));
+            }
+            QString failure;
+            const QByteArray data = WritePdfXPages(sheets, &failure);
+            if (data.isEmpty())
+                return Result<>::failure(failure);
+            return writeEncoded(device, data);
+        } catch (const ECorvantaError &failure) {
+            return Result<>::failure(failure.message());
+        } catch (const std::bad_alloc &) {
+            return Result<>::failure(QStringLiteral("Out of memory."));
+        }
+    });
+    if (!result.ok() && !result.message().contains(shown))
+        return Result<>::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
+    if (result.ok() && progress)
         progress(100);
     return result;
 }

@@ -46,6 +46,10 @@ struct TPrintExportOptions
     double minFoilLineMillimetres = 0.2;
     // The foil plate's spot colour name.
     QString foilName = QStringLiteral("Foil");
+    // The CMYK PDF's press profile, a file; "" for the usual one (CmykProfilePath in ColorProfiles.h).
+    QString cmykProfile;
+    // A CMYK PDF's crop and registration marks with a slug naming the job, outside the bleed.
+    bool marks = false;
 };
 
 // Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
@@ -80,6 +84,10 @@ QString PrintExportError(const TPrintExportOptions &options);
 // left on device") where there is one; empty on success.
 Result<> ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
     const TProgressCallback &progress = {});
+// One CMYK PDF of many pages, a composition to a page, each with its own boxes, under one output intent; written as
+// ExportForPrint writes.
+Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
+    const QString &fileName, const TProgressCallback &progress = {});
 
 // The writers of the formats drawn afresh (OutputFormats.h), on an open device: PNG or JPEG painted in strips, SVG
 // and PDF as outlines.

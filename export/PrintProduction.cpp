@@ -127,6 +127,10 @@ QString PrintProductionError(const TPrintExportOptions &options)
                 || options.size.pixelHeight() + 2 * bleed > PrintMaxPixels))
             return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
     }
+    if (options.marks && options.color != TPrintColor::Cmyk)
+        return QStringLiteral("Crop marks are for PDF documents in CMYK.");
+    if (!options.cmykProfile.isEmpty() && options.color != TPrintColor::Cmyk)
+        return QStringLiteral("A CMYK profile is for PDF documents in CMYK.");
     return QString();
 }
 

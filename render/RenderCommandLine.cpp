@@ -3,6 +3,7 @@
 #include "animation/AnimationExport.h"
 #include "composition/CompositionSize.h"
 #include "composition/WreathLooks.h"
+#include "export/ColorProfiles.h"
 #include "export/OutputFormats.h"
 #include "model/ColorTable.h"
 #include "model/ProjectTemplates.h"
@@ -105,6 +106,13 @@ const QList<OptionSpec> &optionTable()
         {{"--rich-black"}, {}, "--rich-black",
             "--color cmyk PDF: a black background as rich black\n"
             "(60/40/40/100), never lines and text"},
+        {{"--cmyk-profile"}, "FILE", "--cmyk-profile FILE",
+            "--color cmyk PDF: the press's CMYK output profile (ICC),\n"
+            "its colours and output intent (default: the built-in\n"
+            "Corvanta CMYK, from FOGRA39 data)"},
+        {{"--marks"}, {}, "--marks",
+            "--color cmyk PDF: crop and registration marks outside the\n"
+            "bleed and a slug line naming the job (the page grows)"},
         {{"--foil-name"}, "NAME", "--foil-name NAME", "--foil: the foil plate's spot colour name (default Foil)"},
         {{"--min-foil-line"}, "MM", "--min-foil-line MM",
             "--foil: warn of foil lines and gaps thinner than this, in\n"
@@ -524,6 +532,25 @@ bool RenderCommandLine::setMinFoilLine(const QString &text)
     return true;
 }
 
+bool RenderCommandLine::setCmykProfile(const QString &path)
+{
+    if (printOptions.color != TPrintColor::Cmyk)
+        return fail(QStringLiteral("--cmyk-profile needs PDF output with --color cmyk"));
+    const TCmykProfile profile = CmykProfile(path);
+    if (profile.isNull())
+        return fail(QStringLiteral("--cmyk-profile %1 cannot be used: %2").arg(path, profile.error));
+    printOptions.cmykProfile = path;
+    return true;
+}
+
+bool RenderCommandLine::setMarks()
+{
+    if (printOptions.color != TPrintColor::Cmyk)
+        return fail(QStringLiteral("--marks needs PDF output with --color cmyk"));
+    printOptions.marks = true;
+    return true;
+}
+
 bool RenderCommandLine::setRichBlack()
 {
     if (printOptions.color != TPrintColor::Cmyk)
@@ -683,6 +710,9 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const QString foilName = given.value(QStringLiteral("--foil-name"));
     const QString minFoilLine = given.value(QStringLiteral("--min-foil-line"));
     const bool richBlack = given.contains(QStringLiteral("--rich-black"));
+    const bool hasCmykProfile = given.contains(QStringLiteral("--cmyk-profile"));
+    const bool marks = given.contains(QStringLiteral("--marks"));
+    const QString cmykProfile = given.value(QStringLiteral("--cmyk-profile"));
     const QString safeMargin = given.value(QStringLiteral("--safe-margin"));
     const QString backdrop = given.value(QStringLiteral("--backdrop"));
     const bool transparent = given.contains(QStringLiteral("--transparent"));
@@ -750,7 +780,10 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const RenderNamePattern &pattern = parsedPattern.value();
     if (rowsFile.isEmpty() && pattern.hasPlaceholders())
         return fail(QStringLiteral("placeholders in the output name need a table (--rows TABLE.csv)"));
-    if (!rowsFile.isEmpty() && !pattern.hasPlaceholders())
+    // A PDF name without a placeholder takes every row as a page of one document (a CMYK PDF, checked below).
+    onePdf = !rowsFile.isEmpty() && !pattern.hasPlaceholders() && !animate
+        && output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (!rowsFile.isEmpty() && !pattern.hasPlaceholders() && !onePdf)
         return fail(QStringLiteral("with --rows every row needs its own name: put {row} or {N} in the output name"));
     if (header && rowsFile.isEmpty())
         return fail(QStringLiteral("--header goes with --rows"));
@@ -774,11 +807,15 @@ bool RenderCommandLine::parse(const QStringList &arguments)
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
             && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack())
+            && (!hasCmykProfile || setCmykProfile(cmykProfile)) && (!marks || setMarks())
+            && (!onePdf || printOptions.color == TPrintColor::Cmyk
+                || fail(QStringLiteral("one PDF of every row (--rows, a .pdf name without a placeholder) needs "
+                                       "--color cmyk; or put {row} or {N} in the output name")))
             && (safeMargin.isEmpty() || setSafeMargin(safeMargin))
             && (minFoilLine.isEmpty() || setMinFoilLine(minFoilLine)) && parseBackdrop(backdrop);
     }
     if (!colorMode.isEmpty() || !foil.isEmpty() || !bleed.isEmpty() || !trap.isEmpty() || !foilName.isEmpty()
-        || richBlack || !safeMargin.isEmpty() || !minFoilLine.isEmpty())
+        || richBlack || !safeMargin.isEmpty() || !minFoilLine.isEmpty() || hasCmykProfile || marks)
         return fail(QStringLiteral("--color, --foil, --trap and --bleed apply to PNG, PDF and --sharp JPEG output"));
     // The enlarged capture takes none of the print options; a JPEG takes them with --sharp.
     const bool unitSize = !size.isEmpty() && !pixelSizeForm().match(size).hasMatch() && ParsePrintSize(size).ok();

@@ -36,6 +36,8 @@ public:
     QString projectFile; // the project, or the file of the template --template names
     QString output;
     QString rowsFile;
+    // --rows with a .pdf output name without a placeholder: every row a page of that one CMYK PDF.
+    bool onePdf = false;
     bool header = false;
     int jobs = 1; // rows rendered at the same time
     bool makeFolder = false; // --mkdir: create the output's folder
@@ -103,6 +105,10 @@ private:
     bool setMinFoilLine(const QString &text);
     // --rich-black, once --color is read.
     bool setRichBlack();
+    // --cmyk-profile, once --color is read: the file must be a usable CMYK output profile.
+    bool setCmykProfile(const QString &path);
+    // --marks, once --color is read.
+    bool setMarks();
     // --color, --foil, --bleed, --trap and --foil-name, once the print options are read.
     bool parseProductionOptions(
         const QString &color, const QString &foil, const QString &bleed, const QString &trap, const QString &foilName);

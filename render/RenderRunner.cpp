@@ -84,8 +84,17 @@ struct PictureOutcome
 // and web; lines too wide for the laurel are shrunk with --fit, and the bands balanced with --balance. With --strict
 // lines too wide fail the picture, which is then not written. A writer's failure is returned as it words it; only
 // what no writer expects (memory running out) throws. Safe on any thread.
-PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
-    const QStringList &texts, const QString &name, int clearThrough = 0)
+// A row's composition as the command line asks for it, with what is worth a warning; failure set when --strict
+// turns a warning into one.
+struct PreparedPicture
+{
+    Composition composition;
+    QStringList warnings;
+    QString failure;
+};
+
+PreparedPicture preparePicture(
+    const LaurelRenderer &renderer, const RenderCommandLine &commandLine, const QStringList &texts, int clearThrough)
 {
     Composition composition = renderer.composition(texts, clearThrough);
     commandLine.applyLook(&composition);
@@ -116,8 +125,18 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
     }
     warnings.append(smallCapitalsWarnings(drawn, commandLine));
     if (commandLine.strict && !warnings.isEmpty())
-        return {{}, warnings.join(QLatin1String("; "))};
+        return {composition, {}, warnings.join(QLatin1String("; "))};
+    return {composition, warnings, {}};
+}
 
+PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandLine &commandLine,
+    const QStringList &texts, const QString &name, int clearThrough = 0)
+{
+    const PreparedPicture prepared = preparePicture(renderer, commandLine, texts, clearThrough);
+    if (!prepared.failure.isEmpty())
+        return {{}, prepared.failure};
+    const Composition &composition = prepared.composition;
+    const QStringList &warnings = prepared.warnings;
     const Result<> written = [&] {
         if (!commandLine.printExport)
             return ExportPicture(ExportCapture(composition), commandLine.options, name);
@@ -572,6 +591,39 @@ int RenderRunner::runBatch()
         if (reportProgress)
             reportProgress(written, failed, rowCount, lastWritten);
     };
+    if (m_commandLine.onePdf) {
+        // Every row a page of one document: the rows drawn in order, the file written once all are.
+        const int clearThrough = m_commandLine.clearEmptyCells ? check.columns() : 0;
+        QList<Composition> pages;
+        for (int row = 1; result == CsvReader::Row; ++row) {
+            const PreparedPicture prepared = preparePicture(renderer, m_commandLine, cells, clearThrough);
+            for (const QString &warning : prepared.warnings)
+                fail(QStringLiteral("row %1: warning: %2").arg(row).arg(warning));
+            if (!prepared.failure.isEmpty()) {
+                fail(QStringLiteral("row %1: error: %2").arg(row).arg(prepared.failure));
+                ++failed;
+            } else {
+                pages.append(prepared.composition);
+            }
+            result = table.readRow(&cells);
+        }
+        if (result == CsvReader::Error) {
+            fail(QStringLiteral("error: %1").arg(table.errorString()));
+            return 1;
+        }
+        if (pages.isEmpty())
+            return failed == 0 ? 0 : 1;
+        const Result<> document = ExportPdfPages(pages, m_commandLine.printOptions, m_commandLine.output);
+        if (!document.ok()) {
+            fail(QStringLiteral("error: %1").arg(document.message()));
+            failed += int(pages.size());
+            return 1;
+        }
+        written += int(pages.size());
+        if (reportProgress)
+            reportProgress(written, failed, rowCount, m_commandLine.output);
+        return failed == 0 ? 0 : 1;
+    }
     {
         const int clearThrough = m_commandLine.clearEmptyCells ? check.columns() : 0;
         BatchPipeline pipeline(renderer, m_commandLine, workersFor(m_commandLine, batchMemoryBudget()), clearThrough);

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   libjpeg-dev libgif-dev libpng-dev libdeflate-dev
-  liblcms2-dev libicu-dev libgs-common qpdf ghostscript libjpeg-turbo-progs
+  liblcms2-dev icc-profiles-free libicu-dev libgs-common qpdf ghostscript libjpeg-turbo-progs
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libvpx-dev ffmpeg
   libgtest-dev libbenchmark-dev
   librsvg2-bin poppler-utils time bc

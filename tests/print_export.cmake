@@ -4,4 +4,4 @@ corvanta_add_gtest(test_print_size SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_print_
                    LIBS corvanta_export corvanta_dialogs)
 corvanta_add_qtest(test_print_export SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_print_export.cpp LIBS corvanta_export)
 corvanta_add_qtest(test_print_production SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_print_production.cpp
-                   LIBS corvanta_export corvanta_render)
+                   LIBS corvanta_export corvanta_render PkgConfig::LCMS2)

@@ -5,14 +5,18 @@
 
 #include "controls/FileDialogs.h"
 #include "dialogs/PrintExportDialog.h"
+#include "export/ColorProfiles.h"
+#include "model/CorvantaLib.h"
 #include "model/IniFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 
 class PrintExportDialogTest : public QObject
@@ -184,6 +188,9 @@ private Q_SLOTS:
         const QByteArray text = EnvIniFile->GetText();
         QVERIFY(text.indexOf("[Other]") < text.indexOf("[PrintExport]"));
         QVERIFY(text.contains("Key=kept"));
+        // Print choices left as they were write nothing.
+        for (const char *key : {"ColorMode", "Foil", "Bleed", "Trap", "RichBlack", "SafeMargin", "CmykProfile"})
+            QVERIFY2(!text.contains(QByteArray(key) + '='), key);
 
         // The next opening shows the remembered choices.
         onDialog([&](TPrintExportDialog *dialog) {
@@ -192,6 +199,78 @@ private Q_SLOTS:
             QCOMPARE(dialog->WreathColorComboBox->currentIndex(), 5);
             QVERIFY(dialog->LockCheckBox->isChecked());
         });
+    }
+
+    // The print choices and the press profile are remembered, the profile chosen through Other…: a file that is no
+    // CMYK output profile is refused with the reason and the choice before stays.
+    void printChoicesAndProfileAreRemembered()
+    {
+        const QString press = f.dir->filePath(QStringLiteral("press.icc"));
+        QFile built(DefaultCmykProfilePath());
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        QFile copy(press);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(built.readAll()) > 0);
+        copy.close();
+        const QString rgb = f.dir->filePath(QStringLiteral("screen.icc"));
+        QFile screen(rgb);
+        QVERIFY(screen.open(QIODevice::WriteOnly) && screen.write(SrgbIccProfile()) > 0);
+        screen.close();
+        const QString file = f.dir->filePath(QStringLiteral("press.pdf"));
+        QString said;
+        const MessageHandler previous = SetMessageHandler({});
+        MessageHandler catching = previous;
+        catching.showError = [&said](const QString &message) { said = message; };
+        SetMessageHandler(catching);
+        const auto restore = qScopeGuard([&] { SetMessageHandler(previous); });
+        onDialog([&](TPrintExportDialog *dialog) {
+            dialog->FormatComboBox->setCurrentIndex(dialog->FormatComboBox->findText("PDF", Qt::MatchStartsWith));
+            dialog->UnitComboBox->setCurrentIndex(0);
+            dialog->WidthSpinBox->setValue(200);
+            dialog->ColorModeComboBox->setCurrentIndex(1);
+            dialog->FoilComboBox->setCurrentIndex(2);
+            dialog->BleedSpinBox->setValue(3);
+            dialog->TrapSpinBox->setValue(0.5);
+            dialog->FoilNameEdit->setText(QStringLiteral("Silver"));
+            dialog->RichBlackCheckBox->setChecked(true);
+            dialog->SafeMarginSpinBox->setValue(4);
+            QComboBox *profiles = dialog->CmykProfileComboBox;
+            FileAnswers::SetNextAnswer(rgb);
+            profiles->setCurrentIndex(profiles->count() - 1);
+            emit profiles->activated(profiles->count() - 1);
+            QVERIFY2(said.contains("not a CMYK output profile") && said.contains(rgb), qPrintable(said));
+            QCOMPARE(profiles->currentIndex(), 0);
+            QVERIFY(dialog->options().cmykProfile.isEmpty());
+            FileAnswers::SetNextAnswer(press);
+            profiles->setCurrentIndex(profiles->count() - 1);
+            emit profiles->activated(profiles->count() - 1);
+            QCOMPARE(profiles->currentText(), QStringLiteral("press.icc"));
+            QCOMPARE(dialog->options().cmykProfile, press);
+            FileAnswers::SetNextAnswer(file);
+            dialog->SaveButton->click();
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        });
+        QVERIFY(QFile::exists(file));
+        const TPrintExportOptions saved = TPrintExportDialog::loadSettings();
+        QCOMPARE(saved.color, TPrintColor::Cmyk);
+        QCOMPARE(saved.foil, TFoil::Text);
+        QCOMPARE(saved.bleedMillimetres, 3.0);
+        QCOMPARE(saved.trapPoints, 0.5);
+        QCOMPARE(saved.foilName, QStringLiteral("Silver"));
+        QVERIFY(saved.richBlack);
+        QCOMPARE(saved.safeMarginMillimetres, 4.0);
+        QCOMPARE(saved.cmykProfile, press);
+        onDialog([&](TPrintExportDialog *dialog) {
+            const TPrintExportOptions shown = dialog->options();
+            QCOMPARE(shown.color, TPrintColor::Cmyk);
+            QCOMPARE(shown.foil, TFoil::Text);
+            QCOMPARE(shown.bleedMillimetres, 3.0);
+            QCOMPARE(shown.foilName, QStringLiteral("Silver"));
+            QCOMPARE(shown.cmykProfile, press);
+            QCOMPARE(dialog->CmykProfileComboBox->currentText(), QStringLiteral("press.icc"));
+        });
+        // A profile gone since gives way to the built-in one.
+        QVERIFY(QFile::remove(press));
+        QVERIFY(TPrintExportDialog::loadSettings().cmykProfile.isEmpty());
     }
 
     // The file never holds another format than its name says: a typed extension of a drawn format chooses the

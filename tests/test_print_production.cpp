@@ -19,8 +19,10 @@
 #include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QtEndian>
 #include <QtTest>
 
+#include <lcms2.h>
 #include <sys/stat.h>
 
 namespace {
@@ -692,9 +694,15 @@ private slots:
         QTest::newRow("foil name of a process ink") << QStringList {"--foil", "all", "--foil-name", "black"} << -1.0;
         QTest::newRow("foil name without foil") << QStringList {"--foil-name", "Silver"} << -1.0;
         QTest::newRow("rich black") << QStringList {"--rich-black"} << 0.25;
+        QTest::newRow("a shop's CMYK profile")
+            << QStringList {"--cmyk-profile", "/usr/share/color/icc/ghostscript/default_cmyk.icc"} << 0.25;
+        QTest::newRow("an RGB profile as CMYK")
+            << QStringList {"--cmyk-profile", "/usr/share/color/icc/sRGB.icc"} << -1.0;
+        QTest::newRow("no such CMYK profile") << QStringList {"--cmyk-profile", "/no/such/press.icc"} << -1.0;
     }
 
-    // --trap sets how far the ink spreads under the foil and --foil-name names its plate, with a foil only.
+    // --trap sets how far the ink spreads under the foil, --foil-name names its plate, with a foil only;
+    // --cmyk-profile takes a readable CMYK output profile only, and says why not.
     void trapOption()
     {
         QFETCH(QStringList, trap);
@@ -706,6 +714,10 @@ private slots:
         if (points >= 0 && trap.contains("--foil-name"))
             QCOMPARE(commandLine.printOptions.foilName, trap.last());
         QCOMPARE(commandLine.printOptions.richBlack, trap.contains("--rich-black"));
+        if (trap.contains("--cmyk-profile")) {
+            QCOMPARE(commandLine.printOptions.cmykProfile, points >= 0 ? trap.last() : QString());
+            QVERIFY2(points >= 0 || commandLine.errorString.contains(trap.last()), qPrintable(commandLine.errorString));
+        }
     }
 
     void greysOnBlackOnly_data()
@@ -1032,12 +1044,234 @@ private slots:
         }
     }
 
+    // The built-in press profile: made from the FOGRA39L measurements, it gives their colours back for their inks,
+    // finds inks again for the colours, keeps within 300 % ink, separates gold, navy and white as a press would, and
+    // travels under its own free licence, its printing condition named as registered; a shop's own profile replaces
+    // it in the output intent.
+    void pressProfile()
+    {
+        const TCmykProfile press = CmykProfile(DefaultCmykProfilePath());
+        QVERIFY2(!press.isNull(), qPrintable(press.error));
+        QCOMPARE(press.description, QStringLiteral("Corvanta CMYK (from FOGRA39L data)"));
+        cmsHPROFILE profile = cmsOpenProfileFromMem(press.data.constData(), cmsUInt32Number(press.data.size()));
+        QVERIFY(profile);
+        const auto closeProfile = qScopeGuard([profile] { cmsCloseProfile(profile); });
+        wchar_t copyright[512] = {};
+        cmsGetProfileInfo(profile, cmsInfoCopyright, "en", "US", copyright, 512);
+        QVERIFY(QString::fromWCharArray(copyright).contains(QLatin1String("zlib licence")));
+
+        // The measurements, relative to their paper (the profile's white point).
+        QFile data(QStringLiteral("/usr/share/color/icc/FOGRA39L.ti3"));
+        QVERIFY2(data.open(QIODevice::ReadOnly), "icc-profiles-free is needed (scripts/install-deps.sh)");
+        QList<std::array<double, 7>> patches; // C M Y K X Y Z
+        bool inData = false;
+        for (const QByteArray &line : data.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.first() == "BEGIN_DATA" || words.first() == "END_DATA")
+                inData = words.first() == "BEGIN_DATA";
+            else if (inData && words.size() == 11)
+                patches.append({words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
+                    words[5].toDouble(), words[6].toDouble(), words[7].toDouble()});
+        }
+        QCOMPARE(patches.size(), 1617);
+        const std::array<double, 7> &paper = patches.first();
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        const auto closeLab = qScopeGuard([lab] { cmsCloseProfile(lab); });
+        cmsHTRANSFORM toLab
+            = cmsCreateTransform(profile, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+        cmsHTRANSFORM toInk
+            = cmsCreateTransform(lab, TYPE_Lab_DBL, profile, TYPE_CMYK_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+        QVERIFY(toLab && toInk);
+        double fitSum = 0, fitMax = 0, tripSum = 0, tripMax = 0;
+        int within = 0;
+        for (const auto &p : patches) {
+            const cmsCIEXYZ xyz {p[4] / paper[4] * cmsD50X, p[5] / paper[5] * cmsD50Y, p[6] / paper[6] * cmsD50Z};
+            cmsCIELab measured, fitted, again;
+            cmsXYZ2Lab(nullptr, &measured, &xyz);
+            cmsDoTransform(toLab, p.data(), &fitted, 1);
+            const double fit = cmsDeltaE(&measured, &fitted);
+            fitSum += fit;
+            fitMax = std::max(fitMax, fit);
+            if (p[0] + p[1] + p[2] + p[3] > 300)
+                continue;
+            double inks[4];
+            cmsDoTransform(toInk, &measured, inks, 1);
+            cmsDoTransform(toLab, inks, &again, 1);
+            const double trip = cmsDeltaE(&measured, &again);
+            tripSum += trip;
+            tripMax = std::max(tripMax, trip);
+            ++within;
+        }
+        cmsDeleteTransform(toLab);
+        cmsDeleteTransform(toInk);
+        const QString fits = QStringLiteral("inks to colour: mean %1, max %2; colour to inks and back: mean %3, max %4")
+                                 .arg(fitSum / patches.size())
+                                 .arg(fitMax)
+                                 .arg(tripSum / within)
+                                 .arg(tripMax);
+        QVERIFY2(fitSum / patches.size() < 0.3 && fitMax < 2, qPrintable(fits));
+        QVERIFY2(tripSum / within < 1.2 && tripMax < 6, qPrintable(fits));
+
+        // Through the converter the print files use: every colour of an RGB cube within 300 % ink, and a few
+        // whose separation a printer knows.
+        const TCmykConverter converter(press);
+        QVERIFY(converter.isValid());
+        double most = 0;
+        for (int r = 0; r < 256; r += 51)
+            for (int g = 0; g < 256; g += 51)
+                for (int b = 0; b < 256; b += 51) {
+                    const std::array<double, 4> inks = converter.convert(QColor(r, g, b));
+                    most = std::max(most, inks[0] + inks[1] + inks[2] + inks[3]);
+                }
+        QVERIFY2(most <= 3.005, qPrintable(QString::number(most)));
+        const std::array<double, 4> gold = converter.convert(QColor(0xD4, 0xAF, 0x37));
+        QVERIFY(gold[2] > 0.75 && gold[1] > gold[0] && gold[1] < 0.45 && gold[3] < 0.05);
+        const std::array<double, 4> navy = converter.convert(QColor(0, 0, 0x80));
+        QVERIFY(navy[0] > 0.9 && navy[1] > 0.9 && navy[2] < 0.1);
+        QCOMPARE(converter.convert(Qt::white), (std::array<double, 4> {0, 0, 0, 0}));
+
+        // The output intent: the registered condition for the built-in profile, the description alone for another.
+        // The file's text strings are UTF-16.
+        const auto pdfText = [](const QString &text) {
+            QByteArray utf16("\xFE\xFF", 2);
+            for (const QChar c : text) {
+                utf16 += char(c.unicode() >> 8);
+                utf16 += char(c.unicode() & 0xFF);
+            }
+            return '<' + utf16.toHex().toUpper() + '>';
+        };
+        const struct
+        {
+            QString chosen;
+            QString identifier;
+            bool registered;
+        } intents[] = {{QString(), QStringLiteral("FOGRA39"), true},
+            {QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc"),
+                QStringLiteral("Artifex CMYK SWOP Profile"), false}};
+        for (const auto &intent : intents) {
+            if (!intent.chosen.isEmpty() && !QFile::exists(intent.chosen))
+                continue;
+            TPrintExportOptions options = printOptions(FileFormat::Pdf);
+            options.size = TPrintSize {200, 111, TSizeUnit::Pixels, 72};
+            options.color = TPrintColor::Cmyk;
+            options.cmykProfile = intent.chosen;
+            const QString pdf = m_dir.filePath(QStringLiteral("intent.pdf"));
+            const Result<> written = ExportForPrint(threeLines(), options, pdf);
+            QVERIFY2(written.ok(), qPrintable(written.message()));
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            const QByteArray outputIntent = text.mid(text.indexOf("/OutputIntent "), 600);
+            QVERIFY2(outputIntent.contains("/OutputConditionIdentifier " + pdfText(intent.identifier)),
+                outputIntent.constData());
+            QVERIFY(text.contains("/Info " + pdfText(CmykProfile(intent.chosen).description)));
+            QCOMPARE(text.contains("/RegistryName (http://www.color.org)"), intent.registered);
+        }
+        const struct
+        {
+            const char *description;
+            const char *identifier;
+        } conditions[] = {{"Coated FOGRA39 (ISO 12647-2:2004)", "FOGRA39"}, {"ISO Coated v2 (ECI)", "FOGRA39"},
+            {"PSO Uncoated v3 (FOGRA52)", "FOGRA52"}, {"GRACoL2013_CRPC6", "CGATS21_CRPC6"},
+            {"Coated GRACoL 2006 (ISO 12647-2:2004)", "CGATS TR 006"}, {"My press, 2024", nullptr}};
+        for (const auto &condition : conditions) {
+            const TOutputCondition got = OutputConditionOf(QLatin1String(condition.description));
+            QCOMPARE(got.registered, condition.identifier != nullptr);
+            QCOMPARE(
+                got.identifier, QLatin1String(condition.identifier ? condition.identifier : condition.description));
+        }
+    }
+
+    // --marks grows the media box around the bleed box with crop and registration marks on every plate and a slug;
+    // the trim and bleed boxes keep the drawing's place. Rows written to one PDF name without a placeholder become
+    // the pages of one CMYK PDF, each with its own boxes, under one output intent.
+    void marksAndPages()
+    {
+        if (tool("pdfinfo").isEmpty() || tool("gs").isEmpty())
+            QSKIP("poppler-utils and ghostscript are needed (scripts/install-deps.sh)");
+        RenderCommandLine commandLine;
+        QVERIFY2(commandLine.parse({"p.cva", "-o", "all.pdf", "--rows", "t.csv", "--color", "cmyk", "--marks",
+                     "--bleed", "3mm", "--size", "40x22.2mm", "--dpi", "72"}),
+            qPrintable(commandLine.errorString));
+        QVERIFY(commandLine.onePdf && commandLine.printOptions.marks);
+        for (const QStringList &refused : {QStringList {"p.cva", "-o", "all.pdf", "--rows", "t.csv"},
+                 QStringList {"p.cva", "-o", "all.png", "--rows", "t.csv"},
+                 QStringList {"p.cva", "-o", "one.pdf", "--marks"}}) {
+            RenderCommandLine other;
+            QVERIFY2(!other.parse(refused), qPrintable(refused.join(' ')));
+        }
+
+        Composition second = threeLines();
+        second.lines[0].text = QStringLiteral("Best Director");
+        const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
+        const Result<> written = ExportPdfPages({threeLines(), second}, commandLine.printOptions, pdf);
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+        bool ok = false;
+        const QString boxes = run(tool("pdfinfo"), {"-box", "-f", "1", "-l", "2", pdf}, &ok);
+        QVERIFY2(ok && boxes.contains(QRegularExpression("Pages:\\s+2")), qPrintable(boxes));
+        const double pt = 72 / 25.4, bleed = 3 * pt;
+        const QSizeF trim(40 * pt, 22.2 * pt);
+        double firstMargin = 0;
+        for (int page = 1; page <= 2; ++page) {
+            const auto box = [&](const char *name) {
+                const QRegularExpressionMatch m = QRegularExpression(
+                    QStringLiteral("Page\\s+%1 %2:\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)")
+                        .arg(page)
+                        .arg(QLatin1String(name)))
+                                                      .match(boxes);
+                return m.hasMatch() ? QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))
+                                    : QRectF();
+            };
+            const QRectF media = box("MediaBox"), bleedBox = box("BleedBox"), trimBox = box("TrimBox");
+            QVERIFY2(
+                media.topLeft() == QPointF(0, 0) && media.contains(bleedBox) && bleedBox != media, qPrintable(boxes));
+            // The marks' margin is the same on every side; the bleed and trim boxes are the drawing's.
+            const double margin = bleedBox.left();
+            if (page == 1)
+                firstMargin = margin;
+            QVERIFY2(margin >= 20 && qAbs(media.width() - bleedBox.width() - 2 * margin) < 0.02
+                    && qAbs(media.height() - bleedBox.height() - 2 * margin) < 0.02,
+                qPrintable(boxes));
+            QVERIFY2(qAbs(trimBox.left() - margin - bleed) < 0.02 && qAbs(trimBox.width() - trim.width()) < 0.02
+                    && qAbs(trimBox.height() - trim.height()) < 0.02,
+                qPrintable(boxes));
+        }
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("/Type /OutputIntent"), 1);
+
+        // The crop marks print on every plate, outside the bleed, and nothing else lies there.
+        run(tool("gs"),
+            {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffsep", "-sCompression=none", "-r72", "-dFirstPage=1",
+                "-dLastPage=1", "-o", m_dir.filePath(QStringLiteral("marks.tif")), pdf},
+            &ok);
+        QVERIFY(ok);
+        for (const char *name : {"Cyan", "Magenta", "Yellow", "Black"}) {
+            const QImage plate = inkPlate(m_dir.filePath(QStringLiteral("marks(%1).tif").arg(QLatin1String(name))));
+            QVERIFY(!plate.isNull());
+            // The top left crop mark: the trim's left edge, extended upwards past the bleed.
+            const int trimLeft = int(firstMargin + bleed);
+            int marked = 0;
+            for (int y = 0; y < int(firstMargin); ++y) {
+                for (int x = trimLeft - 1; x <= trimLeft + 1; ++x) {
+                    if (ink(plate, x, y) > 0) {
+                        ++marked;
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(marked >= 8, name);
+            QCOMPARE(ink(plate, 1, 1), 0);
+        }
+    }
+
     void brokenCmykProfileIsRefused_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("cut in half") << "half"
-                                     << "its header gives its size as 187484 bytes, but it holds 93742";
+                                     << "its header gives its size as %1 bytes, but it holds %2";
         QTest::newRow("size field 0x7fffffff") << "huge field"
                                                << "its header gives its size as 2147483647 bytes";
         QTest::newRow("size field 0") << "zero field"
@@ -1059,17 +1293,24 @@ private slots:
     }
 
     // A CMYK profile that is damaged, too large or no file at all is refused, with the reason, before anything is
-    // written; the press profile itself passes the same checks.
+    // written, whether the export names it or CORVANTA_CMYK_PROFILE does; the built-in profile passes the same checks.
     void brokenCmykProfileIsRefused()
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        QFile original(CmykProfilePath());
-        if (!original.open(QIODevice::ReadOnly))
-            QSKIP("the CMYK press profile is needed (scripts/install-deps.sh)");
+        QFile original(DefaultCmykProfilePath());
+        QVERIFY(original.open(QIODevice::ReadOnly));
         QByteArray good = original.readAll();
         QVERIFY(CmykProfileFromData(good).error.isEmpty());
-        QCOMPARE(good.size(), 187484);
+        if (reason.contains(QLatin1String("%1")))
+            reason = reason.arg(good.size()).arg(good.size() / 2);
+        // Where the tag table puts the perceptual colour-to-ink table.
+        qsizetype perceptualTable = 0;
+        for (qsizetype entry = 132; entry + 12 <= good.size() && perceptualTable == 0; entry += 12) {
+            if (good.mid(entry, 4) == "B2A0")
+                perceptualTable = qFromBigEndian<quint32>(good.constData() + entry + 4);
+        }
+        QVERIFY(perceptualTable > 0);
         const auto setSize = [](QByteArray &data, quint32 size) {
             for (int i = 0; i < 4; ++i)
                 data[i] = char(size >> (24 - 8 * i) & 0xFF);
@@ -1085,7 +1326,7 @@ private slots:
         else if (kind == QLatin1String("zero field"))
             setSize(data, 0);
         else if (kind == QLatin1String("bad tag type"))
-            data.replace(41896, 4, "junk");
+            data.replace(perceptualTable, 4, "junk");
         else if (kind == QLatin1String("srgb"))
             data = SrgbIccProfile();
         if (kind == QLatin1String("fifo")) {
@@ -1100,6 +1341,17 @@ private slots:
             if (kind == QLatin1String("large"))
                 QVERIFY(out.resize(300 * 1024 * 1024));
         }
+        const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
+        QFile::remove(pdf);
+        TPrintExportOptions options = printOptions(FileFormat::Pdf);
+        options.color = TPrintColor::Cmyk;
+        options.cmykProfile = path;
+        const QString error = PrintExportError(options);
+        QVERIFY2(error.contains(reason) && error.contains(path), qPrintable(error));
+        Result<> written = ExportForPrint(threeLines(), options, pdf);
+        QVERIFY(!written.ok());
+        QVERIFY2(written.message().contains(reason) && written.message().contains(path), qPrintable(written.message()));
+
         const QByteArray previous = qgetenv("CORVANTA_CMYK_PROFILE");
         qputenv("CORVANTA_CMYK_PROFILE", QFile::encodeName(path));
         const auto restore = qScopeGuard([&previous] {
@@ -1108,11 +1360,8 @@ private slots:
             else
                 qputenv("CORVANTA_CMYK_PROFILE", previous);
         });
-        TPrintExportOptions options = printOptions(FileFormat::Pdf);
-        options.color = TPrintColor::Cmyk;
-        const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
-        QFile::remove(pdf);
-        const Result<> written = ExportForPrint(threeLines(), options, pdf);
+        options.cmykProfile.clear();
+        written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY(!written.ok());
         QVERIFY2(written.message().contains(reason) && written.message().contains(path), qPrintable(written.message()));
         QVERIFY(!QFile::exists(pdf));

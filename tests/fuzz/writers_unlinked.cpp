@@ -1,6 +1,7 @@
 // The parser targets link the format table for its names and suffixes, not the writers it points to: parsing never
 // writes a picture, so these stand in for the real writers and stop the run if that ever changes.
 #include "export/BmpWriter.h"
+#include "export/ColorProfiles.h"
 #include "export/GifWriter.h"
 #include "export/ImageLibrary.h"
 #include "export/PrintExport.h"
@@ -44,4 +45,13 @@ Result<> WriteSvgDrawing(const Composition &, const TPrintExportOptions &, QIODe
 Result<> WritePdfDocument(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
 {
     writerReached();
+}
+
+// The command line checks a named CMYK profile by reading it; the parser targets read no files: every profile is
+// refused as missing.
+TCmykProfile CmykProfile(const QString &)
+{
+    TCmykProfile refused;
+    refused.error = QStringLiteral("no such file");
+    return refused;
 }

@@ -30,6 +30,7 @@ expected=(
   share/man/man1/corvanta-render.1.gz
   share/doc/corvanta/index.html
   share/doc/corvanta/manual.css
+  share/corvanta/color/corvanta-cmyk.icc
 )
 # The templates, every one of the source's templates folder.
 for template in "$(dirname "$0")"/../../templates/*.cva; do
