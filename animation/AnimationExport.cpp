@@ -321,16 +321,16 @@ const QString &cancelledText()
     return text;
 }
 
-TWriteResult writeSequence(const Composition &composition, const TPrintExportOptions &options,
+Result<> writeSequence(const Composition &composition, const TPrintExportOptions &options,
     const AnimationOptions &animation, const QString &fileName, const TProgressCallback &progress,
     const TCancelCheck &cancelled)
 {
     const int count = animation.frameCount();
     QStringList written;
-    TWriteResult result = TWriteResult::success();
+    Result<> result = Result<>::success();
     for (int i = 0; i < count && result.ok(); ++i) {
         if (cancelled && cancelled()) {
-            result = TWriteResult::failure(cancelledText());
+            result = Result<>::failure(cancelledText());
             break;
         }
         const QString name = FrameFileName(fileName, i + 1);
@@ -350,7 +350,7 @@ TWriteResult writeSequence(const Composition &composition, const TPrintExportOpt
     return result;
 }
 
-TWriteResult writeVideo(VideoEncoder &encoder, const Composition &composition, const TPrintExportOptions &options,
+Result<> writeVideo(VideoEncoder &encoder, const Composition &composition, const TPrintExportOptions &options,
     const AnimationOptions &animation, AnimationOutput output, const QString &fileName,
     const TProgressCallback &progress, const TCancelCheck &cancelled)
 {
@@ -366,12 +366,12 @@ TWriteResult writeVideo(VideoEncoder &encoder, const Composition &composition, c
         const QImage::Format painted = alpha && output == AnimationOutput::Vp9 ? QImage::Format_RGBA64_Premultiplied
                                                                                : QImage::Format_ARGB32_Premultiplied;
         AnimationFrameSource frames(composition, options, animation, painted, std::min(2, QThread::idealThreadCount()));
-        TWriteResult result = encoder.open(device, output, pixels, animation.fps, alpha);
+        Result<> result = encoder.open(device, output, pixels, animation.fps, alpha);
         if (!result.ok())
             return result;
         for (int i = 0; i < count; ++i) {
             if (cancelled && cancelled())
-                return TWriteResult::failure(cancelledText());
+                return Result<>::failure(cancelledText());
             result = encoder.addFrame(frames.next());
             if (!result.ok())
                 return result;
@@ -384,7 +384,7 @@ TWriteResult writeVideo(VideoEncoder &encoder, const Composition &composition, c
 
 } // namespace
 
-TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOptions &options,
+Result<> WriteAnimation(const Composition &composition, const TPrintExportOptions &options,
     const AnimationOptions &animation, const QString &fileName, const TProgressCallback &progress,
     const TCancelCheck &cancelled)
 {
@@ -393,7 +393,7 @@ TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOp
     if (error.isEmpty() && !AnimationOutputForName(fileName, &output))
         error = QStringLiteral("cannot tell the animation format of %1").arg(fileName);
     TPrintExportOptions frames = options;
-    frames.format = TPrintFormat::Png;
+    frames.format = FileFormat::Png;
     if (error.isEmpty()) {
         frames.background = AnimationBackground(options, output);
         error = PrintExportError(frames);
@@ -407,25 +407,25 @@ TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOp
     if (error.isEmpty() && output != AnimationOutput::PngSequence)
         encoder = CreateVideoEncoder(&error);
     if (!error.isEmpty())
-        return TWriteResult::failure(error);
+        return Result<>::failure(error);
     if (progress)
         progress(0);
-    TWriteResult result = TWriteResult::success();
+    Result<> result = Result<>::success();
     try {
         result = output == AnimationOutput::PngSequence
             ? writeSequence(composition, frames, animation, fileName, progress, cancelled)
             : writeVideo(*encoder, composition, frames, animation, output, fileName, progress, cancelled);
     } catch (const ECorvantaError &failure) {
-        result = TWriteResult::failure(failure.message());
+        result = Result<>::failure(failure.message());
     } catch (const std::bad_alloc &) {
-        result = TWriteResult::failure(QStringLiteral("Out of memory."));
+        result = Result<>::failure(QStringLiteral("Out of memory."));
     }
     if (!result.ok()) {
         // Every message names the file (a frame's own failures name the frame).
         const QString shown = QDir::toNativeSeparators(fileName);
         if (result.message() != cancelledText() && output != AnimationOutput::PngSequence
             && !result.message().contains(shown))
-            return TWriteResult::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
+            return Result<>::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
         return result;
     }
     if (progress)

@@ -6,7 +6,7 @@
 #include "export/ExportPipeline.h"
 #include "export/PrintExport.h"
 #include "export/StripRowSource.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QImage>
 #include <QSize>
@@ -78,6 +78,6 @@ using TCancelCheck = std::function<bool()>;
 // the encoder and never kept. The video is written through a temporary file renamed into place at the end; a PNG
 // sequence writes each frame through one, and removes the frames written so far when it fails. progress gets
 // 0..100. Returns the failure's message, naming the file; empty on success.
-TWriteResult WriteAnimation(const Composition &composition, const TPrintExportOptions &options,
+Result<> WriteAnimation(const Composition &composition, const TPrintExportOptions &options,
     const AnimationOptions &animation, const QString &fileName, const TProgressCallback &progress = {},
     const TCancelCheck &cancelled = {});

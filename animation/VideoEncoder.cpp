@@ -401,9 +401,9 @@ public:
     FfmpegEncoder(const FfmpegEncoder &) = delete;
     FfmpegEncoder &operator=(const FfmpegEncoder &) = delete;
 
-    TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) override;
-    TWriteResult addFrame(const QImage &frame) override;
-    TWriteResult finish() override;
+    Result<> open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) override;
+    Result<> addFrame(const QImage &frame) override;
+    Result<> finish() override;
 
 private:
     struct State;
@@ -458,11 +458,11 @@ struct FfmpegEncoder::State
         }
     }
 
-    TWriteResult fail(const QString &message)
+    Result<> fail(const QString &message)
     {
         if (failure.isEmpty())
             failure = !deviceError.isEmpty() ? deviceError : message;
-        return TWriteResult::failure(failure);
+        return Result<>::failure(failure);
     }
 
     static int writePacket(void *opaque, PacketBytes data, int size)
@@ -523,7 +523,7 @@ struct FfmpegEncoder::State
     }
 
     // Hands the encoder's packets to the container; frame null drains it.
-    TWriteResult send(const AVFrame *picture)
+    Result<> send(const AVFrame *picture)
     {
         int code = avcodec_send_frame(codec, picture);
         if (code < 0)
@@ -531,7 +531,7 @@ struct FfmpegEncoder::State
         for (;;) {
             code = avcodec_receive_packet(codec, packet);
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
-                return TWriteResult::success();
+                return Result<>::success();
             if (code < 0)
                 return fail(QStringLiteral("The video could not be encoded (%1).").arg(errorText(code)));
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
@@ -543,7 +543,7 @@ struct FfmpegEncoder::State
     }
 
     // Writes the VP9 frames that both streams have encoded: the colour, its alpha as the block's addition number 1.
-    TWriteResult writeVp9()
+    Result<> writeVp9()
     {
         while (!vp9->packets.empty() && !vp9Alpha->packets.empty()) {
             const Vp9Packet colour = std::move(vp9->packets.front());
@@ -571,7 +571,7 @@ struct FfmpegEncoder::State
             if (code < 0)
                 return fail(QStringLiteral("The video could not be written (%1).").arg(errorText(code)));
         }
-        return TWriteResult::success();
+        return Result<>::success();
     }
 };
 
@@ -603,7 +603,7 @@ FfmpegEncoder::FfmpegEncoder()
 
 FfmpegEncoder::~FfmpegEncoder() = default;
 
-TWriteResult FfmpegEncoder::open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha)
+Result<> FfmpegEncoder::open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha)
 {
     // The libraries' own log goes nowhere: every failure comes back in the result, in words.
     static std::once_flag quiet;
@@ -712,7 +712,7 @@ TWriteResult FfmpegEncoder::open(QIODevice &device, AnimationOutput output, cons
         return s.fail(QStringLiteral("The video file could not be started (%1).").arg(errorText(code)));
     s.headerWritten = true;
     if (s.vp9)
-        return TWriteResult::success();
+        return Result<>::success();
 
         // QImage's RGB32 is one 32-bit word a pixel, 0xffRRGGBB.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -728,14 +728,14 @@ TWriteResult FfmpegEncoder::open(QIODevice &device, AnimationOutput output, cons
     // Full-range RGB in, BT.709 studio range out, as players expect of HD video.
     const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    return TWriteResult::success();
+    return Result<>::success();
 }
 
-TWriteResult FfmpegEncoder::addFrame(const QImage &picture)
+Result<> FfmpegEncoder::addFrame(const QImage &picture)
 {
     State &s = *m;
     if (!s.failure.isEmpty())
-        return TWriteResult::failure(s.failure);
+        return Result<>::failure(s.failure);
     if (!s.headerWritten || s.finished)
         return s.fail(QStringLiteral("The video is not open."));
     if (s.vp9) {
@@ -801,11 +801,11 @@ TWriteResult FfmpegEncoder::addFrame(const QImage &picture)
     return s.send(frame);
 }
 
-TWriteResult FfmpegEncoder::finish()
+Result<> FfmpegEncoder::finish()
 {
     State &s = *m;
     if (!s.failure.isEmpty())
-        return TWriteResult::failure(s.failure);
+        return Result<>::failure(s.failure);
     if (!s.headerWritten || s.finished)
         return s.fail(QStringLiteral("The video is not open."));
     s.finished = true;
@@ -818,13 +818,13 @@ TWriteResult FfmpegEncoder::finish()
         }
         if (!colourFailure.isEmpty() || !alphaFailure.isEmpty())
             return s.fail(!colourFailure.isEmpty() ? colourFailure : alphaFailure);
-        const TWriteResult written = s.writeVp9();
+        const Result<> written = s.writeVp9();
         if (!written.ok())
             return written;
         if (!s.vp9->packets.empty() || !s.vp9Alpha->packets.empty())
             return s.fail(QStringLiteral("The video's colour and alpha came out of step."));
     } else {
-        const TWriteResult drained = s.send(nullptr);
+        const Result<> drained = s.send(nullptr);
         if (!drained.ok())
             return drained;
     }
@@ -833,7 +833,7 @@ TWriteResult FfmpegEncoder::finish()
     if (code < 0 || s.io->error < 0 || !s.deviceError.isEmpty())
         return s.fail(
             QStringLiteral("The video file could not be finished (%1).").arg(errorText(code < 0 ? code : s.io->error)));
-    return TWriteResult::success();
+    return Result<>::success();
 }
 
 extern "C" Q_DECL_EXPORT VideoEncoder *corvanta_create_video_encoder(int interfaceVersion)

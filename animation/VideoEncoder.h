@@ -1,7 +1,7 @@
 #pragma once
 
 #include "animation/AnimationOutput.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -21,12 +21,12 @@ public:
     // ARGB32_Premultiplied for ProRes, ARGB32_ or RGBA64_Premultiplied for VP9), else as 32-bit RGB (RGB32, or
     // ARGB32_Premultiplied read as laid over black, as an opaque PNG reads a strip). H.264 gets even sides: an odd side
     // is padded with a copy of the last column or row.
-    virtual TWriteResult open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) = 0;
+    virtual Result<> open(QIODevice &device, AnimationOutput output, const QSize &size, int fps, bool alpha) = 0;
     // One frame of the size and format given to open. Premultiplied frames are converted straight into the codec's
     // planes, without a straight-colour picture in between.
-    virtual TWriteResult addFrame(const QImage &frame) = 0;
+    virtual Result<> addFrame(const QImage &frame) = 0;
     // Drains the encoder and writes the container's end.
-    virtual TWriteResult finish() = 0;
+    virtual Result<> finish() = 0;
 };
 
 // The module's one entry point, exported under VideoEncoderFactoryName: a new encoder (the caller deletes it), or null

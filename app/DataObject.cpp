@@ -24,14 +24,3 @@ void TDataObject::SetLabelHeight(int height)
     if (TextLabel)
         m_panel->SetChildHeight(TextLabel, height);
 }
-
-QString TDataObject::LabelCaption() const
-{
-    return TextLabel ? TextLabel->Caption() : QString();
-}
-
-void TDataObject::SetLabelCaption(const QString &caption)
-{
-    if (TextLabel)
-        TextLabel->SetCaption(caption);
-}

@@ -1,26 +1,22 @@
 #pragma once
 
-#include "model/CorvantaType.h"
-
 class TImagePanel;
 class TLineSplitter;
 class TTextLabel;
 
-// One text line of the composition: its formatting, and the label and splitter that show it on the canvas, which
-// the record owns.
-class TDataObject : public TLineRecord
+// One text line on the canvas: the label and splitter that show it, which the record owns. The line's text and
+// formatting are the window's document's (EditorDocument::lines); the label shows them.
+class TDataObject
 {
 public:
     explicit TDataObject(TImagePanel *panel);
-    ~TDataObject() override;
+    ~TDataObject();
 
     TDataObject(const TDataObject &) = delete;
     TDataObject &operator=(const TDataObject &) = delete;
 
-    int LabelHeight() const override;
-    void SetLabelHeight(int height) override;
-    QString LabelCaption() const override;
-    void SetLabelCaption(const QString &caption) override;
+    int LabelHeight() const;
+    void SetLabelHeight(int height);
 
     TTextLabel *TextLabel = nullptr;
     TLineSplitter *Splitter = nullptr;

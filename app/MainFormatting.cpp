@@ -70,29 +70,42 @@ void TMainForm::ShowLineProperties()
         ~ClearOnExit() { flag = false; }
     } clear {FUpdatingControls};
 
-    TDataObject *line = FCurrentLine;
-    const int fontIndex = SingleFontComboBox->IndexOfFont(line->FontName);
+    // The controls show the document's line; a handler run by the boxes below may replace the current line (a
+    // nested selection): keep to ours.
+    const int k = currentLineIndex();
+    if (k < 0 || k >= m_document.lineCount())
+        return;
+    const CompositionLine line = m_document.lines.at(k);
+    const int fontIndex = SingleFontComboBox->IndexOfFont(line.fontName);
     if (fontIndex == -1) {
-        const QString replacement = FallbackFontName(line->FontName, SingleFontComboBox->FontNames());
-        ShowError(FontFallbackMessage(line->FontName, replacement));
+        const QString replacement = FallbackFontName(line.fontName, SingleFontComboBox->FontNames());
+        ShowError(FontFallbackMessage(line.fontName, replacement));
         SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(replacement)));
-        line->FontName = replacement;
-        // The line's next edit starts from the font it now shows.
-        const int k = currentLineIndex();
-        if (m_historyBlocked == 0 && k >= 0 && k < m_document.lineCount()
-            && m_document.lineCount() == int(FLines.size()))
-            m_document.lines[k].fontName = replacement;
+        replaceMissingFont(k, line.fontName, replacement);
     } else {
         SingleFontComboBox->SetItemIndex(fontIndex);
     }
-    // A handler run by the boxes below may have replaced the current line (a nested selection): keep to ours.
-    SingleFontSizeSpinEdit->SetValue(line->FontSize);
-    SingleColorComboBox->ShowColor(line->FontColor);
-    SingleFontStyleComboBox->SetItemIndex(styleIndexOf(line->FontStyle));
-    SingleUnderlineCheckBox->SetChecked(line->Underline);
-    SingleLetterSpacingSpinEdit->SetValue(line->LetterSpacing);
-    SingleAllCapsButton->setChecked(line->Capitals == 1);
-    SingleSmallCapsButton->setChecked(line->Capitals == 2);
+    SingleFontSizeSpinEdit->SetValue(line.fontSize);
+    SingleColorComboBox->ShowColor(line.color);
+    SingleFontStyleComboBox->SetItemIndex(styleIndexOf(line.style));
+    SingleUnderlineCheckBox->SetChecked(line.style.testFlag(fsUnderline));
+    SingleLetterSpacingSpinEdit->SetValue(line.letterSpacing);
+    SingleAllCapsButton->setChecked(line.capitals == 1);
+    SingleSmallCapsButton->setChecked(line.capitals == 2);
+}
+
+void TMainForm::showEditedLine(const CompositionLine &line, const CompositionLine &before)
+{
+    // The other Individual Font Options show what was just chosen in them; a size may come from the wheel, a font or
+    // a colour from the master options.
+    if (SingleFontSizeSpinEdit->Value() != line.fontSize)
+        SingleFontSizeSpinEdit->SetValue(line.fontSize);
+    if (SingleLetterSpacingSpinEdit->Value() != line.letterSpacing)
+        SingleLetterSpacingSpinEdit->SetValue(line.letterSpacing);
+    if (line.fontName != before.fontName)
+        SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(line.fontName)));
+    if (line.color != before.color)
+        SingleColorComboBox->ShowColor(line.color);
 }
 
 void TMainForm::FocusLineEdit(int n)
@@ -115,14 +128,8 @@ void TMainForm::FocusLabelLine(TTextLabel *label)
 
 void TMainForm::SyncLineSize(TTextLabel *label)
 {
-    for (const auto &record : FLines) {
-        if (record->TextLabel != label)
-            continue;
-        record->FontSize = label->FontSize();
-        if (record.get() == FCurrentLine)
-            SingleFontSizeSpinEdit->SetValue(record->FontSize);
-        return;
-    }
+    if (FCurrentLine && FCurrentLine->TextLabel == label)
+        SingleFontSizeSpinEdit->SetValue(label->FontSize());
 }
 
 void TMainForm::ApplyFontName()
@@ -131,7 +138,6 @@ void TMainForm::ApplyFontName()
         return;
     const QString name = SingleFontComboBox->Text();
     FCurrentLine->TextLabel->SetFontName(name);
-    FCurrentLine->FontName = name;
 }
 
 void TMainForm::ApplyFontSize()
@@ -140,7 +146,6 @@ void TMainForm::ApplyFontSize()
         return;
     const int size = SingleFontSizeSpinEdit->Value();
     FCurrentLine->TextLabel->SetFontSize(size);
-    FCurrentLine->FontSize = size;
 }
 
 void TMainForm::ApplyFontStyle()
@@ -154,7 +159,6 @@ void TMainForm::ApplyFontStyle()
         style &= ~TFontStyles(TFontStyles(fsBold) | fsItalic);
         label->SetFontStyle(style | boldItalicOf(index));
     }
-    FCurrentLine->FontStyle = label->FontStyle();
 }
 
 void TMainForm::ApplyUnderline()
@@ -165,8 +169,6 @@ void TMainForm::ApplyUnderline()
     TFontStyles style = label->FontStyle();
     style.setFlag(fsUnderline, SingleUnderlineCheckBox->Checked());
     label->SetFontStyle(style);
-    FCurrentLine->FontStyle = label->FontStyle();
-    FCurrentLine->Underline = SingleUnderlineCheckBox->Checked();
 }
 
 void TMainForm::ApplyFontColor()
@@ -178,7 +180,6 @@ void TMainForm::ApplyFontColor()
         return;
     const TColor color = SingleColorComboBox->ItemColor(index);
     FCurrentLine->TextLabel->SetFontColor(color);
-    FCurrentLine->FontColor = color;
 }
 
 // The Individual Font Options' handlers make the next document from the current one and the current line's new
@@ -402,13 +403,15 @@ void TMainForm::FormMouseWheel(QObject *, Qt::KeyboardModifiers, int WheelDelta,
         if (FLines[i]->TextLabel == FHoverLabel)
             k = int(i);
     }
-    const int size = FHoverLabel->FontSize();
+    // The size the step starts from is the document's; a label outside the document's lines has only its own.
+    const bool edits = k >= 0 && k < m_document.lineCount() && editsDocument();
+    const int size = edits ? m_document.lines.at(k).fontSize : FHoverLabel->FontSize();
     int newSize = size;
     if (WheelDelta > 0)
         newSize = size == std::numeric_limits<int>::max() ? size : size + 1;
     else if (size >= 2)
         newSize = size - 1;
-    if (k >= 0 && editsDocument()) {
+    if (edits) {
         if (newSize == size)
             return;
         EditorDocument next = m_document;

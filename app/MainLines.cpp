@@ -60,7 +60,7 @@ void TMainForm::BuildLines()
             auto *splitter = new TLineSplitter(ImagePanel);
             record->Splitter = splitter;
             splitter->setObjectName(QStringLiteral("Splitter%1").arg(k));
-            splitter->resize(ImagePanel->width(), 3);
+            splitter->resize(ImagePanel->width(), TLineSplitter::BarHeight);
             TDataObject *owner = record.get();
             splitter->SetMoveRange([this, owner] { return splitterMoveRange(owner); });
             connect(splitter, &TLineSplitter::Moved, this, [this, owner](int delta) { splitterMoved(owner, delta); });
@@ -69,11 +69,6 @@ void TMainForm::BuildLines()
             ImagePanel->Dock(splitter, dock == TDock::Top ? TDock::Top : TDock::Bottom);
         }
 
-        record->FontName = line.fontName;
-        record->FontSize = line.fontSize;
-        record->FontColor = line.color;
-        record->FontStyle = {};
-        record->Underline = false;
         TDataObject *added = record.get();
         FLines.push_back(std::move(record));
 

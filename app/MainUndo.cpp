@@ -83,6 +83,15 @@ public:
         m_pushed = true;
     }
 
+    // Gives line index the replacement font in both documents where it has the missing one.
+    void replaceFont(int index, const QString &missing, const QString &replacement)
+    {
+        for (EditorDocument *document : {&m_before, &m_after}) {
+            if (index < document->lineCount() && document->lines.at(index).fontName == missing)
+                document->lines[index].fontName = replacement;
+        }
+    }
+
 private:
     TMainForm *m_form;
     EditorDocument m_before;
@@ -151,9 +160,20 @@ void TMainForm::showDocument(const EditorDocument &document, bool rebuild)
 
 void TMainForm::showLine(int index, const CompositionLine &line)
 {
-    TDataObject *record = FLines[size_t(index)].get();
-    line.formatRecord(record);
-    record->TextLabel->ShowLine(line);
+    FLines[size_t(index)]->TextLabel->ShowLine(line);
+}
+
+void TMainForm::replaceMissingFont(int index, const QString &missing, const QString &replacement)
+{
+    if (index < m_document.lineCount() && m_document.lines.at(index).fontName == missing)
+        m_document.lines[index].fontName = replacement;
+    if (!m_undo)
+        return;
+    // The history's commands are this window's own.
+    for (int i = 0; i < m_undo->count(); ++i) {
+        if (auto *command = dynamic_cast<const EditCommand *>(m_undo->command(i)))
+            const_cast<EditCommand *>(command)->replaceFont(index, missing, replacement);
+    }
 }
 
 int TMainForm::currentLineIndex() const
@@ -191,19 +211,8 @@ void TMainForm::editDocument(EditorDocument next, const EditStep &step)
             if (!concerned && next.lines.at(k) == m_document.lines.at(k))
                 continue;
             showLine(k, next.lines.at(k));
-            if (FLines[size_t(k)].get() != FCurrentLine)
-                continue;
-            // The other Individual Font Options show what was just chosen in them; a size may come from the wheel,
-            // a font or a colour from the master options.
-            const CompositionLine &line = next.lines.at(k);
-            if (SingleFontSizeSpinEdit->Value() != line.fontSize)
-                SingleFontSizeSpinEdit->SetValue(line.fontSize);
-            if (SingleLetterSpacingSpinEdit->Value() != line.letterSpacing)
-                SingleLetterSpacingSpinEdit->SetValue(line.letterSpacing);
-            if (line.fontName != m_document.lines.at(k).fontName)
-                SingleFontComboBox->SetItemIndex(qMax(0, SingleFontComboBox->IndexOfFont(line.fontName)));
-            if (line.color != m_document.lines.at(k).color)
-                SingleColorComboBox->ShowColor(line.color);
+            if (FLines[size_t(k)].get() == FCurrentLine)
+                showEditedLine(next.lines.at(k), m_document.lines.at(k));
         }
         if (next.topMargin != m_document.topMargin)
             showTopMargin(next.topMargin);

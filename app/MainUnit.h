@@ -151,6 +151,10 @@ public:
     QImage CaptureComposition();
     // The document as the window shows it, and its composition in the canvas's current layout.
     const EditorDocument &Document() const { return m_document; }
+    // Shows a document in every control, the canvas's lines rebuilt when its line count differs or rebuild is
+    // asked for, and makes it the current one, as opening a project does (no step of the history). The one place the
+    // window's controls are set from a document.
+    void showDocument(const EditorDocument &document, bool rebuild = false);
     Composition ShownComposition() const;
     void OptionsActionExecute(QObject *Sender = nullptr);
     // Tools > Wreath: the look, its colours and finish chosen in a gallery, applied as one undoable edit.
@@ -256,13 +260,18 @@ private:
     Composition::Layout shownLayout() const;
     // The document of a new window: three fresh lines in the pickers' first font and colour.
     EditorDocument freshDocument() const;
-    // Shows one line of a document in its record and label, band height aside.
+    // The Individual Font Options after an edit of the current line, which was before as the current document holds
+    // it: the values the edit changed that its own control does not already show (MainFormatting.cpp, beside
+    // ShowLineProperties, which shows a line whole).
+    void showEditedLine(const CompositionLine &line, const CompositionLine &before);
+    // Shows one line of a document in its label, band height aside.
     void showLine(int index, const CompositionLine &line);
+    // A line's font that is not installed, given way to its stand-in as the controls show it: in the document and in
+    // every document of the history, where that line has the same font. Not an edit: the history keeps no document
+    // that would bring the missing name back, and the saved state stays what it was.
+    void replaceMissingFont(int index, const QString &missing, const QString &replacement);
     // The 0-based index of the current line, or -1.
     int currentLineIndex() const;
-    // Shows a document in every control, the canvas's lines rebuilt when its line count differs or rebuild is
-    // asked for, and makes it the current one. The one place the window's controls are set from a document.
-    void showDocument(const EditorDocument &document, bool rebuild = false);
     void resetHistory();
     void historyChanged();
     void documentChanged();

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const TWriteResult result = WriteAnimation(award(), options, animation, out);
+    const Result<> result = WriteAnimation(award(), options, animation, out);
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.message()));
         return 1;

@@ -24,15 +24,15 @@ int main(int argc, char **argv)
     options.width = std::atoi(argv[2]);
     options.height = std::atoi(argv[3]);
     const QByteArray kind(argv[4]);
-    options.format = kind.startsWith("jpg") ? TExportOptions::Jpeg
-        : kind.startsWith("bmp")            ? TExportOptions::Bmp
-                                            : TExportOptions::Gif;
+    options.format = kind.startsWith("jpg") ? FileFormat::Jpeg
+        : kind.startsWith("bmp")            ? FileFormat::Bmp
+                                            : FileFormat::Gif;
     options.jpegQuality = 100;
     options.bmpBits = kind == "bmp8" ? 8 : 24;
     options.gifTransparent = kind == "gif-transparent";
 
     const auto start = std::chrono::steady_clock::now();
-    const TWriteResult written = ExportPicture(source, options, QString::fromLocal8Bit(argv[5]));
+    const Result<> written = ExportPicture(source, options, QString::fromLocal8Bit(argv[5]));
     if (!written.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(written.message()));
         return 1;

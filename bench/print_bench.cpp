@@ -63,14 +63,14 @@ int main(int argc, char **argv)
     options.size.dpi = 300;
     options.wreathColor = Gold;
     if (kind == "svg") {
-        options.format = TPrintFormat::Svg;
+        options.format = FileFormat::Svg;
     } else if (kind == "png") {
-        options.format = TPrintFormat::Png;
+        options.format = FileFormat::Png;
     } else if (kind == "jpg") {
-        options.format = TPrintFormat::Jpeg;
+        options.format = FileFormat::Jpeg;
         options.background = TPrintBackground::Picture;
     } else if (kind == "foil" || kind == "thin") {
-        options.format = TPrintFormat::Pdf;
+        options.format = FileFormat::Pdf;
         options.size.unit = TSizeUnit::Millimetres;
         options.color = TPrintColor::Cmyk;
         options.foil = TFoil::All;
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
             warning.isEmpty() ? "holds" : "warns");
         return 0;
     }
-    const TWriteResult result = ExportForPrint(composition, options, out);
+    const Result<> result = ExportForPrint(composition, options, out);
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.message()));
         return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/Composition.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,7 +15,8 @@ class TLineSplitter : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int BarHeight = 3;
+    // The composition's bar between bands, which the preview hides.
+    static constexpr int BarHeight = Composition::BarHeight;
 
     explicit TLineSplitter(QWidget *parent = nullptr);
     ~TLineSplitter() override;

@@ -229,7 +229,7 @@ AnimationExportDialog::Choices AnimationExportDialog::choices() const
     result.animation.duration = DurationSpinBox->value();
     result.animation.fps = FpsSpinBox->value();
     result.animation.easing = AnimationEasing(qBound(0, EasingComboBox->currentIndex(), AnimationEasingCount - 1));
-    result.picture.format = TPrintFormat::Png;
+    result.picture.format = FileFormat::Png;
     result.picture.size.unit = TSizeUnit::Pixels;
     result.picture.size.width = WidthSpinBox->value();
     result.picture.size.height = HeightSpinBox->value();
@@ -259,7 +259,7 @@ void AnimationExportDialog::setChoices(const Choices &choices)
 AnimationExportDialog::Choices AnimationExportDialog::loadSettings()
 {
     Choices result;
-    result.picture.format = TPrintFormat::Png;
+    result.picture.format = FileFormat::Png;
     result.picture.size.unit = TSizeUnit::Pixels;
     result.picture.size.width = 1920;
     result.picture.size.height = 1063;
@@ -472,7 +472,7 @@ void AnimationExportDialog::save()
         }
     }
 
-    const TWriteResult result = write(chosen, fileName);
+    const Result<> result = write(chosen, fileName);
     if (!result.ok()) {
         if (result.message() != QLatin1String("Cancelled."))
             ShowError(result.message());
@@ -484,7 +484,7 @@ void AnimationExportDialog::save()
     accept();
 }
 
-TWriteResult AnimationExportDialog::write(const Choices &chosen, const QString &fileName)
+Result<> AnimationExportDialog::write(const Choices &chosen, const QString &fileName)
 {
     QProgressDialog progress(QStringLiteral("Writing the animation..."), QStringLiteral("Cancel"), 0, 100, this);
     progress.setObjectName(QStringLiteral("AnimationExportProgress"));
@@ -500,7 +500,7 @@ TWriteResult AnimationExportDialog::write(const Choices &chosen, const QString &
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     connect(&progress, &QProgressDialog::canceled, this, [cancelled] { *cancelled = true; });
     const Composition composition = m_composition;
-    TWriteResult result = TWriteResult::success();
+    Result<> result = Result<>::success();
     QEventLoop loop;
     QPointer<QProgressDialog> shown(&progress);
     std::unique_ptr<QThread> worker(QThread::create([&, composition, cancelled] {
@@ -518,7 +518,7 @@ TWriteResult AnimationExportDialog::write(const Choices &chosen, const QString &
                 },
                 [cancelled] { return cancelled->load(); });
         } catch (const std::exception &failure) {
-            result = TWriteResult::failure(QString::fromLocal8Bit(failure.what()));
+            result = Result<>::failure(QString::fromLocal8Bit(failure.what()));
         }
     }));
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);

@@ -82,7 +82,7 @@ private:
     void save();
     // Writes the clip on a worker thread while a progress window turns the event loop; the result's message is
     // "Cancelled." when the user stopped it.
-    TWriteResult write(const Choices &chosen, const QString &fileName);
+    Result<> write(const Choices &chosen, const QString &fileName);
 
     Composition m_composition;
     QTimer *m_playTimer = nullptr;

@@ -51,11 +51,11 @@ const TPrintBackground kBackgrounds[]
     = {TPrintBackground::Transparent, TPrintBackground::White, TPrintBackground::Black, TPrintBackground::Picture};
 
 // The formats drawn afresh, in the chooser's order.
-const QList<const TOutputFormat *> &drawnFormats()
+const QList<const OutputFormatRow *> &drawnFormats()
 {
-    static const QList<const TOutputFormat *> formats = [] {
-        QList<const TOutputFormat *> drawn;
-        for (const TOutputFormat &format : OutputFormats()) {
+    static const QList<const OutputFormatRow *> formats = [] {
+        QList<const OutputFormatRow *> drawn;
+        for (const OutputFormatRow &format : OutputFormats()) {
             if (format.drawn)
                 drawn.append(&format);
         }
@@ -65,14 +65,14 @@ const QList<const TOutputFormat *> &drawnFormats()
 }
 
 // The chooser's entry at an index; the first for none.
-const TOutputFormat &drawnFormat(int index)
+const OutputFormatRow &drawnFormat(int index)
 {
     return *drawnFormats()[qBound(0, index, int(drawnFormats().size()) - 1)];
 }
 
-QString formatKey(TPrintFormat format)
+QString formatKey(FileFormat format)
 {
-    return OutputFormatOf(format).key;
+    return DrawnFormatOf(format).key;
 }
 
 using Backdrop = CompositionRenderOptions::Backdrop;
@@ -141,7 +141,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
 
     FormatComboBox = new QComboBox(this);
     FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
-    for (const TOutputFormat *format : drawnFormats())
+    for (const OutputFormatRow *format : drawnFormats())
         FormatComboBox->addItem(format->listName);
 
     WidthSpinBox = new QDoubleSpinBox(this);
@@ -273,7 +273,7 @@ TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *
 TPrintExportOptions TPrintExportDialog::options() const
 {
     TPrintExportOptions result;
-    result.format = drawnFormat(FormatComboBox->currentIndex()).printFormat;
+    result.format = drawnFormat(FormatComboBox->currentIndex()).format;
     result.size.width = WidthSpinBox->value();
     result.size.height = HeightSpinBox->value();
     result.size.unit = m_unit;
@@ -298,8 +298,8 @@ TPrintExportOptions TPrintExportDialog::options() const
         result.trapPoints = TrapSpinBox->value();
         result.minFoilLineMillimetres = MinFoilLineSpinBox->value();
         // A name the plate cannot take keeps the default here; Save says why.
-        if (const TParsed<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
-            result.foilName = name.value;
+        if (const Result<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
+            result.foilName = name.value();
     }
     result.richBlack = result.color == TPrintColor::Cmyk && RichBlackCheckBox->isChecked();
     result.safeMarginMillimetres = SafeMarginSpinBox->value();
@@ -440,7 +440,7 @@ void TPrintExportDialog::updatePrintChoices()
 {
     if (!ColorModeComboBox || m_coupling)
         return;
-    const TPrintFormat format = drawnFormat(FormatComboBox->currentIndex()).printFormat;
+    const FileFormat format = drawnFormat(FormatComboBox->currentIndex()).format;
     const bool cmyk = FormatTakesCmyk(format);
     const TPrintColor color = cmyk && ColorModeComboBox->currentIndex() == 1 ? TPrintColor::Cmyk : TPrintColor::Rgb;
     ColorModeComboBox->setEnabled(cmyk);
@@ -512,7 +512,7 @@ void TPrintExportDialog::setOptions(const TPrintExportOptions &options)
 {
     const bool coupling = m_coupling;
     m_coupling = true;
-    FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(&OutputFormatOf(options.format)))));
+    FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(&DrawnFormatOf(options.format)))));
     m_unit = options.size.unit;
     UnitComboBox->setCurrentIndex(indexOf(kUnits, m_unit));
     for (QDoubleSpinBox *box : {WidthSpinBox, HeightSpinBox}) {
@@ -564,9 +564,9 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
         return result;
     const TMemIniFile &ini = *EnvIniFile;
     const QString format = ini.ReadString(kSection, QStringLiteral("Format"), formatKey(result.format));
-    for (const TOutputFormat *f : drawnFormats()) {
+    for (const OutputFormatRow *f : drawnFormats()) {
         if (format.compare(f->key, Qt::CaseInsensitive) == 0)
-            result.format = f->printFormat;
+            result.format = f->format;
     }
     const QString unit = ini.ReadString(kSection, QStringLiteral("Unit"), UnitSuffix(result.size.unit));
     for (TSizeUnit u : kUnits) {
@@ -601,8 +601,8 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
             .compare(QLatin1String("cmyk"), Qt::CaseInsensitive)
         == 0)
         result.color = TPrintColor::Cmyk;
-    if (const TParsed<TFoil> foil = ParseFoil(ini.ReadString(kSection, QStringLiteral("Foil"), QString())); foil.ok())
-        result.foil = foil.value;
+    if (const Result<TFoil> foil = ParseFoil(ini.ReadString(kSection, QStringLiteral("Foil"), QString())); foil.ok())
+        result.foil = foil.value();
     const auto readNumber = [&ini](const char *key, double low, double high, double *value) {
         bool read = false;
         const double number = ini.ReadString(kSection, QLatin1String(key), QString()).toDouble(&read);
@@ -613,9 +613,9 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
     readNumber("Trap", 0, PrintMaxTrapPoints, &result.trapPoints);
     readNumber("MinFoilLine", PrintMinFoilLineLow, PrintMinFoilLineHigh, &result.minFoilLineMillimetres);
     readNumber("SafeMargin", 0, 50, &result.safeMarginMillimetres);
-    if (const TParsed<QString> name = ParseFoilName(ini.ReadString(kSection, QStringLiteral("FoilName"), QString()));
+    if (const Result<QString> name = ParseFoilName(ini.ReadString(kSection, QStringLiteral("FoilName"), QString()));
         name.ok())
-        result.foilName = name.value;
+        result.foilName = name.value();
     result.richBlack = ini.ReadBool(kSection, QStringLiteral("RichBlack"), false);
     // A profile that has gone (or broken) since gives way to the built-in one.
     const QString profile = ini.ReadString(kSection, QStringLiteral("CmykProfile"), QString());
@@ -672,19 +672,19 @@ void TPrintExportDialog::saveSettings(const TPrintExportOptions &options, bool l
     ini.UpdateFile();
 }
 
-QString TPrintExportDialog::fileFilter(TPrintFormat format)
+QString TPrintExportDialog::fileFilter(FileFormat format)
 {
-    return OutputFormatOf(format).filter;
+    return DrawnFormatOf(format).filter;
 }
 
-QString TPrintExportDialog::fileExtension(TPrintFormat format)
+QString TPrintExportDialog::fileExtension(FileFormat format)
 {
-    return OutputFormatOf(format).extension();
+    return DrawnFormatOf(format).extension();
 }
 
 void TPrintExportDialog::formatChanged()
 {
-    const TOutputFormat &format = drawnFormat(FormatComboBox->currentIndex());
+    const OutputFormatRow &format = drawnFormat(FormatComboBox->currentIndex());
     QualitySpinBox->setEnabled(format.quality);
     // A format without transparency (JPEG) has a white background unless another is chosen.
     if (!format.alpha && BackgroundComboBox->currentIndex() == 0)
@@ -830,8 +830,8 @@ void TPrintExportDialog::save()
         return;
     }
     if (chosen.foil != TFoil::None) {
-        if (const TParsed<QString> name = ParseFoilName(FoilNameEdit->text()); !name.ok()) {
-            ShowError(name.error);
+        if (const Result<QString> name = ParseFoilName(FoilNameEdit->text()); !name.ok()) {
+            ShowError(name.message());
             return;
         }
     }
@@ -856,8 +856,8 @@ void TPrintExportDialog::save()
         return;
     // The file's extension and its contents never disagree: a typed extension of another drawn format chooses that
     // format, and a name without one of them takes the chosen format's.
-    if (const TOutputFormat *typed = OutputFormatForName(fileName); typed && typed->drawn) {
-        if (typed->printFormat != chosen.format) {
+    if (const OutputFormatRow *typed = OutputFormatForName(fileName); typed && typed->drawn) {
+        if (typed->format != chosen.format) {
             FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(typed))));
             chosen = options();
             if (const QString refused = PrintExportError(chosen); !refused.isEmpty()) {
@@ -883,7 +883,7 @@ void TPrintExportDialog::save()
         progress->setMinimumDuration(0);
         progress->setValue(0);
     }
-    TWriteResult result = TWriteResult::failure(QString());
+    Result<> result = Result<>::failure(QString());
     const bool ran = RunGuarded([&] {
         result = ExportForPrint(drawnComposition(), chosen, fileName, [&](int percent) {
             if (progress)
@@ -906,8 +906,8 @@ void TPrintExportDialog::save()
     remembered.bleedMillimetres = BleedSpinBox->value();
     remembered.trapPoints = TrapSpinBox->value();
     remembered.minFoilLineMillimetres = MinFoilLineSpinBox->value();
-    if (const TParsed<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
-        remembered.foilName = name.value;
+    if (const Result<QString> name = ParseFoilName(FoilNameEdit->text()); name.ok())
+        remembered.foilName = name.value();
     remembered.richBlack = RichBlackCheckBox->isChecked();
     remembered.cmykProfile = m_cmykProfile;
     RunGuarded([&] { saveSettings(remembered, LockCheckBox->isChecked()); });

@@ -47,8 +47,8 @@ public:
     static void saveSettings(const TPrintExportOptions &options, bool lock);
 
     // The file dialog's filter and extension for a format.
-    static QString fileFilter(TPrintFormat format);
-    static QString fileExtension(TPrintFormat format);
+    static QString fileFilter(FileFormat format);
+    static QString fileExtension(FileFormat format);
 
     QComboBox *FormatComboBox = nullptr;
     QDoubleSpinBox *WidthSpinBox = nullptr;

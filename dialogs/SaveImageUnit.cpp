@@ -7,6 +7,7 @@
 #include "controls/SpinEdit.h"
 #include "dialogs/StatusWindowUnit.h"
 #include "export/ExportPipeline.h"
+#include "export/OutputFormats.h"
 #include "model/CorvantaError.h"
 #include "model/CorvantaLib.h"
 #include "model/CorvantaType.h"
@@ -53,16 +54,24 @@ QFrame *makePanel(const QString &name, QWidget *parent)
     return panel;
 }
 
-TFileDialogRequest saveRequest(int imageType)
+// The format of an entry of the image type list: the formats written from the capture, in table order; JPEG for
+// any other entry.
+FileFormat formatOfImageType(int imageType)
+{
+    const QList<const OutputFormatRow *> rows = CapturedFormats();
+    return imageType >= 0 && imageType < rows.size() ? rows.at(imageType)->format : FileFormat::Jpeg;
+}
+
+TFileDialogRequest saveRequest(FileFormat format)
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::Save;
-    switch (imageType) {
-    case TExportOptions::Bmp:
+    switch (format) {
+    case FileFormat::Bmp:
         request.filter = QStringLiteral("Bitmap|*.BMP");
         request.defaultExt = QStringLiteral("bmp");
         break;
-    case TExportOptions::Gif:
+    case FileFormat::Gif:
         request.filter = QStringLiteral("Graphics Interchange Format|*.GIF");
         request.defaultExt = QStringLiteral("gif");
         break;
@@ -224,9 +233,12 @@ void TSaveImageForm::ImageTypeComboBoxChange()
 void TSaveImageForm::UpdateOptionPanels()
 {
     const int index = ImageTypeComboBox->ItemIndex();
-    JPegPanel->setVisible(index == TExportOptions::Jpeg);
-    BMPPanel->setVisible(index == TExportOptions::Bmp);
-    GIFPanel->setVisible(index == TExportOptions::Gif);
+    // No entry chosen shows no panel.
+    const bool listed = index >= 0 && index < CapturedFormats().size();
+    const FileFormat format = formatOfImageType(index);
+    JPegPanel->setVisible(listed && format == FileFormat::Jpeg);
+    BMPPanel->setVisible(listed && format == FileFormat::Bmp);
+    GIFPanel->setVisible(listed && format == FileFormat::Gif);
 }
 
 void TSaveImageForm::WidthSpinEditChange(const TSpinEdit *sender)
@@ -311,7 +323,7 @@ void TSaveImageForm::SaveButtonClick()
 void TSaveImageForm::SaveImage()
 {
     const int imageType = ImageTypeComboBox->ItemIndex();
-    TFileDialogRequest request = saveRequest(imageType);
+    TFileDialogRequest request = saveRequest(formatOfImageType(imageType));
     // Checked at every Save: the settings' default folder wins, then the folder of the last export, then the open
     // project's.
     if (folderExists(EnvOptions.DefaultPath))
@@ -329,7 +341,7 @@ void TSaveImageForm::SaveImage()
     FImageType = imageType;
 
     TExportOptions options;
-    options.format = static_cast<TExportOptions::Format>(imageType);
+    options.format = formatOfImageType(imageType);
     // Enter can press Save while a size field still holds a number it would correct on leaving.
     options.width = qBound(1, WidthSpinEdit->Value(), SizeLimit);
     options.height = qBound(1, HeightSpinEdit->Value(), SizeLimit);
@@ -343,7 +355,7 @@ void TSaveImageForm::SaveImage()
             status = std::make_unique<TStatusWindowForm>(this);
             status->ShowStatus(QStringLiteral("Processing Image"), QStringLiteral("Resizing image...please wait."));
         }
-        const TWriteResult written = ExportPicture(SourceImage, options, fileName, [&status](int percent) {
+        const Result<> written = ExportPicture(SourceImage, options, fileName, [&status](int percent) {
             if (status)
                 status->SetProgress(percent);
         });

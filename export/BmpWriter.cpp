@@ -85,7 +85,7 @@ int TNearestColour::index(uchar red, uchar green, uchar blue)
     return best;
 }
 
-TWriteResult WriteBmp(TRowSource &rows, int bits, QIODevice &device)
+Result<> WriteBmp(TRowSource &rows, int bits, QIODevice &device)
 {
     if (bits != 1 && bits != 4 && bits != 8)
         bits = 24;

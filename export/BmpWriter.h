@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/RowSource.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 #include <QRgb>
@@ -28,4 +28,4 @@ private:
 
 // Writes an uncompressed Windows BMP of 1, 4, 8 or 24 bits per pixel (any other depth counts as 24). Rows are
 // asked for bottom up. The result keeps the device's first failure.
-TWriteResult WriteBmp(TRowSource &rows, int bits, QIODevice &device);
+Result<> WriteBmp(TRowSource &rows, int bits, QIODevice &device);

@@ -23,8 +23,8 @@ QString outOfMemory(const QString &name)
 
 } // namespace
 
-TWriteResult ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device,
-    const QString &name, const TProgressCallback &progress)
+Result<> ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
+    const TProgressCallback &progress)
 {
     try {
         if (progress)
@@ -36,26 +36,26 @@ TWriteResult ExportPictureTo(const QImage &source, const TExportOptions &options
             rows = std::make_unique<TImageRowSource>(source);
         } else {
             resampler = std::make_unique<THermiteResampler>(source, options.width, options.height);
-            const bool bottomUp = options.format == TExportOptions::Bmp;
+            const bool bottomUp = options.format == FileFormat::Bmp;
             rows = std::make_unique<TResampledRowSource>(*resampler, bottomUp);
         }
         TProgressRows<TRowSource> counted(*rows, progress);
-        return OutputFormatOf(options.format).capture(counted, options, device);
+        return CapturedFormatOf(options.format).capture(counted, options, device);
     } catch (const ECorvantaError &error) {
-        return TWriteResult::failure(error.message());
+        return Result<>::failure(error.message());
     } catch (const std::bad_alloc &) {
-        return TWriteResult::failure(outOfMemory(name));
+        return Result<>::failure(outOfMemory(name));
     }
 }
 
-TWriteResult ExportPicture(
+Result<> ExportPicture(
     const QImage &source, const TExportOptions &options, const QString &fileName, const TProgressCallback &progress)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     try {
         // The writers hand over large blocks of their own; the device passes each on and keeps the data safe as it
         // goes.
-        const TWriteResult written = WriteFileAtomically(fileName, [&](QIODevice &file) {
+        const Result<> written = WriteFileAtomically(fileName, [&](QIODevice &file) {
             // The device is the helper's QSaveFile.
             TSyncingDevice device(static_cast<QFileDevice &>(file));
             return ExportPictureTo(source, options, device, shown, progress);
@@ -63,9 +63,9 @@ TWriteResult ExportPicture(
         if (!written)
             return written;
     } catch (const std::bad_alloc &) {
-        return TWriteResult::failure(outOfMemory(shown));
+        return Result<>::failure(outOfMemory(shown));
     }
     if (progress)
         progress(100);
-    return TWriteResult::success();
+    return Result<>::success();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/WriteResult.h"
+#include "export/FileFormat.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -11,9 +12,7 @@
 // What the export dialog asks for: the output size, the format and that format's option.
 struct TExportOptions
 {
-    enum Format { Jpeg = 0, Bmp = 1, Gif = 2 };
-
-    Format format = Jpeg;
+    FileFormat format = FileFormat::Jpeg;
     int width = 800;
     int height = 443;
     int jpegQuality = 100; // clamped by the JPEG writer: |q|, then 1..100
@@ -28,10 +27,10 @@ using TProgressCallback = std::function<void(int percent)>;
 // written unchanged; at any other size it is resampled with the Hermite filter. The file is written through a
 // temporary file renamed into place: on failure no file is left at fileName (an existing one is kept) and the result
 // carries the failure's text.
-TWriteResult ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
+Result<> ExportPicture(const QImage &source, const TExportOptions &options, const QString &fileName,
     const TProgressCallback &progress = {});
 
 // The same work written to an open device; name is used in messages. A failure may leave part of the data in
 // the device.
-TWriteResult ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device,
-    const QString &name, const TProgressCallback &progress = {});
+Result<> ExportPictureTo(const QImage &source, const TExportOptions &options, QIODevice &device, const QString &name,
+    const TProgressCallback &progress = {});

@@ -204,7 +204,7 @@ int GifTableBits(int entries)
     return bits;
 }
 
-TWriteResult WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
+Result<> WriteGif(TRowSource &rows, bool transparent, QIODevice &device)
 {
     const int width = rows.width();
     const int height = rows.height();

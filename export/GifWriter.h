@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/RowSource.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 #include <QRgb>
@@ -36,4 +36,4 @@ int GifTableBits(int entries);
 // Writes a one-frame GIF of the rows reduced to the web-safe colours. With transparent, the table is optimised
 // and the colour of pixel 1, 1 is made transparent. Rows are asked for top down. The result keeps the
 // device's first failure.
-TWriteResult WriteGif(TRowSource &rows, bool transparent, QIODevice &device);
+Result<> WriteGif(TRowSource &rows, bool transparent, QIODevice &device);

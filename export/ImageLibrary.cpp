@@ -128,12 +128,12 @@ int JpegQuality(int quality)
     return q < 1 ? 1 : (q > 100 ? 100 : int(q));
 }
 
-TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
+Result<> PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi)
 {
     return PictureToJPEG(quality, rows, device, dpi, TJpegTags());
 }
 
-TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi, const TJpegTags &tags)
+Result<> PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int dpi, const TJpegTags &tags)
 {
     TOutputBuffer output(device);
     auto job = std::make_unique<TJpegJob>();
@@ -153,7 +153,7 @@ TWriteResult PictureToJPEG(int quality, TRowSource &rows, QIODevice &device, int
         // A device failure explains itself better than libjpeg's "Output file write error".
         if (output.failed())
             return output.result();
-        return TWriteResult::failure(
+        return Result<>::failure(
             QStringLiteral("JPEG compression failed: %1").arg(QString::fromLocal8Bit(job->message)));
     }
     output.flush();

@@ -66,7 +66,7 @@ bool TOutputBuffer::flush()
     return true;
 }
 
-TWriteResult TOutputBuffer::result() const
+Result<> TOutputBuffer::result() const
 {
-    return m_failed ? TWriteResult::failure(m_errorString) : TWriteResult::success();
+    return m_failed ? Result<>::failure(m_errorString) : Result<>::success();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/LargeBuffer.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     bool failed() const { return m_failed; }
     QString errorString() const { return m_errorString; }
     // Success, or the first failure with the device's complaint.
-    TWriteResult result() const;
+    Result<> result() const;
 
 private:
     QIODevice &m_device;

@@ -28,7 +28,7 @@ namespace {
 constexpr int kStrategy = Z_RLE;
 constexpr uchar kFilterUp = 2;
 // Size of the IDAT chunks.
-constexpr size_t kChunk = 256 * 1024;
+constexpr size_t PngChunkSize = 256 * 1024;
 
 using TRowFetch = std::function<const uchar *(int)>;
 
@@ -41,16 +41,16 @@ public:
     explicit TDeviceSink(QIODevice &device)
         : m_device(device)
     {
-        m_buffer.reserve(kChunk);
+        m_buffer.reserve(PngChunkSize);
     }
 
     bool append(const uchar *data, size_t size)
     {
         if (m_failed)
             return false;
-        if (m_buffer.size() + size > kChunk && !flush())
+        if (m_buffer.size() + size > PngChunkSize && !flush())
             return false;
-        if (size >= kChunk)
+        if (size >= PngChunkSize)
             return writeThrough(data, size);
         m_buffer.insert(m_buffer.end(), data, data + size);
         return true;
@@ -96,14 +96,14 @@ struct TPngJob
     char message[256] = {};
 };
 
-TPngJob *jobOf(png_structp png)
+TPngJob *pngJobOf(png_structp png)
 {
     return static_cast<TPngJob *>(png_get_error_ptr(png));
 }
 
-void errorExit(png_structp png, png_const_charp message)
+void pngErrorExit(png_structp png, png_const_charp message)
 {
-    qstrncpy(jobOf(png)->message, message, sizeof(TPngJob::message));
+    qstrncpy(pngJobOf(png)->message, message, sizeof(TPngJob::message));
     png_longjmp(png, 1);
 }
 
@@ -127,7 +127,7 @@ public:
         , m_previous(rowBytes, 0)
         , m_filtered(rowBytes + 1)
     {
-        m_chunk.reserve(kChunk);
+        m_chunk.reserve(PngChunkSize);
         // Raw deflate: the zlib header and the Adler-32 trailer are written here.
         if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, kStrategy) != Z_OK)
             throw std::bad_alloc();
@@ -178,16 +178,16 @@ private:
         m_stream.avail_in = uInt(size);
         for (;;) {
             const size_t used = m_chunk.size();
-            m_chunk.resize(kChunk);
+            m_chunk.resize(PngChunkSize);
             m_stream.next_out = m_chunk.data() + used;
-            m_stream.avail_out = uInt(kChunk - used);
+            m_stream.avail_out = uInt(PngChunkSize - used);
             const int result = deflate(&m_stream, flush);
-            m_chunk.resize(kChunk - m_stream.avail_out);
+            m_chunk.resize(PngChunkSize - m_stream.avail_out);
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
                 m_message = QString::fromLatin1(m_stream.msg ? m_stream.msg : "zlib failed");
                 return false;
             }
-            if (m_chunk.size() == kChunk) {
+            if (m_chunk.size() == PngChunkSize) {
                 if (!writeChunk("IDAT", m_chunk.data(), m_chunk.size()))
                     return false;
                 m_chunk.clear();
@@ -253,19 +253,19 @@ struct TPngJobGuard
     ~TPngJobGuard() { png_destroy_write_struct(&job->png, &job->info); }
 };
 
-TWriteResult deviceFailure(const TDeviceSink &output)
+Result<> deviceFailure(const TDeviceSink &output)
 {
-    return TWriteResult::failure(output.errorString());
+    return Result<>::failure(output.errorString());
 }
 
-TWriteResult writePng(int width, int height, bool alpha, int dpi, const TRowFetch &fetch, QIODevice &device)
+Result<> writePng(int width, int height, bool alpha, int dpi, const TRowFetch &fetch, QIODevice &device)
 {
     try {
         TDeviceSink output(device);
         TPngJob job;
         job.output = &output;
         TPngJobGuard guard {&job};
-        job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, errorExit, ignoreWarning);
+        job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, pngErrorExit, ignoreWarning);
         if (job.png)
             job.info = png_create_info_struct(job.png);
         if (!job.png || !job.info)
@@ -274,7 +274,7 @@ TWriteResult writePng(int width, int height, bool alpha, int dpi, const TRowFetc
             // A device failure explains itself better than our "write failed".
             if (output.failed())
                 return deviceFailure(output);
-            return TWriteResult::failure(
+            return Result<>::failure(
                 QStringLiteral("PNG compression failed: %1").arg(QString::fromLatin1(job.message)));
         }
         TIdatStream idat(output, size_t(width) * (alpha ? 4 : 3));
@@ -287,17 +287,17 @@ TWriteResult writePng(int width, int height, bool alpha, int dpi, const TRowFetc
         if (output.failed())
             return deviceFailure(output);
         if (!idat.message().isEmpty())
-            return TWriteResult::failure(QStringLiteral("PNG compression failed: %1").arg(idat.message()));
+            return Result<>::failure(QStringLiteral("PNG compression failed: %1").arg(idat.message()));
         if (!output.flush())
             return deviceFailure(output);
         // A file buffers what it was given; its own flush is where a full disk shows.
         if (auto *file = qobject_cast<QFileDevice *>(&device); file && !file->flush())
-            return TWriteResult::failure(file->errorString());
-        return TWriteResult::success();
+            return Result<>::failure(file->errorString());
+        return Result<>::success();
     } catch (const ECorvantaError &error) {
-        return TWriteResult::failure(error.message());
+        return Result<>::failure(error.message());
     } catch (const std::bad_alloc &) {
-        return TWriteResult::failure(QStringLiteral("Out of memory while writing the PNG picture."));
+        return Result<>::failure(QStringLiteral("Out of memory while writing the PNG picture."));
     }
 }
 
@@ -309,13 +309,13 @@ quint32 PixelsPerMetre(int dpi)
     return dpi > 0 ? quint32((qint64(dpi) * 10000 + 127) / 254) : 0;
 }
 
-TWriteResult WritePng(TRowSource &rows, int dpi, QIODevice &device)
+Result<> WritePng(TRowSource &rows, int dpi, QIODevice &device)
 {
     return writePng(
         rows.width(), rows.height(), false, dpi, [&rows](int y) { return rows.row(y); }, device);
 }
 
-TWriteResult WritePng(TRgbaRowSource &rows, int dpi, QIODevice &device)
+Result<> WritePng(TRgbaRowSource &rows, int dpi, QIODevice &device)
 {
     return writePng(
         rows.width(), rows.height(), true, dpi, [&rows](int y) { return rows.row(y); }, device);

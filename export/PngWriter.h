@@ -2,7 +2,7 @@
 
 #include "export/RgbaRowSource.h"
 #include "export/RowSource.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QIODevice>
 
@@ -15,7 +15,7 @@ quint32 PixelsPerMetre(int dpi);
 // Every write to the device is checked, and a file device is flushed at the end; a failure is returned with the
 // device's message, and the device may then hold part of the data (a QSaveFile to be cancelled). Exceptions of the row
 // source (out of memory, ECorvantaError) are returned as failures too.
-TWriteResult WritePng(TRowSource &rows, int dpi, QIODevice &device);
+Result<> WritePng(TRowSource &rows, int dpi, QIODevice &device);
 
 // The same as an 8-bit RGBA PNG with straight alpha.
-TWriteResult WritePng(TRgbaRowSource &rows, int dpi, QIODevice &device);
+Result<> WritePng(TRgbaRowSource &rows, int dpi, QIODevice &device);

@@ -157,13 +157,13 @@ QColor PrintBackgroundColor(const Composition &composition, const TPrintExportOp
     return backgroundColorOf(composition, options);
 }
 
-TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+Result<> WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     return WritePaintedPicture(PrintStripPainter(composition, options), options, device, progress);
 }
 
-TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
+Result<> WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     const bool alpha = options.background == TPrintBackground::Transparent;
@@ -173,7 +173,7 @@ TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportO
     TStripRows strips(pixels.width(), pixels.height(), alpha ? TStripRows::Rgba : TStripRows::Rgb, paint, 0, true,
         alpha ? TStripRows::Depth16 : TStripRows::Depth8);
     const int dpi = options.size.dpi;
-    if (options.format == TPrintFormat::Png) {
+    if (options.format == FileFormat::Png) {
         if (alpha) {
             TStripRgbaRowSource rows(strips);
             TProgressRows<TRgbaRowSource> counted(rows, progress);
@@ -220,11 +220,11 @@ std::unique_ptr<OutlineRecorder> recordOutlines(
     return recorder;
 }
 
-TWriteResult writeEncoded(QIODevice &device, const QByteArray &data)
+Result<> writeEncoded(QIODevice &device, const QByteArray &data)
 {
     if (!writeAll(device, data.constData(), data.size()))
-        return TWriteResult::failure(device.errorString());
-    return TWriteResult::success();
+        return Result<>::failure(device.errorString());
+    return Result<>::success();
 }
 
 QString svgLength(double length)
@@ -245,7 +245,7 @@ QString titleOf(const Composition &composition)
 
 } // namespace
 
-TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+Result<> WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     const auto recorder = recordOutlines(composition, options);
@@ -413,7 +413,7 @@ TPdfXSheet pdfXSheet(const Composition &composition, const TPrintExportOptions &
     return sheet;
 }
 
-TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+Result<> writePdfX(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     const TPdfXSheet sheet = pdfXSheet(composition, options);
@@ -422,7 +422,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
     QString error;
     const QByteArray data = WritePdfXPages({sheet}, &error);
     if (data.isEmpty())
-        return TWriteResult::failure(error);
+        return Result<>::failure(error);
     if (progress)
         progress(90);
     return writeEncoded(device, data);
@@ -430,7 +430,7 @@ TWriteResult writePdfX(const Composition &composition, const TPrintExportOptions
 
 } // namespace
 
-TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+Result<> WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
     if (options.color == TPrintColor::Cmyk)
@@ -455,10 +455,10 @@ TWriteResult WritePdfDocument(const Composition &composition, const TPrintExport
         writer.setCreator(QStringLiteral("Corvanta"));
         writer.setTitle(titleOf(composition));
         if (!writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF())))
-            return TWriteResult::failure(QStringLiteral("The PDF page size could not be set."));
+            return Result<>::failure(QStringLiteral("The PDF page size could not be set."));
         QPainter painter;
         if (!painter.begin(&writer))
-            return TWriteResult::failure(QStringLiteral("The PDF document could not be started."));
+            return Result<>::failure(QStringLiteral("The PDF document could not be started."));
         // Device units are 1/resolution inch, from the top of Qt's rounded page; the exact page's top lies
         // (exact - rounded) points above it.
         const double unitsPerPoint = resolution / kPointsPerInch;
@@ -467,10 +467,10 @@ TWriteResult WritePdfDocument(const Composition &composition, const TPrintExport
             points.width() * unitsPerPoint / pixels.width(), points.height() * unitsPerPoint / pixels.height());
         recorder->replay(painter);
         if (!painter.end())
-            return TWriteResult::failure(QStringLiteral("The PDF document could not be finished."));
+            return Result<>::failure(QStringLiteral("The PDF document could not be finished."));
     }
     if (!setExactMediaBox(data, roundedPoints, points))
-        return TWriteResult::failure(QStringLiteral("The PDF page could not be given its exact size."));
+        return Result<>::failure(QStringLiteral("The PDF page could not be given its exact size."));
     if (progress)
         progress(90);
     return writeEncoded(device, data);
@@ -750,28 +750,28 @@ QSize PrintPixelSize(const TPrintExportOptions &options)
     return QSize(options.size.pixelWidth(), options.size.pixelHeight());
 }
 
-TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
+Result<> ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
     const TProgressCallback &progress)
 {
     const QString error = PrintExportError(options);
     if (!error.isEmpty())
-        return TWriteResult::failure(error);
+        return Result<>::failure(error);
     const QString shown = QDir::toNativeSeparators(fileName);
     if (progress)
         progress(0);
-    TWriteResult result = WriteFileAtomically(fileName, [&](QIODevice &device) {
+    Result<> result = WriteFileAtomically(fileName, [&](QIODevice &device) {
         try {
-            return OutputFormatOf(options.format).drawn(composition, options, device, progress);
+            return DrawnFormatOf(options.format).drawn(composition, options, device, progress);
         } catch (const ECorvantaError &failure) {
-            return TWriteResult::failure(failure.message());
+            return Result<>::failure(failure.message());
         } catch (const std::bad_alloc &) {
-            return TWriteResult::failure(QStringLiteral("Out of memory."));
+            return Result<>::failure(QStringLiteral("Out of memory."));
         }
     });
     if (!result.ok()) {
         // Every message names the file; the device's own failures already do.
         if (!result.message().contains(shown))
-            return TWriteResult::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
+            return Result<>::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
         return result;
     }
     if (progress)
@@ -779,18 +779,18 @@ TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOp
     return result;
 }
 
-TWriteResult ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
+Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
     const QString &fileName, const TProgressCallback &progress)
 {
     QString error = PrintExportError(options);
-    if (error.isEmpty() && (options.format != TPrintFormat::Pdf || options.color != TPrintColor::Cmyk))
+    if (error.isEmpty() && (options.format != FileFormat::Pdf || options.color != TPrintColor::Cmyk))
         error = QStringLiteral("A document of many pages is a PDF in CMYK.");
     if (error.isEmpty() && compositions.isEmpty())
         error = QStringLiteral("There is no page.");
     if (!error.isEmpty())
-        return TWriteResult::failure(error);
+        return Result<>::failure(error);
     const QString shown = QDir::toNativeSeparators(fileName);
-    TWriteResult result = WriteFileAtomically(fileName, [&](QIODevice &device) {
+    Result<> result = WriteFileAtomically(fileName, [&](QIODevice &device) {
         try {
             QList<TPdfXSheet> sheets;
             for (qsizetype i = 0; i < compositions.size(); ++i) {
@@ -801,16 +801,16 @@ TWriteResult ExportPdfPages(const QList<Composition> &compositions, const TPrint
             QString failure;
             const QByteArray data = WritePdfXPages(sheets, &failure);
             if (data.isEmpty())
-                return TWriteResult::failure(failure);
+                return Result<>::failure(failure);
             return writeEncoded(device, data);
         } catch (const ECorvantaError &failure) {
-            return TWriteResult::failure(failure.message());
+            return Result<>::failure(failure.message());
         } catch (const std::bad_alloc &) {
-            return TWriteResult::failure(QStringLiteral("Out of memory."));
+            return Result<>::failure(QStringLiteral("Out of memory."));
         }
     });
     if (!result.ok() && !result.message().contains(shown))
-        return TWriteResult::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
+        return Result<>::failure(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, result.message()));
     if (result.ok() && progress)
         progress(100);
     return result;

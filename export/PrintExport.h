@@ -7,7 +7,7 @@
 #include "export/PrintProduction.h"
 #include "export/PrintSize.h"
 #include "export/StripRowSource.h"
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QColor>
 #include <QIODevice>
@@ -20,7 +20,7 @@
 // colour.
 struct TPrintExportOptions
 {
-    TPrintFormat format = TPrintFormat::Png;
+    FileFormat format = FileFormat::Png;
     TPrintSize size; // width, height, unit and dpi
     TPrintBackground background = TPrintBackground::Transparent;
     // On a transparent background, where the picture will be laid: a metal's tones are picked for that backdrop (by
@@ -82,20 +82,20 @@ QString PrintExportError(const TPrintExportOptions &options);
 // picture. The file is written through QSaveFile: on failure nothing is left at fileName (an old file is kept).
 // progress gets 0..100. Returns the failure's message, naming the file and giving the device's reason ("No space
 // left on device") where there is one; empty on success.
-TWriteResult ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
+Result<> ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
     const TProgressCallback &progress = {});
 // One CMYK PDF of many pages, a composition to a page, each with its own boxes, under one output intent; written as
 // ExportForPrint writes.
-TWriteResult ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
+Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
     const QString &fileName, const TProgressCallback &progress = {});
 
 // The writers of the formats drawn afresh (OutputFormats.h), on an open device: PNG or JPEG painted in strips, SVG
 // and PDF as outlines.
-TWriteResult WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+Result<> WriteDrawnPicture(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
 // The same PNG or JPEG with other strips painted into it, such as an animation's frame: paint covers the whole
 // picture, PrintPicturePixels(options) large.
-TWriteResult WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
+Result<> WritePaintedPicture(const TStripPainter &paint, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
 // What paints the strips of a drawn PNG or JPEG (and of an animation's frames, with their reveal): the whole
 // picture, bleed included, is PrintPicturePixels(options) large. Safe to run on another thread than the caller's.
@@ -104,9 +104,9 @@ TStripPainter PrintStripPainter(
 QSize PrintPicturePixels(const TPrintExportOptions &options);
 // The colour the background fills, invalid for a transparent one.
 QColor PrintBackgroundColor(const Composition &composition, const TPrintExportOptions &options);
-TWriteResult WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+Result<> WriteSvgDrawing(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
-TWriteResult WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+Result<> WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress);
 
 // The tags of a JPEG drawn afresh: the sRGB profile, and full colour resolution from quality 90 on.

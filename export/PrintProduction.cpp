@@ -7,29 +7,29 @@
 
 #include <cmath>
 
-TParsed<TPrintColor> ParsePrintColor(const QString &text)
+Result<TPrintColor> ParsePrintColor(const QString &text)
 {
     const QString value = text.toLower();
     if (value == QLatin1String("rgb"))
-        return {TPrintColor::Rgb, {}};
+        return Result<TPrintColor>::success(TPrintColor::Rgb);
     if (value == QLatin1String("cmyk"))
-        return {TPrintColor::Cmyk, {}};
-    return {TPrintColor::Rgb, QStringLiteral("bad colour %1: expected rgb or cmyk").arg(text)};
+        return Result<TPrintColor>::success(TPrintColor::Cmyk);
+    return Result<TPrintColor>::failure(QStringLiteral("bad colour %1: expected rgb or cmyk").arg(text));
 }
 
-TParsed<TFoil> ParseFoil(const QString &text)
+Result<TFoil> ParseFoil(const QString &text)
 {
     const QString value = text.toLower();
     if (value == QLatin1String("wreath"))
-        return {TFoil::Wreath, {}};
+        return Result<TFoil>::success(TFoil::Wreath);
     if (value == QLatin1String("text"))
-        return {TFoil::Text, {}};
+        return Result<TFoil>::success(TFoil::Text);
     if (value == QLatin1String("all"))
-        return {TFoil::All, {}};
-    return {TFoil::None, QStringLiteral("bad foil %1: expected wreath, text or all").arg(text)};
+        return Result<TFoil>::success(TFoil::All);
+    return Result<TFoil>::failure(QStringLiteral("bad foil %1: expected wreath, text or all").arg(text));
 }
 
-TParsed<double> ParseBleed(const QString &text, int dpi)
+Result<double> ParseBleed(const QString &text, int dpi)
 {
     static const QRegularExpression form(
         QStringLiteral("^(\\d+(?:\\.\\d+)?|\\.\\d+)(mm|in|px)$"), QRegularExpression::CaseInsensitiveOption);
@@ -38,7 +38,7 @@ TParsed<double> ParseBleed(const QString &text, int dpi)
                             .arg(text)
                             .arg(PrintMaxBleedMillimetres);
     if (!match.hasMatch())
-        return {0, bad};
+        return Result<double>::failure(bad);
     const double value = match.captured(1).toDouble();
     const QString unit = match.captured(2).toLower();
     const TSizeUnit from = unit == QLatin1String("mm") ? TSizeUnit::Millimetres
@@ -48,48 +48,48 @@ TParsed<double> ParseBleed(const QString &text, int dpi)
         : from == TSizeUnit::Inches                           ? value * 25.4
                                                               : value * 25.4 / dpi;
     if (!(millimetres <= PrintMaxBleedMillimetres + 1e-9))
-        return {0, bad};
-    return {millimetres, {}};
+        return Result<double>::failure(bad);
+    return Result<double>::success(millimetres);
 }
 
-TParsed<double> ParseTrap(const QString &text)
+Result<double> ParseTrap(const QString &text)
 {
     static const QRegularExpression form(
         QStringLiteral("^(\\d+(?:\\.\\d+)?|\\.\\d+)(pt|mm|in)$"), QRegularExpression::CaseInsensitiveOption);
     if (text.trimmed() == QLatin1String("0"))
-        return {0, {}};
+        return Result<double>::success(0);
     const QRegularExpressionMatch match = form.match(text.trimmed());
     const QString bad = QStringLiteral("bad trap %1: expected a length such as 0.25pt, 0.1mm or 0.004in, up to %2 pt")
                             .arg(text)
                             .arg(PrintMaxTrapPoints);
     if (!match.hasMatch())
-        return {0, bad};
+        return Result<double>::failure(bad);
     const double value = match.captured(1).toDouble();
     const QString unit = match.captured(2).toLower();
     const double points = unit == QLatin1String("pt") ? value
         : unit == QLatin1String("mm")                 ? value * 72 / 25.4
                                                       : value * 72;
     if (!(points <= PrintMaxTrapPoints + 1e-9))
-        return {0, bad};
-    return {points, {}};
+        return Result<double>::failure(bad);
+    return Result<double>::success(points);
 }
 
-TParsed<double> ParseMinFoilLine(const QString &text)
+Result<double> ParseMinFoilLine(const QString &text)
 {
     static const QRegularExpression form(
         QStringLiteral("^(\\d+(?:\\.\\d+)?|\\.\\d+)(mm)?$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(text.trimmed());
     const double value = match.hasMatch() ? match.captured(1).toDouble() : 0;
     if (!(value >= PrintMinFoilLineLow - 1e-9 && value <= PrintMinFoilLineHigh + 1e-9))
-        return {0,
+        return Result<double>::failure(
             QStringLiteral("bad foil line width %1: expected millimetres from %2 to %3, such as 0.5")
                 .arg(text)
                 .arg(PrintMinFoilLineLow)
-                .arg(PrintMinFoilLineHigh)};
-    return {value, {}};
+                .arg(PrintMinFoilLineHigh));
+    return Result<double>::success(value);
 }
 
-TParsed<QString> ParseFoilName(const QString &text)
+Result<QString> ParseFoilName(const QString &text)
 {
     const QString name = text.trimmed();
     bool printable = !name.isEmpty() && name.size() <= 60;
@@ -98,15 +98,15 @@ TParsed<QString> ParseFoilName(const QString &text)
     for (const char *reserved : {"Cyan", "Magenta", "Yellow", "Black", "All", "None"})
         printable = printable && name.compare(QLatin1String(reserved), Qt::CaseInsensitive) != 0;
     if (!printable)
-        return {QString(),
+        return Result<QString>::failure(
             QStringLiteral("bad foil name %1: expected 1 to 60 printable characters, not a process ink, All or None")
-                .arg(text)};
-    return {name, {}};
+                .arg(text));
+    return Result<QString>::success(name);
 }
 
 QString PrintProductionError(const TPrintExportOptions &options)
 {
-    const TOutputFormat &row = OutputFormatOf(options.format);
+    const OutputFormatRow &row = DrawnFormatOf(options.format);
     if (options.color == TPrintColor::Cmyk && !row.cmyk)
         return QStringLiteral("CMYK is for PDF documents only.");
     if (options.foil != TFoil::None && !FormatTakesFoil(options.format, options.color))

@@ -193,29 +193,27 @@ QString PrintSizeError(const TPrintSize &size)
     return error;
 }
 
-QString PrintBackgroundError(TPrintBackground background, TPrintFormat format)
+QString PrintBackgroundError(TPrintBackground background, FileFormat format)
 {
-    const TOutputFormat &row = OutputFormatOf(format);
+    const OutputFormatRow &row = DrawnFormatOf(format);
     if (background == TPrintBackground::Transparent && !row.alpha)
         return QStringLiteral("%1 has no transparency: choose a white, black or picture background.").arg(row.name);
     return QString();
 }
 
-TParsed<TPrintSize> ParsePrintSize(const QString &text)
+Result<TPrintSize> ParsePrintSize(const QString &text)
 {
     static const QRegularExpression form(
         QStringLiteral("^([-+]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))x([-+]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))(px|mm|in)?$"),
         QRegularExpression::CaseInsensitiveOption);
-    TParsed<TPrintSize> parsed;
     const QRegularExpressionMatch match = form.match(text.trimmed());
     if (!match.hasMatch()) {
-        parsed.error = QStringLiteral("Bad size \"%1\": expected WxH in pixels, or WxHmm or WxHin, such as 1600x886, "
-                                      "120x66.5mm or 5x2.77in.")
-                           .arg(text);
-        return parsed;
+        return Result<TPrintSize>::failure(QStringLiteral("Bad size \"%1\": expected WxH in pixels, or WxHmm or WxHin, "
+                                                          "such as 1600x886, 120x66.5mm or 5x2.77in.")
+                                               .arg(text));
     }
     const QString unit = match.captured(3).toLower();
-    TPrintSize &size = parsed.value;
+    TPrintSize size;
     size.unit = unit == QLatin1String("mm") ? TSizeUnit::Millimetres
         : unit == QLatin1String("in")       ? TSizeUnit::Inches
                                             : TSizeUnit::Pixels;
@@ -224,48 +222,42 @@ TParsed<TPrintSize> ParsePrintSize(const QString &text)
     size.dpi = PrintDefaultDpi;
     for (auto [name, length] : {std::pair("width", size.width), std::pair("height", size.height)}) {
         if (!(length > 0)) {
-            parsed.error = QStringLiteral("Bad size \"%1\": the %2 must be greater than 0.")
-                               .arg(text, QString::fromLatin1(name));
-            return parsed;
+            return Result<TPrintSize>::failure(
+                QStringLiteral("Bad size \"%1\": the %2 must be greater than 0.").arg(text, QString::fromLatin1(name)));
         }
         // A number of hundreds of digits reads as infinity.
         if (!std::isfinite(length)) {
-            parsed.error = QStringLiteral("Bad size \"%1\": the %2 is too large.").arg(text, QString::fromLatin1(name));
-            return parsed;
+            return Result<TPrintSize>::failure(
+                QStringLiteral("Bad size \"%1\": the %2 is too large.").arg(text, QString::fromLatin1(name)));
         }
     }
-    return parsed;
+    return Result<TPrintSize>::success(size);
 }
 
-TParsed<int> ParseDpi(const QString &text)
+Result<int> ParseDpi(const QString &text)
 {
-    TParsed<int> parsed;
     static const QRegularExpression form(QStringLiteral("^-?\\d+$"));
     bool ok = form.match(text.trimmed()).hasMatch();
     const int dpi = ok ? text.trimmed().toInt(&ok) : 0;
     if (!ok || dpi < PrintMinDpi || dpi > PrintMaxDpi)
-        parsed.error = QStringLiteral("Bad resolution \"%1\": expected a whole number of dpi from %2 to %3.")
-                           .arg(text)
-                           .arg(PrintMinDpi)
-                           .arg(PrintMaxDpi);
-    else
-        parsed.value = dpi;
-    return parsed;
+        return Result<int>::failure(
+            QStringLiteral("Bad resolution \"%1\": expected a whole number of dpi from %2 to %3.")
+                .arg(text)
+                .arg(PrintMinDpi)
+                .arg(PrintMaxDpi));
+    return Result<int>::success(dpi);
 }
 
-TParsed<TPrintBackground> ParseBackground(const QString &text)
+Result<TPrintBackground> ParseBackground(const QString &text)
 {
     static const std::pair<const char *, TPrintBackground> names[] = {{"transparent", TPrintBackground::Transparent},
         {"white", TPrintBackground::White}, {"black", TPrintBackground::Black}, {"picture", TPrintBackground::Picture}};
-    TParsed<TPrintBackground> parsed;
     for (const auto &[name, background] : names) {
-        if (text.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-            parsed.value = background;
-            return parsed;
-        }
+        if (text.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return Result<TPrintBackground>::success(background);
     }
-    parsed.error = QStringLiteral("Bad background \"%1\": expected transparent, white, black or picture.").arg(text);
-    return parsed;
+    return Result<TPrintBackground>::failure(
+        QStringLiteral("Bad background \"%1\": expected transparent, white, black or picture.").arg(text));
 }
 
 namespace {
@@ -306,29 +298,25 @@ QList<TColorTableRow> listedColors()
 
 } // namespace
 
-TParsed<TColor> ParseColorName(const QString &text, const QString &what)
+Result<TColor> ParseColorName(const QString &text, const QString &what)
 {
-    TParsed<TColor> parsed;
     const QString given = text.trimmed();
     static const QRegularExpression hex(QStringLiteral("^#([0-9a-fA-F]{6})$"));
     if (const QRegularExpressionMatch match = hex.match(given); match.hasMatch()) {
         const quint32 rgb = match.captured(1).toUInt(nullptr, 16);
         // The project file's order: red in the low byte.
-        parsed.value = TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-        return parsed;
+        return Result<TColor>::success(TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)));
     }
     if (given.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
         // "wreath colour": None would hide the wreath.
         const QString hidden = what.section(QLatin1Char(' '), 0, 0);
-        parsed.error = QStringLiteral("Bad %1 \"%2\": None would hide the %3.").arg(what, text, hidden);
-        return parsed;
+        return Result<TColor>::failure(
+            QStringLiteral("Bad %1 \"%2\": None would hide the %3.").arg(what, text, hidden));
     }
     const QList<TColorTableRow> rows = listedColors();
     for (const TColorTableRow &row : rows) {
-        if (given.compare(QLatin1String(row.Name), Qt::CaseInsensitive) == 0) {
-            parsed.value = row.Value;
-            return parsed;
-        }
+        if (given.compare(QLatin1String(row.Name), Qt::CaseInsensitive) == 0)
+            return Result<TColor>::success(row.Value);
     }
     // The names nearest to the one given: a letter or two apart, or one the start of the other ("Golden", "Gold").
     QStringList nearest;
@@ -349,13 +337,13 @@ TParsed<TColor> ParseColorName(const QString &text, const QString &what)
     const QString guess = nearest.isEmpty()
         ? QString()
         : QStringLiteral(" (did you mean %1?)").arg(nearest.mid(0, 3).join(QLatin1String(" or ")));
-    parsed.error = QStringLiteral("Unknown %1 \"%2\"%3: give a colour of the program's colour lists (%4, or a "
-                                  "system colour such as Window) or #RRGGBB.")
-                       .arg(what, text, guess, plain.join(QLatin1String(", ")));
-    return parsed;
+    return Result<TColor>::failure(
+        QStringLiteral("Unknown %1 \"%2\"%3: give a colour of the program's colour lists (%4, or "
+                       "a system colour such as Window) or #RRGGBB.")
+            .arg(what, text, guess, plain.join(QLatin1String(", "))));
 }
 
-TParsed<TColor> ParseWreathColor(const QString &text)
+Result<TColor> ParseWreathColor(const QString &text)
 {
     return ParseColorName(text, QStringLiteral("wreath colour"));
 }

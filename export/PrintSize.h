@@ -1,6 +1,8 @@
 #pragma once
 
+#include "export/FileFormat.h"
 #include "model/CorvantaType.h"
+#include "model/Result.h"
 
 #include <QString>
 
@@ -68,33 +70,23 @@ struct TPrintSize
 // than 0, and from 1 to PrintMaxPixels pixels at the dpi; the dpi from PrintMinDpi to PrintMaxDpi.
 QString PrintSizeError(const TPrintSize &size);
 
-enum class TPrintFormat { Png, Jpeg, Svg, Pdf };
 enum class TPrintBackground { Transparent, White, Black, Picture };
 
 // Why the background cannot go with the format (JPEG has no transparency), or an empty string.
-QString PrintBackgroundError(TPrintBackground background, TPrintFormat format);
-
-// A value read from the batch tool's command line, or the reason it could not be.
-template <typename T> struct TParsed
-{
-    T value {};
-    QString error; // empty when value holds the reading
-
-    bool ok() const { return error.isEmpty(); }
-};
+QString PrintBackgroundError(TPrintBackground background, FileFormat format);
 
 // "--size": "WxH" in whole pixels, or with a unit "WxHpx", "WxHmm", "WxHin" (decimals with a point; x and the unit
 // in any letter case). The dpi of the result is PrintDefaultDpi; the value is only read, PrintSizeError judges it
 // once the dpi is known, but a side of 0 or below is refused here already.
-TParsed<TPrintSize> ParsePrintSize(const QString &text);
+Result<TPrintSize> ParsePrintSize(const QString &text);
 // "--dpi": a whole number from PrintMinDpi to PrintMaxDpi.
-TParsed<int> ParseDpi(const QString &text);
+Result<int> ParseDpi(const QString &text);
 // "--background": transparent, white, black or picture, any letter case.
-TParsed<TPrintBackground> ParseBackground(const QString &text);
+Result<TPrintBackground> ParseBackground(const QString &text);
 // "--wreath-color", "--paper-color" and "--text-color": a name the window's colour lists show, any letter case: the
 // colour table's ("Navy", "btnface"; "Silver" is the table's) and the metals after it ("Gold", "Bronze"), or
 // "#RRGGBB". The value is a colour value as the project file keeps them: 0x00BBGGRR, or a system colour. "None" is
 // refused: it would hide what it colours. An unknown name is answered with the nearest names, if any, and the plain
 // colours. what names the colour in messages ("wreath colour").
-TParsed<TColor> ParseColorName(const QString &text, const QString &what);
-TParsed<TColor> ParseWreathColor(const QString &text);
+Result<TColor> ParseColorName(const QString &text, const QString &what);
+Result<TColor> ParseWreathColor(const QString &text);

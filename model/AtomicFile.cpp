@@ -5,22 +5,21 @@
 #include <QDir>
 #include <QSaveFile>
 
-TWriteResult WriteFileAtomically(
-    const QString &fileName, const TDeviceWriter &write, const AtomicFailureWording &wording)
+Result<> WriteFileAtomically(const QString &fileName, const TDeviceWriter &write, const AtomicFailureWording &wording)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     const auto failure = [&](AtomicWriteStage stage, const QString &reason) {
         if (wording)
-            return TWriteResult::failure(wording(stage, shown, reason));
+            return Result<>::failure(wording(stage, shown, reason));
         const QString form = stage == AtomicWriteStage::Create ? QStringLiteral("Cannot create file \"%1\". %2")
                                                                : QStringLiteral("Cannot write file \"%1\". %2");
-        return TWriteResult::failure(form.arg(shown, reason));
+        return Result<>::failure(form.arg(shown, reason));
     };
     QSaveFile file(fileName);
     // Unbuffered, so that no bytes wait in Qt's buffer for a commit() that would not report their failure.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(AtomicWriteStage::Create, file.errorString());
-    const TWriteResult written = write(file);
+    const Result<> written = write(file);
     if (!written.ok()) {
         const bool deviceFailed = file.error() != QFileDevice::NoError;
         const QString reason = file.errorString();
@@ -36,17 +35,17 @@ TWriteResult WriteFileAtomically(
     }
     if (!file.commit())
         return failure(AtomicWriteStage::Write, file.errorString());
-    return TWriteResult::success();
+    return Result<>::success();
 }
 
-TWriteResult WriteBytesAtomically(const QString &fileName, const QByteArray &bytes, const AtomicFailureWording &wording)
+Result<> WriteBytesAtomically(const QString &fileName, const QByteArray &bytes, const AtomicFailureWording &wording)
 {
     return WriteFileAtomically(
         fileName,
         [&bytes](QIODevice &device) {
             // The device's own reason stands in the message the caller words.
-            return writeAll(device, bytes.constData(), bytes.size()) ? TWriteResult::success()
-                                                                     : TWriteResult::failure(device.errorString());
+            return writeAll(device, bytes.constData(), bytes.size()) ? Result<>::success()
+                                                                     : Result<>::failure(device.errorString());
         },
         wording);
 }

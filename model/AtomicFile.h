@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/WriteResult.h"
+#include "model/Result.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -9,7 +9,7 @@
 #include <functional>
 
 // Writes the data of a file into an open device.
-using TDeviceWriter = std::function<TWriteResult(QIODevice &device)>;
+using TDeviceWriter = std::function<Result<>(QIODevice &device)>;
 
 // Where an atomic write failed: the file could not be created, or writing it or putting it in place failed.
 enum class AtomicWriteStage { Create, Write };
@@ -23,8 +23,8 @@ using AtomicFailureWording
 // one is kept) and no temporary file remains. The messages name the file: "Cannot create file "NAME". REASON" when it
 // cannot be opened, "Cannot write file "NAME". REASON" when writing or the final rename fails, unless wording says
 // otherwise; a failure of write that left the device without error is returned as it is.
-TWriteResult WriteFileAtomically(
+Result<> WriteFileAtomically(
     const QString &fileName, const TDeviceWriter &write, const AtomicFailureWording &wording = {});
 // The same for bytes already made in memory.
-TWriteResult WriteBytesAtomically(
+Result<> WriteBytesAtomically(
     const QString &fileName, const QByteArray &bytes, const AtomicFailureWording &wording = {});

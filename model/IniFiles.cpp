@@ -97,10 +97,10 @@ QString tooLargeToReadAgain()
 
 // Writes the file in one step; a failure is the system's reason alone (or that the file would be too large), which
 // the callers put in their own sentence.
-TWriteResult writeWholeFile(const QString &fileName, const QByteArray &data)
+Result<> writeWholeFile(const QString &fileName, const QByteArray &data)
 {
     if (data.size() > MaxIniFileSize)
-        return TWriteResult::failure(tooLargeToReadAgain());
+        return Result<>::failure(tooLargeToReadAgain());
     return WriteBytesAtomically(
         fileName, data, [](AtomicWriteStage, const QString &, const QString &reason) { return reason; });
 }
@@ -942,7 +942,7 @@ void TMemIniFile::UpdateFile()
         throw ECorvantaError(QStringLiteral("The file \"%1\" was left as it is: it exists but could not be read (%2).")
                                  .arg(QDir::toNativeSeparators(m_fileName), read.reason));
     const QByteArray text = MergeInto(read.data);
-    const TWriteResult written = writeWholeFile(m_fileName, text);
+    const Result<> written = writeWholeFile(m_fileName, text);
     if (!written)
         throw ECorvantaError(QStringLiteral("Cannot create file \"%1\". %2")
                                  .arg(QDir::toNativeSeparators(m_fileName), written.message()));
@@ -1030,7 +1030,7 @@ void TIniFile::UpdateFile()
         return;
     bool whole = true;
     const QByteArray text = Text(&whole);
-    const TWriteResult written = writeWholeFile(m_fileName, text);
+    const Result<> written = writeWholeFile(m_fileName, text);
     if (!written)
         throw ECorvantaError(QStringLiteral("Unable to write to %1. %2").arg(m_fileName, written.message()));
     m_modified = false;

@@ -33,7 +33,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         err() << "cannot create the folder of " << path << Qt::endl;
         return false;
     }
-    const TWriteResult written = WriteBytesAtomically(path, bytes);
+    const Result<> written = WriteBytesAtomically(path, bytes);
     if (!written) {
         err() << written.message() << Qt::endl;
         return false;

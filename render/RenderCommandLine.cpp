@@ -235,21 +235,21 @@ bool RenderCommandLine::fail(const QString &message)
     return false;
 }
 
-bool RenderCommandLine::formatForName(const QString &fileName, TExportOptions::Format *format)
+bool RenderCommandLine::formatForName(const QString &fileName, FileFormat *format)
 {
-    const TOutputFormat *row = OutputFormatForName(fileName);
+    const OutputFormatRow *row = OutputFormatForName(fileName);
     if (!row || !row->capture)
         return false;
-    *format = row->captureFormat;
+    *format = row->format;
     return true;
 }
 
-bool RenderCommandLine::printFormatForName(const QString &fileName, TPrintFormat *format)
+bool RenderCommandLine::printFormatForName(const QString &fileName, FileFormat *format)
 {
-    const TOutputFormat *row = OutputFormatForName(fileName);
+    const OutputFormatRow *row = OutputFormatForName(fileName);
     if (!row || !row->drawn)
         return false;
-    *format = row->printFormat;
+    *format = row->format;
     return true;
 }
 
@@ -273,25 +273,24 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
     const QString &quality, const QString &dpi, const QString &background, const QString &color)
 {
     TPrintExportOptions &print = printOptions;
-    const bool jpeg = print.format == TPrintFormat::Jpeg;
-    // The batch tool's JPEG quality, as for the enlarged capture.
+    // The batch tool's JPEG quality, as for the enlarged capture; a format without transparency shows the picture.
     print.jpegQuality = 100;
-    print.background = jpeg ? TPrintBackground::Picture : TPrintBackground::Transparent;
+    print.background = DrawnFormatOf(print.format).alpha ? TPrintBackground::Transparent : TPrintBackground::Picture;
 
     if (!dpi.isEmpty()) {
-        const TParsed<int> parsed = ParseDpi(dpi);
+        const Result<int> parsed = ParseDpi(dpi);
         if (!parsed.ok())
-            return fail(parsed.error);
-        print.size.dpi = parsed.value;
+            return fail(parsed.message());
+        print.size.dpi = parsed.value();
     }
     if (!size.isEmpty()) {
         if (!width.isEmpty() || !height.isEmpty())
             return fail(QStringLiteral("give either --size or --width/--height"));
-        const TParsed<TPrintSize> parsed = ParsePrintSize(size);
+        const Result<TPrintSize> parsed = ParsePrintSize(size);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         const int chosenDpi = print.size.dpi;
-        print.size = parsed.value;
+        print.size = parsed.value();
         print.size.dpi = chosenDpi;
     } else if (!width.isEmpty() || !height.isEmpty()) {
         int w = 0, h = 0;
@@ -308,25 +307,25 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
         return fail(error);
 
     if (!quality.isEmpty()) {
-        if (!jpeg)
+        if (!DrawnFormatOf(print.format).quality)
             return fail(QStringLiteral("--quality applies to JPEG output only"));
         if (!parseNumber(quality, 1, 100, &print.jpegQuality))
             return fail(QStringLiteral("bad quality %1: expected 1 to 100").arg(quality));
     }
     if (!background.isEmpty()) {
-        const TParsed<TPrintBackground> parsed = ParseBackground(background);
+        const Result<TPrintBackground> parsed = ParseBackground(background);
         if (!parsed.ok())
-            return fail(parsed.error);
-        print.background = parsed.value;
+            return fail(parsed.message());
+        print.background = parsed.value();
     }
     if (const QString error = PrintBackgroundError(print.background, print.format); !error.isEmpty())
         return fail(error);
     if (!color.isEmpty()) {
-        const TParsed<TColor> parsed = ParseWreathColor(color);
+        const Result<TColor> parsed = ParseWreathColor(color);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         hasWreathColor = true;
-        wreathColor = parsed.value;
+        wreathColor = parsed.value();
     }
     return true;
 }
@@ -347,11 +346,11 @@ bool RenderCommandLine::parseLookOptions(const QString &look, const QString &pap
                             .arg(WreathLookCount - 1));
     }
     if (!paper.isEmpty()) {
-        const TParsed<TColor> parsed = ParseColorName(paper, QStringLiteral("paper colour"));
+        const Result<TColor> parsed = ParseColorName(paper, QStringLiteral("paper colour"));
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         hasPaperColor = true;
-        paperColor = parsed.value;
+        paperColor = parsed.value();
     }
     if (!finishName.isEmpty()) {
         WreathFinish parsed = WreathFinish::Flat;
@@ -371,14 +370,14 @@ bool RenderCommandLine::parseTextFinish(const QString &name, const QString &colo
         hasTextFinish = true;
     }
     if (!color.isEmpty()) {
-        const TParsed<TColor> parsed = ParseColorName(color, QStringLiteral("text colour"));
+        const Result<TColor> parsed = ParseColorName(color, QStringLiteral("text colour"));
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (hasTextFinish && textFinish != WreathFinish::Flat)
             return fail(
                 QStringLiteral("--text-color draws the text flat: it does not go with --text-finish %1").arg(name));
         hasTextColor = true;
-        textColor = parsed.value;
+        textColor = parsed.value();
     }
     return true;
 }
@@ -512,24 +511,24 @@ QString RenderCommandLine::templateList()
 
 bool RenderCommandLine::setSafeMargin(const QString &text)
 {
-    const TParsed<double> parsed
-        = text.trimmed() == QLatin1String("0") ? TParsed<double> {0, {}} : ParseBleed(text, printOptions.size.dpi);
+    const Result<double> parsed
+        = text.trimmed() == QLatin1String("0") ? Result<double>::success(0) : ParseBleed(text, printOptions.size.dpi);
     if (!parsed.ok() || text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
         return fail(QStringLiteral("bad safe margin %1: expected a length such as 3mm or 0.125in").arg(text));
     if (printOptions.color != TPrintColor::Cmyk && printOptions.bleedMillimetres <= 0)
         return fail(QStringLiteral("--safe-margin applies to --color cmyk PDF output or with --bleed"));
-    printOptions.safeMarginMillimetres = parsed.value;
+    printOptions.safeMarginMillimetres = parsed.value();
     return true;
 }
 
 bool RenderCommandLine::setMinFoilLine(const QString &text)
 {
-    const TParsed<double> parsed = ParseMinFoilLine(text);
+    const Result<double> parsed = ParseMinFoilLine(text);
     if (!parsed.ok())
-        return fail(parsed.error);
+        return fail(parsed.message());
     if (printOptions.foil == TFoil::None)
         return fail(QStringLiteral("--min-foil-line applies with --foil only"));
-    printOptions.minFoilLineMillimetres = parsed.value;
+    printOptions.minFoilLineMillimetres = parsed.value();
     return true;
 }
 
@@ -565,43 +564,43 @@ bool RenderCommandLine::parseProductionOptions(
 {
     TPrintExportOptions &print = printOptions;
     if (!color.isEmpty()) {
-        const TParsed<TPrintColor> parsed = ParsePrintColor(color);
+        const Result<TPrintColor> parsed = ParsePrintColor(color);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (!FormatTakesCmyk(print.format))
             return fail(QStringLiteral("--color applies to PDF output only"));
-        print.color = parsed.value;
+        print.color = parsed.value();
     }
     if (!foil.isEmpty()) {
-        const TParsed<TFoil> parsed = ParseFoil(foil);
+        const Result<TFoil> parsed = ParseFoil(foil);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (!FormatTakesFoil(print.format, print.color))
             return fail(QStringLiteral("--foil needs PDF output with --color cmyk"));
-        print.foil = parsed.value;
+        print.foil = parsed.value();
     }
     if (!foilName.isEmpty()) {
-        const TParsed<QString> parsed = ParseFoilName(foilName);
+        const Result<QString> parsed = ParseFoilName(foilName);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (print.foil == TFoil::None)
             return fail(QStringLiteral("--foil-name applies with --foil only"));
-        print.foilName = parsed.value;
+        print.foilName = parsed.value();
     }
     if (!trap.isEmpty()) {
-        const TParsed<double> parsed = ParseTrap(trap);
+        const Result<double> parsed = ParseTrap(trap);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         if (print.foil == TFoil::None)
             return fail(QStringLiteral("--trap applies with --foil only"));
-        print.trapPoints = parsed.value;
+        print.trapPoints = parsed.value();
     }
     if (!bleed.isEmpty()) {
-        const TParsed<double> parsed = ParseBleed(bleed, print.size.dpi);
+        const Result<double> parsed = ParseBleed(bleed, print.size.dpi);
         if (!parsed.ok())
-            return fail(parsed.error);
-        print.bleedMillimetres = parsed.value;
-        if (OutputFormatOf(print.format).bleed == PrintOptionUse::Never)
+            return fail(parsed.message());
+        print.bleedMillimetres = parsed.value();
+        if (DrawnFormatOf(print.format).bleed == PrintOptionUse::Never)
             return fail(QStringLiteral("--bleed applies to PNG, --sharp JPEG and --color cmyk PDF output"));
         if (!FormatTakesBleed(print.format, print.color))
             return fail(QStringLiteral("--bleed for PDF output needs --color cmyk"));
@@ -641,7 +640,7 @@ bool RenderCommandLine::parseAnimation(
     if (const QString error = AnimationNameError(output); !error.isEmpty())
         return fail(error);
     printExport = true;
-    printOptions.format = TPrintFormat::Png;
+    printOptions.format = FileFormat::Png;
     return true;
 }
 
@@ -769,15 +768,16 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     if (!animate && !printFormatForName(output, &printOptions.format) && !oldFormat)
         return fail(
             QStringLiteral("cannot tell the format of %1: the name must end in %2").arg(output, OutputSuffixList()));
-    printExport = animate || !oldFormat || (sharp && printOptions.format == TPrintFormat::Jpeg);
+    printExport = animate || !oldFormat || (sharp && printOptions.format == FileFormat::Jpeg);
     if (sharp && !printExport)
         return fail(QStringLiteral("--sharp applies to JPEG output only (PNG, SVG and PDF are always drawn afresh)"));
     if (sharp && animate)
         return fail(QStringLiteral("--sharp applies to JPEG output only"));
 
-    RenderNamePattern pattern;
-    if (!pattern.setPattern(output))
-        return fail(pattern.errorString());
+    const Result<RenderNamePattern> parsedPattern = RenderNamePattern::parse(output);
+    if (!parsedPattern.ok())
+        return fail(parsedPattern.message());
+    const RenderNamePattern &pattern = parsedPattern.value();
     if (rowsFile.isEmpty() && pattern.hasPlaceholders())
         return fail(QStringLiteral("placeholders in the output name need a table (--rows TABLE.csv)"));
     // A PDF name without a placeholder takes every row as a page of one document (a CMYK PDF, checked below).
@@ -794,11 +794,11 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return fail(QStringLiteral("bad job count %1: expected 1 to %2").arg(jobCount).arg(MaxJobs));
 
     if (!printExport && !color.isEmpty()) {
-        const TParsed<TColor> parsed = ParseWreathColor(color);
+        const Result<TColor> parsed = ParseWreathColor(color);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.message());
         hasWreathColor = true;
-        wreathColor = parsed.value;
+        wreathColor = parsed.value();
     }
     if (printExport) {
         if (transparent)
@@ -824,7 +824,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
              std::pair(!backdrop.isEmpty(), "--backdrop"), std::pair(unitSize, "--size with a unit")}) {
         if (!given)
             continue;
-        if (options.format == TExportOptions::Jpeg)
+        if (options.format == FileFormat::Jpeg)
             return fail(QStringLiteral("%1 needs --sharp for JPEG output").arg(QLatin1String(option)));
         return fail(QStringLiteral("%1 applies to PNG, SVG, PDF and --sharp JPEG output").arg(QLatin1String(option)));
     }
@@ -849,20 +849,20 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         options.width = qBound(1, WidthForHeight(options.height), SizeLimit);
 
     if (!quality.isEmpty()) {
-        if (options.format != TExportOptions::Jpeg)
+        if (!CapturedFormatOf(options.format).quality)
             return fail(QStringLiteral("--quality applies to JPEG output only"));
         if (!parseNumber(quality, 1, 100, &options.jpegQuality))
             return fail(QStringLiteral("bad quality %1: expected 1 to 100").arg(quality));
     }
     if (!depth.isEmpty()) {
-        if (options.format != TExportOptions::Bmp)
+        if (options.format != FileFormat::Bmp)
             return fail(QStringLiteral("--bmp-depth applies to BMP output only"));
         if (!parseNumber(depth, 1, 24, &options.bmpBits)
             || (options.bmpBits != 1 && options.bmpBits != 4 && options.bmpBits != 8 && options.bmpBits != 24))
             return fail(QStringLiteral("bad BMP depth %1: expected 1, 4, 8 or 24").arg(depth));
     }
     if (transparent) {
-        if (options.format != TExportOptions::Gif)
+        if (options.format != FileFormat::Gif)
             return fail(QStringLiteral("--transparent applies to GIF output only"));
         options.gifTransparent = true;
     }
@@ -874,7 +874,7 @@ QString RenderCommandLine::helpText()
     // The formats by their extensions, from the format table: those written from the capture, those only drawn
     // afresh, and those drawn afresh with --sharp.
     QStringList capture, drawn, sharp;
-    for (const TOutputFormat &row : OutputFormats()) {
+    for (const OutputFormatRow &row : OutputFormats()) {
         QStringList suffixes;
         for (const QString &suffix : row.suffixes)
             suffixes.append(QLatin1Char('.') + suffix);

@@ -26,9 +26,9 @@ public:
     // The installed templates, "name  title: line / line / line" a line.
     static QString templateList();
     // The format an output name asks for by its extension, any letter case; false for another extension.
-    static bool formatForName(const QString &fileName, TExportOptions::Format *format);
+    static bool formatForName(const QString &fileName, FileFormat *format);
     // The same for the print and web export: .png, .svg, .pdf, and .jpg or .jpeg (drawn afresh with --sharp).
-    static bool printFormatForName(const QString &fileName, TPrintFormat *format);
+    static bool printFormatForName(const QString &fileName, FileFormat *format);
 
     bool helpRequested = false;
     bool listLooks = false; // --list-looks: print the looks and stop

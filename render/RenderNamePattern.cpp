@@ -99,22 +99,20 @@ QString toAscii(const QString &text)
 
 } // namespace
 
-bool RenderNamePattern::setPattern(const QString &pattern)
+Result<RenderNamePattern> RenderNamePattern::parse(const QString &pattern)
 {
-    m_folder.clear();
-    m_pieces.clear();
-    m_placeholders = 0;
-    m_errorString.clear();
+    using Parsed = Result<RenderNamePattern>;
+    RenderNamePattern names;
 
     int nameStart = 0;
     for (int i = 0; i < pattern.size(); ++i) {
         if (isSeparator(pattern.at(i)))
             nameStart = i + 1;
     }
-    m_folder = pattern.left(nameStart);
-    if (m_folder.contains(QLatin1Char('{'))) {
-        m_errorString = QStringLiteral("placeholders belong in the file name, not in its folder: %1").arg(pattern);
-        return false;
+    names.m_folder = pattern.left(nameStart);
+    if (names.m_folder.contains(QLatin1Char('{'))) {
+        return Parsed::failure(
+            QStringLiteral("placeholders belong in the file name, not in its folder: %1").arg(pattern));
     }
 
     Piece literal;
@@ -126,8 +124,7 @@ bool RenderNamePattern::setPattern(const QString &pattern)
         }
         const int close = int(pattern.indexOf(QLatin1Char('}'), i));
         if (close < 0) {
-            m_errorString = QStringLiteral("unclosed \"{\" in %1").arg(pattern);
-            return false;
+            return Parsed::failure(QStringLiteral("unclosed \"{\" in %1").arg(pattern));
         }
         const QString name = pattern.mid(i + 1, close - i - 1);
         if (name == QLatin1String("frame") || name.startsWith(QLatin1String("frame:"))) {
@@ -146,31 +143,29 @@ bool RenderNamePattern::setPattern(const QString &pattern)
             bool digits = false;
             const int width = name.mid(4).toInt(&digits);
             if (!digits || width < 1 || width > MaxRowWidth || !name.at(4).isDigit()) {
-                m_errorString = QStringLiteral("bad placeholder {%1} in %2 (use {row:N} with N from 1 to %3)")
-                                    .arg(name, pattern)
-                                    .arg(MaxRowWidth);
-                return false;
+                return Parsed::failure(QStringLiteral("bad placeholder {%1} in %2 (use {row:N} with N from 1 to %3)")
+                                           .arg(name, pattern)
+                                           .arg(MaxRowWidth));
             }
             placeholder.column = 0;
             placeholder.width = width;
         } else if (number && column >= 1 && !name.startsWith(QLatin1Char('+'))) {
             placeholder.column = column;
         } else {
-            m_errorString
-                = QStringLiteral("unknown placeholder {%1} in %2 (use {row}, {row:N} or a column number from {1})")
-                      .arg(name, pattern);
-            return false;
+            return Parsed::failure(
+                QStringLiteral("unknown placeholder {%1} in %2 (use {row}, {row:N} or a column number from {1})")
+                    .arg(name, pattern));
         }
         if (!literal.literal.isEmpty())
-            m_pieces.append(literal);
+            names.m_pieces.append(literal);
         literal = Piece();
-        m_pieces.append(placeholder);
-        ++m_placeholders;
+        names.m_pieces.append(placeholder);
+        ++names.m_placeholders;
         i = close;
     }
     if (!literal.literal.isEmpty())
-        m_pieces.append(literal);
-    return true;
+        names.m_pieces.append(literal);
+    return Parsed::success(std::move(names));
 }
 
 QString RenderNamePattern::expand(int row, const QStringList &cells) const

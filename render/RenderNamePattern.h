@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,11 +19,9 @@ public:
     // The widest {row:N}.
     static constexpr int MaxRowWidth = 9;
 
-    // Parses the pattern; false with errorString for an unknown or unclosed placeholder, or a placeholder in the
-    // folder part.
-    bool setPattern(const QString &pattern);
+    // Reads a pattern; refused for an unknown or unclosed placeholder, or a placeholder in the folder part.
+    static Result<RenderNamePattern> parse(const QString &pattern);
     bool hasPlaceholders() const { return m_placeholders > 0; }
-    const QString &errorString() const { return m_errorString; }
 
     // The columns the pattern's {N} placeholders name, in ascending order, each once.
     QList<int> columns() const;
@@ -53,5 +53,4 @@ private:
     QList<Piece> m_pieces;
     int m_placeholders = 0;
     bool m_webSafe = false;
-    QString m_errorString;
 };

@@ -137,7 +137,7 @@ PictureOutcome writePicture(const LaurelRenderer &renderer, const RenderCommandL
         return {{}, prepared.failure};
     const Composition &composition = prepared.composition;
     const QStringList &warnings = prepared.warnings;
-    const TWriteResult written = [&] {
+    const Result<> written = [&] {
         if (!commandLine.printExport)
             return ExportPicture(ExportCapture(composition), commandLine.options, name);
         TPrintExportOptions options = commandLine.printOptions;
@@ -494,8 +494,7 @@ int RenderRunner::runBatch()
         fail(QStringLiteral("error: %1").arg(table.errorString()));
         return 1;
     }
-    RenderNamePattern pattern;
-    pattern.setPattern(m_commandLine.output); // checked with the command line
+    RenderNamePattern pattern = RenderNamePattern::parse(m_commandLine.output).value(); // checked with the command line
     pattern.setWebSafe(m_commandLine.safeNames);
 
     LaurelRenderer renderer;
@@ -614,7 +613,7 @@ int RenderRunner::runBatch()
         }
         if (pages.isEmpty())
             return failed == 0 ? 0 : 1;
-        const TWriteResult document = ExportPdfPages(pages, m_commandLine.printOptions, m_commandLine.output);
+        const Result<> document = ExportPdfPages(pages, m_commandLine.printOptions, m_commandLine.output);
         if (!document.ok()) {
             fail(QStringLiteral("error: %1").arg(document.message()));
             failed += int(pages.size());

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,23 @@ public:
     TRadioButton *radio(int k) const { return child<TRadioButton>(QStringLiteral("LineRadioButton%1").arg(k)); }
     TDataObject *line(int k) const { return form->Lines()[size_t(k - 1)].get(); }
     TTextLabel *label(int k) const { return line(k)->TextLabel; }
+    // Line k of the window's document: its text and formatting.
+    const CompositionLine &docLine(int k) const { return form->Document().lines.at(k - 1); }
+    // The document's line that the Individual Font Options show.
+    const CompositionLine &currentDocLine() const
+    {
+        const auto &lines = form->Lines();
+        const auto shown = std::find_if(
+            lines.begin(), lines.end(), [this](const auto &line) { return line.get() == form->CurrentLine(); });
+        return form->Document().lines.at(int(shown - lines.begin()));
+    }
+    // Shows the window's document changed as given, as opening a project would show it (no step of the history).
+    void changeDocument(const std::function<void(EditorDocument &)> &change) const
+    {
+        EditorDocument document = form->Document();
+        change(document);
+        form->showDocument(document);
+    }
     QAction *action(const char *name) const { return child<QAction>(QLatin1String(name)); }
 
     // The formatting controls of the current line and of all lines.

@@ -116,7 +116,7 @@ void TestAnimation::videoModuleComesWithTheFirstClip()
     QVERIFY(ExportForPrint(composition, options, dir.filePath(QStringLiteral("still.png"))).ok());
     QVERIFY(WriteAnimation(composition, options, animation, dir.filePath(QStringLiteral("f{frame}.png"))).ok());
     QVERIFY(!ffmpegMapped());
-    const TWriteResult written = WriteAnimation(composition, options, animation, dir.filePath(QStringLiteral("c.mp4")));
+    const Result<> written = WriteAnimation(composition, options, animation, dir.filePath(QStringLiteral("c.mp4")));
     QVERIFY2(written.ok(), qPrintable(written.message()));
     QVERIFY(ffmpegMapped());
 
@@ -215,7 +215,7 @@ void TestAnimation::lastFrameIsTheStill()
     animation.kind = AnimationKind(kind);
     animation.duration = 0.5;
     animation.fps = 6;
-    const TWriteResult written
+    const Result<> written
         = WriteAnimation(composition, options, animation, dir.filePath(QStringLiteral("f{frame:2}.png")));
     QVERIFY2(written.ok(), qPrintable(written.message()));
     QDir folder(dir.path());
@@ -326,7 +326,7 @@ void TestAnimation::videoFilesAsFfprobeReadsThem()
     for (const Case &c : {Case {"clip.mov", "prores", "yuva444p", "64x35"},
              Case {"clip.webm", "vp9", "yuva420p", "64x35"}, Case {"clip.mp4", "h264", "yuv420p", "64x36"}}) {
         const QString file = dir.filePath(QLatin1String(c.name));
-        const TWriteResult written = WriteAnimation(composition, options, animation, file);
+        const Result<> written = WriteAnimation(composition, options, animation, file);
         QVERIFY2(written.ok(), qPrintable(written.message()));
         QCOMPARE(probe(file, QStringLiteral("stream=codec_name")), QStringLiteral("codec_name=%1").arg(c.codec));
         QCOMPARE(probe(file, QStringLiteral("stream=width,height")).replace(QLatin1String("\nheight="), "x"),
@@ -419,8 +419,7 @@ void TestAnimation::failuresLeaveNothing()
     // Cancelled after the second frame: the frames written so far go again, and so does a video.
     int asked = 0;
     const auto cancelSecond = [&asked] { return ++asked > 2; };
-    TWriteResult result
-        = WriteAnimation(composition, options, animation, dir.filePath("f{frame}.png"), {}, cancelSecond);
+    Result<> result = WriteAnimation(composition, options, animation, dir.filePath("f{frame}.png"), {}, cancelSecond);
     QCOMPARE(result.message(), QStringLiteral("Cancelled."));
     asked = 0;
     result = WriteAnimation(composition, options, animation, dir.filePath("clip.mov"), {}, cancelSecond);

@@ -199,7 +199,7 @@ TEST(BmpWriter, DeviceFailingMidWayStopsWithItsMessage)
     for (const Case &c : cases) {
         FailDevice device(c.limit);
         TImageRowSource rows(image.copy(0, 0, 1501, c.height));
-        const TWriteResult result = WriteBmp(rows, c.bits, device);
+        const Result<> result = WriteBmp(rows, c.bits, device);
         EXPECT_FALSE(result.ok()) << c.bits << " bits, limit " << c.limit << ": no error";
         EXPECT_EQ(result.message(), QStringLiteral("Disk full")) << c.bits << " bits, limit " << c.limit;
     }

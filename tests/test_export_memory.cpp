@@ -38,14 +38,14 @@ TEST(ExportMemory, LargestTransparentPngStaysInStrips)
     composition.wreathStyle = 2;
     composition.lines = {line("OFFICIAL SELECTION", 20, 120), line("Film Festival", 50, 60), line("2025", 22, 120)};
     TPrintExportOptions options;
-    options.format = TPrintFormat::Png;
+    options.format = FileFormat::Png;
     options.size = TPrintSize {9999, 9999, TSizeUnit::Pixels, 300};
     options.background = TPrintBackground::Transparent;
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("largest.png"));
     const long before = peakKilobytes();
-    const TWriteResult written = ExportForPrint(composition, options, file);
+    const Result<> written = ExportForPrint(composition, options, file);
     const long grown = peakKilobytes() - before;
     ASSERT_TRUE(written.ok()) << written.message().toStdString();
     EXPECT_GT(QFileInfo(file).size(), 0);

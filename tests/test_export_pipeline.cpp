@@ -24,7 +24,7 @@ QImage composition()
     return image;
 }
 
-TExportOptions options(TExportOptions::Format format, int width = 800, int height = 443)
+TExportOptions options(FileFormat format, int width = 800, int height = 443)
 {
     TExportOptions o;
     o.format = format;
@@ -45,7 +45,7 @@ protected:
 TEST_F(ExportPipeline, CompositionSizeIsWrittenUnchanged)
 {
     const QImage source = composition();
-    ASSERT_TRUE(ExportPicture(source, options(TExportOptions::Bmp), path("same.bmp")).ok());
+    ASSERT_TRUE(ExportPicture(source, options(FileFormat::Bmp), path("same.bmp")).ok());
     const QImage written(path("same.bmp"));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
 }
@@ -54,7 +54,7 @@ TEST_F(ExportPipeline, OtherSizesAreResampledAndReportProgress)
 {
     const QImage source = composition();
     std::vector<int> reported;
-    ASSERT_TRUE(ExportPicture(source, options(TExportOptions::Bmp, 801, 443), path("wide.bmp"), [&](int percent) {
+    ASSERT_TRUE(ExportPicture(source, options(FileFormat::Bmp, 801, 443), path("wide.bmp"), [&](int percent) {
         reported.push_back(percent);
     }).ok());
     const QImage written(path("wide.bmp"));
@@ -69,8 +69,8 @@ TEST_F(ExportPipeline, OtherSizesAreResampledAndReportProgress)
 
 TEST_F(ExportPipeline, EveryFormatWritesAFileTheDecoderReads)
 {
-    const std::pair<TExportOptions::Format, const char *> cases[]
-        = {{TExportOptions::Jpeg, "a.jpg"}, {TExportOptions::Bmp, "a.bmp"}, {TExportOptions::Gif, "a.gif"}};
+    const std::pair<FileFormat, const char *> cases[]
+        = {{FileFormat::Jpeg, "a.jpg"}, {FileFormat::Bmp, "a.bmp"}, {FileFormat::Gif, "a.gif"}};
     for (auto [format, name] : cases) {
         EXPECT_TRUE(ExportPicture(composition(), options(format, 123, 45), path(name)).ok()) << name;
         EXPECT_EQ(QImage(path(name)).size(), QSize(123, 45)) << name;
@@ -81,11 +81,11 @@ TEST_F(ExportPipeline, EveryFormatWritesAFileTheDecoderReads)
 TEST_F(ExportPipeline, FailuresAreReportedAndLeaveNoFile)
 {
     const QString missing = path("no/such/folder/x.jpg");
-    EXPECT_FALSE(ExportPicture(composition(), options(TExportOptions::Jpeg), missing).ok());
+    EXPECT_FALSE(ExportPicture(composition(), options(FileFormat::Jpeg), missing).ok());
     EXPECT_FALSE(QFile::exists(missing));
 
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.gif"));
-    const TWriteResult result = ExportPicture(composition(), options(TExportOptions::Gif, 80, 40), path("folder.gif"));
+    const Result<> result = ExportPicture(composition(), options(FileFormat::Gif, 80, 40), path("folder.gif"));
     ASSERT_FALSE(result.ok()) << "a folder was overwritten";
     EXPECT_TRUE(result.message().contains("folder.gif")) << result.message().toStdString();
     EXPECT_TRUE(QFileInfo(path("folder.gif")).isDir());
@@ -105,7 +105,7 @@ TEST_F(ExportPipeline, FailureMidWayKeepsTheOldFile)
         if (percent >= 50)
             throw std::bad_alloc();
     };
-    const TWriteResult result = ExportPicture(composition(), options(TExportOptions::Bmp, 1600, 886), target, progress);
+    const Result<> result = ExportPicture(composition(), options(FileFormat::Bmp, 1600, 886), target, progress);
     ASSERT_FALSE(result.ok()) << "no error";
     EXPECT_TRUE(result.message().startsWith("Out of memory")) << result.message().toStdString();
     QFile old(target);
@@ -117,8 +117,8 @@ TEST_F(ExportPipeline, FailureMidWayKeepsTheOldFile)
 // The file may grow to one byte less than the picture needs: the very last write fails.
 TEST_F(ExportPipeline, FailedLastWriteKeepsTheOldFile)
 {
-    const TExportOptions cases[] = {
-        options(TExportOptions::Jpeg), options(TExportOptions::Bmp, 900, 500), options(TExportOptions::Gif, 640, 354)};
+    const TExportOptions cases[]
+        = {options(FileFormat::Jpeg), options(FileFormat::Bmp, 900, 500), options(FileFormat::Gif, 640, 354)};
     const QString target = path("award.out");
     for (const TExportOptions &o : cases) {
         QBuffer whole;
@@ -138,7 +138,7 @@ TEST_F(ExportPipeline, FailedLastWriteKeepsTheOldFile)
         const QString message = ExportPicture(composition(), o, target).message();
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(target)))
-            << "format " << o.format << ": " << message.toStdString();
+            << "format " << int(o.format) << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("File too large"))) << message.toStdString();
         QFile old(target);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -176,11 +176,11 @@ private:
 
 TEST(ExportPipelineDevice, ShortWriteGoesOnToTheReason)
 {
-    for (const TExportOptions::Format format : {TExportOptions::Jpeg, TExportOptions::Bmp, TExportOptions::Gif}) {
+    for (const FileFormat format : {FileFormat::Jpeg, FileFormat::Bmp, FileFormat::Gif}) {
         ShortWriteDevice device(1000);
-        const TWriteResult result = ExportPictureTo(composition(), options(format), device, "picture");
-        EXPECT_FALSE(result.ok()) << "format " << format << ": no error";
-        EXPECT_EQ(result.message(), QStringLiteral("No space left on device")) << "format " << format;
+        const Result<> result = ExportPictureTo(composition(), options(format), device, "picture");
+        EXPECT_FALSE(result.ok()) << "format " << int(format) << ": no error";
+        EXPECT_EQ(result.message(), QStringLiteral("No space left on device")) << "format " << int(format);
     }
 }
 
@@ -188,28 +188,28 @@ TEST(ExportPipelineDevice, WriteFailuresCarryTheDevicesMessage)
 {
     struct Case
     {
-        TExportOptions::Format format;
+        FileFormat format;
         bool transparent;
         int width, height;
         qint64 limit;
-    } cases[] = {{TExportOptions::Jpeg, false, 800, 443, 100}, {TExportOptions::Jpeg, false, 1000, 600, 5000},
-        {TExportOptions::Bmp, false, 800, 443, 0}, {TExportOptions::Bmp, false, 900, 500, 300000},
-        {TExportOptions::Gif, false, 800, 443, 10}, {TExportOptions::Gif, true, 900, 500, 2000}};
+    } cases[] = {{FileFormat::Jpeg, false, 800, 443, 100}, {FileFormat::Jpeg, false, 1000, 600, 5000},
+        {FileFormat::Bmp, false, 800, 443, 0}, {FileFormat::Bmp, false, 900, 500, 300000},
+        {FileFormat::Gif, false, 800, 443, 10}, {FileFormat::Gif, true, 900, 500, 2000}};
     for (const Case &c : cases) {
         FailDevice device(c.limit, QStringLiteral("No space left on device"));
         TExportOptions o = options(c.format, c.width, c.height);
         o.gifTransparent = c.transparent;
-        const TWriteResult result = ExportPictureTo(composition(), o, device, "picture");
-        EXPECT_FALSE(result.ok()) << "format " << c.format << " limit " << c.limit << ": no error";
+        const Result<> result = ExportPictureTo(composition(), o, device, "picture");
+        EXPECT_FALSE(result.ok()) << "format " << int(c.format) << " limit " << c.limit << ": no error";
         EXPECT_TRUE(result.message().contains("No space left on device"))
-            << "format " << c.format << ": " << result.message().toStdString();
+            << "format " << int(c.format) << ": " << result.message().toStdString();
     }
 }
 
 TEST(ExportPipelineDevice, EmptySourceIsRefused)
 {
     FailDevice device(1 << 20, QStringLiteral("No space left on device"));
-    const TWriteResult result = ExportPictureTo(QImage(), options(TExportOptions::Jpeg, 10, 10), device, "picture");
+    const Result<> result = ExportPictureTo(QImage(), options(FileFormat::Jpeg, 10, 10), device, "picture");
     ASSERT_FALSE(result.ok()) << "no error";
     EXPECT_EQ(result.message(), QStringLiteral("Source bitmap too small"));
 }

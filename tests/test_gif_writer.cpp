@@ -259,7 +259,7 @@ TEST(GifWriter, DeviceFailingMidWayStopsWithItsMessage)
         for (bool transparent : {false, true}) {
             FailDevice device(limit);
             TImageRowSource rows(image);
-            const TWriteResult result = WriteGif(rows, transparent, device);
+            const Result<> result = WriteGif(rows, transparent, device);
             EXPECT_FALSE(result.ok()) << "limit " << limit << ": no error";
             EXPECT_EQ(result.message(), QStringLiteral("Disk full")) << "limit " << limit;
         }

@@ -111,23 +111,23 @@ private Q_SLOTS:
         TColorComboBox *list = picker(master);
         QUndoStack *undo = f.form->UndoStack();
         const int steps = undo->count();
-        const TColor before = f.line(2)->FontColor;
+        const TColor before = f.docLine(2).color;
 
         answerColors({custom});
         MainWindowFixture::pick(list, entry >= 0 ? entry : list->CustomIndex());
         QCOMPARE(m_colorAsked.size(), entry >= 0 ? 0 : 1);
         QCOMPARE(list->ColorName(), name);
         QVERIFY(list->ItemIndex() != list->CustomIndex());
-        QCOMPARE(f.line(2)->FontColor, color);
+        QCOMPARE(f.docLine(2).color, color);
         QCOMPARE(f.label(2)->FontColor(), color);
-        QCOMPARE(f.line(1)->FontColor, master ? color : before);
+        QCOMPARE(f.docLine(1).color, master ? color : before);
         QCOMPARE(undo->count(), steps + 1);
 
         undo->undo();
-        QCOMPARE(f.line(2)->FontColor, before);
+        QCOMPARE(f.docLine(2).color, before);
         QCOMPARE(list->ColorName(), QStringLiteral("Black"));
         undo->redo();
-        QCOMPARE(f.line(2)->FontColor, color);
+        QCOMPARE(f.docLine(2).color, color);
         QCOMPARE(list->ColorName(), name);
 
         const QString file = f.dir->filePath(QStringLiteral("colours.cva"));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         f.openWindow();
         f.form->OpenDocument(file);
         f.form->SelectLine(2);
-        QCOMPARE(f.line(2)->FontColor, color);
+        QCOMPARE(f.docLine(2).color, color);
         QCOMPARE(picker(master)->ColorName(), name);
         QCOMPARE(picker(master)->ItemColor(picker(master)->ItemIndex()), color);
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
         MainWindowFixture::pick(f.masterColor(), f.masterColor()->CustomIndex());
         QCOMPARE(m_colorAsked, QList<QColor> {QColor(Qt::red)});
         QCOMPARE(f.masterColor()->ItemIndex(), 9);
-        QCOMPARE(f.line(1)->FontColor, TColor(0x000000FF));
+        QCOMPARE(f.docLine(1).color, TColor(0x000000FF));
         QCOMPARE(undo->count(), steps);
     }
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         MainWindowFixture::pick(f.singleColor(), f.singleColor()->CustomIndex());
         QCOMPARE(f.singleColor()->count(), ColorTableCount + MetalColorCount + 2);
         QCOMPARE(f.singleColor()->ColorName(), QStringLiteral("#010203"));
-        QCOMPARE(f.line(3)->FontColor, TColor(0x00030201));
+        QCOMPARE(f.docLine(3).color, TColor(0x00030201));
     }
 
     // OK applies the look, both colours, the finish and the text's finish as one step, which one Undo takes back;

@@ -67,7 +67,7 @@ private:
         const TDataObject *line = f.line(k);
         return {line->TextLabel->Caption(), line->TextLabel->FontName(), line->TextLabel->FontSize(),
             line->TextLabel->height(), line->TextLabel->FontColor(), int(line->TextLabel->FontStyle()),
-            line->Underline};
+            f.docLine(k).style.testFlag(fsUnderline)};
     }
 
 private Q_SLOTS:
@@ -413,7 +413,7 @@ private Q_SLOTS:
                            "\"%1\" font.")
                 .arg(match));
         QCOMPARE(f.masterFont()->currentText(), match);
-        QCOMPARE(f.line(1)->FontName, fontconfigMatch(QStringLiteral("Another Missing"))); // silently
+        QCOMPARE(f.docLine(1).fontName, fontconfigMatch(QStringLiteral("Another Missing"))); // silently
     }
 
     void starInTheFileNameIsNotTheMarker()

@@ -109,22 +109,22 @@ void TestMainFit::fitIsOneEdit()
     setLineText(f, 3, LongText + QStringLiteral(" 2026"));
     setLineText(f, 2, QStringLiteral("GOLD"));
     QVERIFY(exportedOvershoot(f, 1) > 0 && exportedOvershoot(f, 3) > 0);
-    const int sizes[] = {f.line(1)->FontSize, f.line(2)->FontSize, f.line(3)->FontSize};
+    const int sizes[] = {f.docLine(1).fontSize, f.docLine(2).fontSize, f.docLine(3).fontSize};
     QUndoStack *stack = f.form->UndoStack();
     const int steps = stack->index();
     f.action("FitLinesAction")->trigger();
     QCOMPARE(stack->index(), steps + 1);
     QCOMPARE(stack->undoText(), QStringLiteral("Fit Lines to Wreath"));
     QCOMPARE(f.form->LineOvershoots(), (QList<int> {0, 0, 0}));
-    QVERIFY(f.line(1)->FontSize < sizes[0] && f.line(3)->FontSize < sizes[2]);
-    QCOMPARE(f.line(2)->FontSize, f.line(1)->FontSize);
+    QVERIFY(f.docLine(1).fontSize < sizes[0] && f.docLine(3).fontSize < sizes[2]);
+    QCOMPARE(f.docLine(2).fontSize, f.docLine(1).fontSize);
     QVERIFY(f.edit(1)->styleSheet().isEmpty());
     // Nothing more to fit: no step.
     f.action("FitLinesAction")->trigger();
     QCOMPARE(stack->index(), steps + 1);
     stack->undo();
-    QCOMPARE(f.line(1)->FontSize, sizes[0]);
-    QCOMPARE(f.line(3)->FontSize, sizes[2]);
+    QCOMPARE(f.docLine(1).fontSize, sizes[0]);
+    QCOMPARE(f.docLine(3).fontSize, sizes[2]);
     QVERIFY(f.form->LineOvershoots().at(0) > 0);
     QVERIFY(!f.edit(1)->styleSheet().isEmpty());
     stack->redo();

@@ -6,6 +6,7 @@
 #include "model/ColorTable.h"
 
 #include <QToolButton>
+#include <QUndoStack>
 
 class MainFormattingTest : public QObject
 {
@@ -14,15 +15,16 @@ class MainFormattingTest : public QObject
 private:
     MainWindowFixture f;
 
-    // The current line's record equals its label in everything but the underline flag's own key.
+    // The current line's label shows the document's line.
     void verifyCurrentLineMatchesLabel()
     {
-        TDataObject *line = f.form->CurrentLine();
-        QVERIFY(line);
-        QCOMPARE(line->FontName, line->TextLabel->FontName());
-        QCOMPARE(line->FontSize, line->TextLabel->FontSize());
-        QCOMPARE(line->FontColor, line->TextLabel->FontColor());
-        QCOMPARE(line->FontStyle, line->TextLabel->FontStyle());
+        TDataObject *record = f.form->CurrentLine();
+        QVERIFY(record);
+        const CompositionLine &line = f.currentDocLine();
+        QCOMPARE(line.fontName, record->TextLabel->FontName());
+        QCOMPARE(line.fontSize, record->TextLabel->FontSize());
+        QCOMPARE(line.color, record->TextLabel->FontColor());
+        QCOMPARE(line.style, record->TextLabel->FontStyle());
     }
 
 private Q_SLOTS:
@@ -50,11 +52,10 @@ private Q_SLOTS:
             f.open(false);
         }
         f.setLineCount(4);
-        f.line(3)->FontSize = 33;
-        f.line(3)->Underline = true;
-        f.line(3)->FontStyle = TFontStyles(fsItalic) | fsUnderline;
-        f.label(3)->SetFontStyle(f.line(3)->FontStyle);
-        f.label(3)->SetFontSize(33);
+        f.changeDocument([](EditorDocument &document) {
+            document.lines[2].fontSize = 33;
+            document.lines[2].style = TFontStyles(fsItalic) | fsUnderline;
+        });
         const QString before = f.form->windowTitle();
 
         if (how == QLatin1String("radio"))
@@ -135,9 +136,9 @@ private Q_SLOTS:
             f.underlineBox()->click();
         MainWindowFixture::pick(f.styleBox(), 3);
         MainWindowFixture::pick(f.styleBox(), styleIndex);
-        TDataObject *line = f.form->CurrentLine();
-        QCOMPARE(int(line->FontStyle), expectedStyle);
-        QCOMPARE(line->Underline, underline);
+        const CompositionLine &line = f.docLine(1);
+        QCOMPARE(int(line.style), expectedStyle);
+        QCOMPARE(line.style.testFlag(fsUnderline), underline);
         QCOMPARE(f.underlineBox()->isChecked(), underline);
         verifyCurrentLineMatchesLabel();
     }
@@ -146,10 +147,10 @@ private Q_SLOTS:
     {
         MainWindowFixture::pick(f.styleBox(), 3);
         f.underlineBox()->click();
-        QCOMPARE(int(f.line(1)->FontStyle), fsBold | fsItalic | fsUnderline);
+        QCOMPARE(int(f.docLine(1).style), fsBold | fsItalic | fsUnderline);
         f.underlineBox()->click();
-        QCOMPARE(int(f.line(1)->FontStyle), fsBold | fsItalic);
-        QVERIFY(!f.line(1)->Underline);
+        QCOMPARE(int(f.docLine(1).style), fsBold | fsItalic);
+        QVERIFY(!f.docLine(1).style.testFlag(fsUnderline));
         QCOMPARE(f.label(2)->FontStyle(), TFontStyles()); // other lines untouched
     }
 
@@ -201,7 +202,7 @@ private Q_SLOTS:
         const int other = f.masterFont()->count() - 1;
         MainWindowFixture::pick(f.masterFont(), other);
         for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(f.line(k)->FontName, f.masterFont()->itemText(other));
+            QCOMPARE(f.docLine(k).fontName, f.masterFont()->itemText(other));
             QCOMPARE(f.label(k)->FontName(), f.masterFont()->itemText(other));
         }
         QCOMPARE(f.singleFont()->currentIndex(), other);
@@ -212,12 +213,12 @@ private Q_SLOTS:
         QCOMPARE(f.singleFont()->BackgroundColor(), clWindow);
         QCOMPARE(f.masterFont()->BackgroundColor(), clBtnFace);
         MainWindowFixture::pick(f.singleFont(), 0);
-        QCOMPARE(f.line(1)->FontName, f.singleFont()->itemText(0));
-        QCOMPARE(f.line(2)->FontName, f.masterFont()->itemText(other));
+        QCOMPARE(f.docLine(1).fontName, f.singleFont()->itemText(0));
+        QCOMPARE(f.docLine(2).fontName, f.masterFont()->itemText(other));
         verifyCurrentLineMatchesLabel();
 
         f.masterFontBox()->click(); // on again: the master font goes to every line
-        QCOMPARE(f.line(1)->FontName, f.masterFont()->itemText(other));
+        QCOMPARE(f.docLine(1).fontName, f.masterFont()->itemText(other));
         QCOMPARE(f.masterFont()->BackgroundColor(), clWindow);
         QCOMPARE(f.singleFont()->BackgroundColor(), clBtnFace);
     }
@@ -233,26 +234,25 @@ private Q_SLOTS:
         QVERIFY(f.singleColor()->isEnabled());
         QVERIFY(!f.masterColor()->isEnabled());
         MainWindowFixture::pick(f.singleColor(), 12); // blue on line 1 only
-        QCOMPARE(f.line(1)->FontColor, ColorTable[12].Value);
-        QCOMPARE(f.line(2)->FontColor, ColorTable[9].Value);
+        QCOMPARE(f.docLine(1).color, ColorTable[12].Value);
+        QCOMPARE(f.docLine(2).color, ColorTable[9].Value);
         f.form->SelectLine(2);
         QCOMPARE(f.singleColor()->currentIndex(), 9);
 
         f.masterColorBox()->click(); // on: every line takes the master colour
         for (int k = 1; k <= 3; ++k)
-            QCOMPARE(f.line(k)->FontColor, ColorTable[9].Value);
+            QCOMPARE(f.docLine(k).color, ColorTable[9].Value);
     }
 
     void uncheckingMasterColorColoursCurrentLineOnly()
     {
-        f.line(2)->FontColor = ColorTable[4].Value;
-        f.label(2)->SetFontColor(ColorTable[4].Value);
+        f.changeDocument([](EditorDocument &document) { document.lines[1].color = ColorTable[4].Value; });
         f.singleColor()->SetItemIndex(10);
         f.masterColorBox()->click();
-        QCOMPARE(f.line(1)->FontColor, ColorTable[10].Value);
+        QCOMPARE(f.docLine(1).color, ColorTable[10].Value);
         QCOMPARE(f.label(1)->FontColor(), ColorTable[10].Value);
-        QCOMPARE(f.line(2)->FontColor, ColorTable[4].Value);
-        QCOMPARE(f.line(3)->FontColor, ColorTable[0].Value);
+        QCOMPARE(f.docLine(2).color, ColorTable[4].Value);
+        QCOMPARE(f.docLine(3).color, ColorTable[0].Value);
     }
 
     void wheel_data()
@@ -261,13 +261,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("startSize");
         QTest::addColumn<QList<int>>("deltas");
         QTest::addColumn<int>("expectedSize");
-        QTest::newRow("up over current line") << 1 << 50 << QList<int> {120} << 51;
-        QTest::newRow("small deltas, one step each") << 1 << 50 << QList<int> {1, 1, 1} << 53;
-        QTest::newRow("down") << 1 << 50 << QList<int> {-120, -120} << 48;
-        QTest::newRow("floor at 1") << 1 << 2 << QList<int> {-120, -120, -120} << 1;
-        QTest::newRow("zero stays") << 1 << 0 << QList<int> {-120} << 0;
-        QTest::newRow("zero raised") << 1 << 0 << QList<int> {120} << 1;
-        QTest::newRow("over another line") << 2 << 50 << QList<int> {120} << 51;
+        QTest::addColumn<int>("labelSize"); // what the label shows before the wheel, when it differs (-1: same)
+        QTest::newRow("up over current line") << 1 << 50 << QList<int> {120} << 51 << -1;
+        QTest::newRow("small deltas, one step each") << 1 << 50 << QList<int> {1, 1, 1} << 53 << -1;
+        QTest::newRow("down") << 1 << 50 << QList<int> {-120, -120} << 48 << -1;
+        QTest::newRow("floor at 1") << 1 << 2 << QList<int> {-120, -120, -120} << 1 << -1;
+        QTest::newRow("zero stays") << 1 << 0 << QList<int> {-120} << 0 << -1;
+        QTest::newRow("zero raised") << 1 << 0 << QList<int> {120} << 1 << -1;
+        QTest::newRow("over another line") << 2 << 50 << QList<int> {120} << 51 << -1;
+        QTest::newRow("label out of step with the document") << 2 << 50 << QList<int> {120} << 51 << 20;
     }
 
     void wheel()
@@ -276,16 +278,17 @@ private Q_SLOTS:
         QFETCH(int, startSize);
         QFETCH(QList<int>, deltas);
         QFETCH(int, expectedSize);
-        f.label(lineUnder)->SetFontSize(startSize);
-        f.line(lineUnder)->FontSize = startSize;
-        f.form->ShowLineProperties();
+        QFETCH(int, labelSize);
+        f.changeDocument([&](EditorDocument &document) { document.lines[lineUnder - 1].fontSize = startSize; });
+        if (labelSize >= 0)
+            f.label(lineUnder)->SetFontSize(labelSize);
         MainWindowFixture::hover(f.label(lineUnder));
         for (int delta : deltas)
             QVERIFY(MainWindowFixture::wheel(f.label(lineUnder), delta));
         QCOMPARE(f.label(lineUnder)->FontSize(), expectedSize);
-        QCOMPARE(f.line(lineUnder)->FontSize, expectedSize);
+        QCOMPARE(f.docLine(lineUnder).fontSize, expectedSize);
         // The size box follows the current line only.
-        QCOMPARE(f.sizeBox()->Value(), f.form->CurrentLine()->FontSize);
+        QCOMPARE(f.sizeBox()->Value(), f.currentDocLine().fontSize);
         QCOMPARE(f.sizeBox()->Value(), lineUnder == 1 ? expectedSize : 50);
         QCOMPARE(f.form->DocumentName(), expectedSize != startSize ? QStringLiteral("*") : QString());
     }
@@ -327,7 +330,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, expected);
         MainWindowFixture::typeInto(f.sizeBox(), typed);
-        QCOMPARE(f.line(1)->FontSize, expected);
+        QCOMPARE(f.docLine(1).fontSize, expected);
         QCOMPARE(f.label(1)->FontSize(), expected);
         // Drawing must cope with it.
         f.label(1)->SetCaption(QStringLiteral("Festival"));
@@ -337,7 +340,10 @@ private Q_SLOTS:
 
     void missingFontFallsBackWithMessage()
     {
-        f.line(2)->FontName = QStringLiteral("No Such Font Family");
+        f.changeDocument(
+            [](EditorDocument &document) { document.lines[1].fontName = QStringLiteral("No Such Font Family"); });
+        // A step of the history made while the line still names the missing font.
+        f.edit(1)->setText(QStringLiteral("before"));
         QString text;
         bool done = false;
         MainWindowFixture::answerNextMessageBox(QMessageBox::Ok, &text, &done);
@@ -347,8 +353,22 @@ private Q_SLOTS:
         QCOMPARE(text,
             QStringLiteral("The font named \"No Such Font Family\" could not be found.  Resorting to the \"%1\" font.")
                 .arg(match));
-        QCOMPARE(f.line(2)->FontName, match);
+        QCOMPARE(f.docLine(2).fontName, match);
         QCOMPARE(f.singleFont()->currentText(), match);
+        // The stand-in is no edit, and the history holds no document that brings the missing name back.
+        bool again = false;
+        AnswerNextModal<QMessageBox>(
+            [&again](QMessageBox *box) {
+                again = true;
+                box->button(QMessageBox::Ok)->click();
+            },
+            0);
+        f.form->UndoStack()->undo();
+        f.form->SelectLine(2);
+        QCoreApplication::processEvents();
+        QVERIFY(!again);
+        QCOMPARE(f.docLine(2).fontName, match);
+        QCOMPARE(f.form->DocumentName(), QString());
         // The controls are no longer being filled: a real edit marks the document again.
         f.edit(2)->setText(QStringLiteral("after"));
         QCOMPARE(f.form->DocumentName(), QStringLiteral("*"));

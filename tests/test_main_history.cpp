@@ -46,13 +46,14 @@ private:
     Snapshot snapshot() const
     {
         Snapshot s;
-        for (const auto &record : f.form->Lines()) {
-            const TTextLabel *label = record->TextLabel;
+        for (size_t k = 0; k < f.form->Lines().size(); ++k) {
+            const TTextLabel *label = f.form->Lines()[k]->TextLabel;
+            const CompositionLine &line = f.form->Document().lines.at(int(k));
             s.lines.append({label->Caption(), label->FontName(), QString::number(label->FontSize()),
                 QString::number(label->FontColor()), QString::number(int(label->FontStyle())),
-                QString::number(label->height()), record->FontName, QString::number(record->FontSize),
-                QString::number(record->FontColor), QString::number(int(record->FontStyle)),
-                QString::number(record->Underline)});
+                QString::number(label->height()), line.fontName, QString::number(line.fontSize),
+                QString::number(line.color), QString::number(int(line.style)),
+                QString::number(line.style.testFlag(fsUnderline))});
         }
         for (int k = 1; k <= 10; ++k)
             s.general << f.edit(k)->text();

@@ -29,9 +29,9 @@ private Q_SLOTS:
         QCOMPARE(int(f.form->Lines().size()), 3);
         const QString firstFont = f.child<TFontComboBox>(QStringLiteral("MasterFontComboBox"))->itemText(0);
         for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(f.line(k)->FontSize, 50);
-            QCOMPARE(f.line(k)->FontName, firstFont);
-            QCOMPARE(f.line(k)->FontColor, TColor(0));
+            QCOMPARE(f.docLine(k).fontSize, 50);
+            QCOMPARE(f.docLine(k).fontName, firstFont);
+            QCOMPARE(f.docLine(k).color, TColor(0));
             QCOMPARE(f.label(k)->FontSize(), 50);
         }
         QVERIFY(f.child<QLabel>(QStringLiteral("LeavesImage1"))->isVisible());
@@ -99,7 +99,7 @@ private Q_SLOTS:
         };
         checkEditing();
         for (int k = 1; k <= n; ++k) {
-            QCOMPARE(f.line(k)->FontSize, fontSize);
+            QCOMPARE(f.docLine(k).fontSize, fontSize);
             QCOMPARE(f.label(k)->objectName(), QStringLiteral("TextLabel%1").arg(k));
             QCOMPARE(f.label(k)->width(), 802);
         }
@@ -215,16 +215,16 @@ private Q_SLOTS:
         for (int k = 1; k <= 5; ++k)
             f.edit(k)->setText(QStringLiteral("text %1").arg(k));
         f.form->SelectLine(2);
-        f.line(2)->Underline = true;
+        f.underlineBox()->click();
         f.setLineCount(3);
         QCOMPARE(f.edit(4)->text(), QStringLiteral("text 4"));
         QVERIFY(!f.edit(4)->isEnabled());
         f.setLineCount(5);
         for (int k = 1; k <= 5; ++k) {
             QCOMPARE(f.label(k)->Caption(), QStringLiteral("text %1").arg(k));
-            QCOMPARE(f.line(k)->FontSize, 40);
-            QVERIFY(!f.line(k)->Underline);
-            QCOMPARE(f.line(k)->FontStyle, TFontStyles());
+            QCOMPARE(f.docLine(k).fontSize, 40);
+            QVERIFY(!f.docLine(k).style.testFlag(fsUnderline));
+            QCOMPARE(f.docLine(k).style, TFontStyles());
         }
         QCOMPARE(f.form->CurrentLine(), f.line(1));
     }

@@ -71,7 +71,7 @@ template <typename Rows> QByteArray encode(Rows &rows, int dpi)
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    const TWriteResult result = WritePng(rows, dpi, buffer);
+    const Result<> result = WritePng(rows, dpi, buffer);
     EXPECT_TRUE(result.ok()) << result.message().toStdString();
     return data;
 }
@@ -151,7 +151,7 @@ TEST(PngWriter, DeviceFailuresAreReturnedWithTheDevicesMessage)
     for (qint64 limit : {0, 8, 40, 1000, 300000, 600000}) {
         RgbaNoise rows(300, 500, 9);
         FailDevice device(limit, QStringLiteral("No space left on device"));
-        const TWriteResult result = WritePng(rows, 300, device);
+        const Result<> result = WritePng(rows, 300, device);
         EXPECT_FALSE(result.ok()) << limit;
         EXPECT_EQ(result.message().toStdString(), "No space left on device") << limit;
     }
@@ -196,7 +196,7 @@ TEST(PngWriter, FailuresOfTheRowsAndOfLibpngAreReturned)
     EXPECT_EQ(WritePng(unreadable, 0, buffer).message().toStdString(), "The font could not be drawn.");
 
     RgbNoise empty(0, 10, 1);
-    const TWriteResult refused = WritePng(empty, 0, buffer);
+    const Result<> refused = WritePng(empty, 0, buffer);
     EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.message().startsWith(QStringLiteral("PNG compression failed: ")))
         << refused.message().toStdString();
@@ -229,7 +229,7 @@ TEST_F(AtomicPngFile, WritesThePictureInPlaceOfTheOldFile)
 {
     writeOld("laurel.png");
     RgbaNoise rows(67, 35, 3);
-    const TWriteResult result
+    const Result<> result
         = WriteFileAtomically(path("laurel.png"), [&](QIODevice &device) { return WritePng(rows, 300, device); });
     ASSERT_TRUE(result.ok()) << result.message().toStdString();
     expectSameRows(DecodePng(read("laurel.png")), rows);
@@ -248,7 +248,7 @@ TEST_F(AtomicPngFile, FailuresKeepTheOldFileAndLeaveNoOther)
     small.rlim_cur = 100000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     RgbaNoise noise(300, 500, 4);
-    const TWriteResult full
+    const Result<> full
         = WriteFileAtomically(path("laurel.png"), [&](QIODevice &device) { return WritePng(noise, 300, device); });
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(full.message().toStdString(),
@@ -257,13 +257,13 @@ TEST_F(AtomicPngFile, FailuresKeepTheOldFileAndLeaveNoOther)
             .toStdString());
 
     FailingRows failing(20, true);
-    const TWriteResult rowsFailed
+    const Result<> rowsFailed
         = WriteFileAtomically(path("laurel.png"), [&](QIODevice &device) { return WritePng(failing, 0, device); });
     EXPECT_EQ(rowsFailed.message().toStdString(), "Out of memory while writing the PNG picture.");
 
     RgbaNoise small1(5, 5, 1);
     const QString missing = path("missing/laurel.png");
-    const TWriteResult noFolder
+    const Result<> noFolder
         = WriteFileAtomically(missing, [&](QIODevice &device) { return WritePng(small1, 0, device); });
     EXPECT_TRUE(noFolder.message().startsWith(
         QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(missing))))

@@ -65,7 +65,7 @@ Composition previewOf(Composition composition)
     return composition;
 }
 
-TPrintExportOptions optionsFor(TPrintFormat format, double width, double height, TSizeUnit unit, int dpi = 300,
+TPrintExportOptions optionsFor(FileFormat format, double width, double height, TSizeUnit unit, int dpi = 300,
     TPrintBackground background = TPrintBackground::Transparent)
 {
     TPrintExportOptions options;
@@ -156,7 +156,7 @@ class PrintExportTest : public QObject
     QByteArray exported(const Composition &composition, const TPrintExportOptions &options, const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        const TWriteResult result = ExportForPrint(composition, options, path);
+        const Result<> result = ExportForPrint(composition, options, path);
         if (!result.ok()) {
             qWarning("%s", qPrintable(result.message()));
             return QByteArray();
@@ -179,7 +179,7 @@ private slots:
         QFETCH(int, wreathStyle);
         const Composition composition = poster(wreathStyle);
         const QByteArray png = exported(composition,
-            optionsFor(TPrintFormat::Png, 2400, 1329, TSizeUnit::Pixels, 300, TPrintBackground::Picture), "big.png");
+            optionsFor(FileFormat::Png, 2400, 1329, TSizeUnit::Pixels, 300, TPrintBackground::Picture), "big.png");
         const QImage big = QImage::fromData(png);
         QCOMPARE(big.size(), QSize(2400, 1329));
         QVERIFY(!big.hasAlphaChannel());
@@ -212,7 +212,7 @@ private slots:
             }
             const QRect atOne = inkBox(RenderComposition(previewOf(alone), 1.0, transparent));
             const QRect atThree = inkBox(QImage::fromData(
-                exported(alone, optionsFor(TPrintFormat::Png, 2400, 1329, TSizeUnit::Pixels), "caption.png")));
+                exported(alone, optionsFor(FileFormat::Png, 2400, 1329, TSizeUnit::Pixels), "caption.png")));
             const QString where = QStringLiteral("line %1: %2,%3 %4x%5 at 1x, %6,%7 %8x%9 at 3x")
                                       .arg(k + 1)
                                       .arg(atOne.x())
@@ -236,7 +236,7 @@ private slots:
     void transparentEdgesKeepTheWreathColor()
     {
         const Composition composition = poster(2, colorValue(Gold));
-        TPrintExportOptions options = optionsFor(TPrintFormat::Png, 150, 83, TSizeUnit::Millimetres);
+        TPrintExportOptions options = optionsFor(FileFormat::Png, 150, 83, TSizeUnit::Millimetres);
         options.wreathColor = Gold;
         Composition gold = composition;
         gold.lines[0].color = colorValue(Gold);
@@ -336,7 +336,7 @@ private slots:
         QFETCH(QString, svgHeight);
         QFETCH(QString, viewBox);
         TPrintExportOptions options
-            = optionsFor(TPrintFormat::Svg, width, height, TSizeUnit(unit), 300, TPrintBackground(background));
+            = optionsFor(FileFormat::Svg, width, height, TSizeUnit(unit), 300, TPrintBackground(background));
         options.wreathColor = wreathStyle == 2 ? Gold : QColor();
         const Composition composition = poster(wreathStyle);
         const QByteArray svg = exported(composition, options, "laurel.svg");
@@ -383,7 +383,7 @@ private slots:
         QPainter painter(&drawn);
         renderer.render(&painter, QRectF(QPointF(), QSizeF(pixels)));
         painter.end();
-        options.format = TPrintFormat::Png;
+        options.format = FileFormat::Png;
         const QImage png = QImage::fromData(exported(composition, options, "laurel.png"));
         const Difference d = difference(drawn, png);
         QVERIFY2(d.mean < 0.25 && d.far < 0.0005, qPrintable(describe(d)));
@@ -410,7 +410,7 @@ private slots:
         Composition laurel;
         laurel.wreathStyle = 4; // Laurel, black on white paper of its own
         laurel.finish = WreathFinish::Gold;
-        TPrintExportOptions options = optionsFor(TPrintFormat::Png, 1600, 886, TSizeUnit::Pixels);
+        TPrintExportOptions options = optionsFor(FileFormat::Png, 1600, 886, TSizeUnit::Pixels);
         options.backdrop = CompositionRenderOptions::Backdrop(backdrop);
         const QImage transparent = QImage::fromData(exported(laurel, options, "transparent.png"))
                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -469,11 +469,11 @@ private slots:
         QFETCH(int, unit);
         QFETCH(int, background);
         TPrintExportOptions options
-            = optionsFor(TPrintFormat::Pdf, width, height, TSizeUnit(unit), 300, TPrintBackground(background));
+            = optionsFor(FileFormat::Pdf, width, height, TSizeUnit(unit), 300, TPrintBackground(background));
         options.wreathColor = Gold;
         const Composition composition = poster(2, colorValue(Gold));
         const QString pdf = m_dir.filePath(QStringLiteral("laurel.pdf"));
-        const TWriteResult written = ExportForPrint(composition, options, pdf);
+        const Result<> written = ExportForPrint(composition, options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
 
         bool ok = false;
@@ -499,7 +499,7 @@ private slots:
             &ok);
         QVERIFY(ok);
         const QImage drawn = QImage(m_dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
-        options.format = TPrintFormat::Png;
+        options.format = FileFormat::Png;
         const QImage png = QImage::fromData(exported(composition, options, "laurel.png"));
         const Difference d = difference(drawn, overWhite(png));
         QVERIFY2(d.mean < 0.8 && d.far < 0.003, qPrintable(describe(d)));
@@ -528,11 +528,11 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("color");
         QTest::addColumn<QByteArray>("gradient"); // what the file holds for a gradient, empty for a picture
-        QTest::newRow("PNG") << int(TPrintFormat::Png) << int(TPrintColor::Rgb) << QByteArray();
-        QTest::newRow("JPEG") << int(TPrintFormat::Jpeg) << int(TPrintColor::Rgb) << QByteArray();
-        QTest::newRow("SVG") << int(TPrintFormat::Svg) << int(TPrintColor::Rgb) << QByteArray("<linearGradient");
-        QTest::newRow("PDF") << int(TPrintFormat::Pdf) << int(TPrintColor::Rgb) << QByteArray("/ShadingType 2");
-        QTest::newRow("CMYK PDF") << int(TPrintFormat::Pdf) << int(TPrintColor::Cmyk) << QByteArray("/ShadingType 2");
+        QTest::newRow("PNG") << int(FileFormat::Png) << int(TPrintColor::Rgb) << QByteArray();
+        QTest::newRow("JPEG") << int(FileFormat::Jpeg) << int(TPrintColor::Rgb) << QByteArray();
+        QTest::newRow("SVG") << int(FileFormat::Svg) << int(TPrintColor::Rgb) << QByteArray("<linearGradient");
+        QTest::newRow("PDF") << int(FileFormat::Pdf) << int(TPrintColor::Rgb) << QByteArray("/ShadingType 2");
+        QTest::newRow("CMYK PDF") << int(FileFormat::Pdf) << int(TPrintColor::Cmyk) << QByteArray("/ShadingType 2");
     }
 
     // Gold text is drawn in the metal's light and dark bands in every format, as a real gradient in the vector files
@@ -542,11 +542,11 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, color);
         QFETCH(QByteArray, gradient);
-        const bool pdf = TPrintFormat(format) == TPrintFormat::Pdf;
+        const bool pdf = FileFormat(format) == FileFormat::Pdf;
         if (pdf && tool("pdftoppm").isEmpty())
             QSKIP("poppler-utils is not installed (scripts/install-deps.sh)");
         TPrintExportOptions options
-            = optionsFor(TPrintFormat(format), 800, 443, TSizeUnit::Pixels, 300, TPrintBackground::Black);
+            = optionsFor(FileFormat(format), 800, 443, TSizeUnit::Pixels, 300, TPrintBackground::Black);
         options.color = TPrintColor(color);
         Composition composition;
         composition.wreathStyle = -1;
@@ -560,7 +560,7 @@ private slots:
             const QByteArray data = exported(composition, options, name);
             QVERIFY(!data.isEmpty());
             QImage drawn;
-            if (TPrintFormat(format) == TPrintFormat::Svg) {
+            if (FileFormat(format) == FileFormat::Svg) {
                 QSvgRenderer renderer(data);
                 drawn = QImage(PrintPixelSize(options), QImage::Format_RGB32);
                 drawn.fill(Qt::black);
@@ -588,10 +588,10 @@ private slots:
             QVERIFY2(spread > 80, qPrintable(QString::number(spread)));
             if (!gradient.isEmpty())
                 QVERIFY(data.contains(gradient));
-            if (TPrintColor(color) == TPrintColor::Cmyk || TPrintFormat(format) == TPrintFormat::Jpeg)
+            if (TPrintColor(color) == TPrintColor::Cmyk || FileFormat(format) == FileFormat::Jpeg)
                 continue;
             TPrintExportOptions asPng = options;
-            asPng.format = TPrintFormat::Png;
+            asPng.format = FileFormat::Png;
             png = QImage::fromData(exported(composition, asPng, "text.png"));
             const Difference d = difference(drawn, png);
             QVERIFY2(d.mean < 0.8 && d.far < 0.003, qPrintable(describe(d)));
@@ -603,8 +603,8 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("dpi");
         for (int dpi : {72, 300, 1200}) {
-            QTest::addRow("PNG %d dpi", dpi) << int(TPrintFormat::Png) << dpi;
-            QTest::addRow("JPEG %d dpi", dpi) << int(TPrintFormat::Jpeg) << dpi;
+            QTest::addRow("PNG %d dpi", dpi) << int(FileFormat::Png) << dpi;
+            QTest::addRow("JPEG %d dpi", dpi) << int(FileFormat::Jpeg) << dpi;
         }
     }
 
@@ -614,11 +614,11 @@ private slots:
     {
         QFETCH(int, format);
         QFETCH(int, dpi);
-        const TPrintExportOptions options = optionsFor(TPrintFormat(format), 40, 22.2, TSizeUnit::Millimetres, dpi,
-            format == int(TPrintFormat::Png) ? TPrintBackground::Transparent : TPrintBackground::Black);
+        const TPrintExportOptions options = optionsFor(FileFormat(format), 40, 22.2, TSizeUnit::Millimetres, dpi,
+            format == int(FileFormat::Png) ? TPrintBackground::Transparent : TPrintBackground::Black);
         QList<int> steps;
         const QString path = m_dir.filePath(QStringLiteral("dpi"));
-        const TWriteResult written = ExportForPrint(poster(1), options, path, [&](int percent) { steps << percent; });
+        const Result<> written = ExportForPrint(poster(1), options, path, [&](int percent) { steps << percent; });
         QVERIFY2(written.ok(), qPrintable(written.message()));
         QVERIFY(steps.size() >= 2);
         QCOMPARE(steps.first(), 0);
@@ -628,7 +628,7 @@ private slots:
         const QSize pixels(
             LengthToPixels(40, TSizeUnit::Millimetres, dpi), LengthToPixels(22.2, TSizeUnit::Millimetres, dpi));
         QCOMPARE(QImage::fromData(data).size(), pixels);
-        if (format == int(TPrintFormat::Png)) {
+        if (format == int(FileFormat::Png)) {
             const DecodedPng png = DecodePng(data);
             QVERIFY(png.hasPhys);
             QCOMPARE(png.physUnit, PNG_RESOLUTION_METER);
@@ -657,7 +657,7 @@ private slots:
         QTest::addColumn<int>("background");
         QTest::addColumn<QString>("name"); // OUT: the temporary folder
         QTest::addColumn<QString>("message");
-        const int png = int(TPrintFormat::Png), pdf = int(TPrintFormat::Pdf), mm = int(TSizeUnit::Millimetres),
+        const int png = int(FileFormat::Png), pdf = int(FileFormat::Pdf), mm = int(TSizeUnit::Millimetres),
                   px = int(TSizeUnit::Pixels), clear = int(TPrintBackground::Transparent);
         const QString out = QStringLiteral("OUT/x");
         QTest::newRow("width 0") << png << 0.0 << 443.0 << px << 300 << clear << out
@@ -672,10 +672,10 @@ private slots:
                                 << "The resolution must be from 72 to 1200 dpi, not 71.";
         QTest::newRow("1201 dpi") << pdf << 80.0 << 44.3 << mm << 1201 << clear << out << "not 1201";
         QTest::newRow("transparent JPEG")
-            << int(TPrintFormat::Jpeg) << 800.0 << 443.0 << px << 300 << clear << out << "JPEG has no transparency";
+            << int(FileFormat::Jpeg) << 800.0 << 443.0 << px << 300 << clear << out << "JPEG has no transparency";
         QTest::newRow("missing folder") << png << 800.0 << 443.0 << px << 300 << clear << "OUT/missing/x"
                                         << "Cannot create file \"OUT/missing/x\"";
-        QTest::newRow("folder is a file") << int(TPrintFormat::Svg) << 800.0 << 443.0 << px << 300 << clear << "OUT/x/y"
+        QTest::newRow("folder is a file") << int(FileFormat::Svg) << 800.0 << 443.0 << px << 300 << clear << "OUT/x/y"
                                           << "Cannot create file \"OUT/x/y\"";
     }
 
@@ -699,8 +699,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("old picture");
         }
-        const TWriteResult result = ExportForPrint(poster(0),
-            optionsFor(TPrintFormat(format), width, height, TSizeUnit(unit), dpi, TPrintBackground(background)), name);
+        const Result<> result = ExportForPrint(poster(0),
+            optionsFor(FileFormat(format), width, height, TSizeUnit(unit), dpi, TPrintBackground(background)), name);
         QVERIFY(!result.ok());
         QVERIFY2(result.message().contains(message), qPrintable(result.message()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -750,8 +750,8 @@ private slots:
             QVERIFY(filler.open(QIODevice::WriteOnly));
             filler.write(QByteArray(QStorageInfo(disk).bytesAvailable() - 4096, 'f'));
         }
-        const TWriteResult result
-            = ExportForPrint(poster(2), optionsFor(TPrintFormat::Png, 1600, 886, TSizeUnit::Pixels, 300), target);
+        const Result<> result
+            = ExportForPrint(poster(2), optionsFor(FileFormat::Png, 1600, 886, TSizeUnit::Pixels, 300), target);
         QVERIFY(!result.ok());
         QVERIFY2(result.message().contains(QStringLiteral("\"%1\"").arg(target)) && result.message().contains(reason),
             qPrintable(result.message()));
@@ -765,7 +765,7 @@ private slots:
     // where the file is.
     void previewFitsAndKeepsTransparency()
     {
-        TPrintExportOptions options = optionsFor(TPrintFormat::Png, 150, 83, TSizeUnit::Millimetres);
+        TPrintExportOptions options = optionsFor(FileFormat::Png, 150, 83, TSizeUnit::Millimetres);
         options.wreathColor = Gold;
         const QImage preview = PrintPreview(poster(2), options, QSize(400, 400));
         QCOMPARE(preview.size(), QSize(400, 221));

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->LastExportDir(), f.dir->path() + QLatin1Char('/'));
 
         const TPrintExportOptions saved = TPrintExportDialog::loadSettings();
-        QCOMPARE(saved.format, TPrintFormat::Png);
+        QCOMPARE(saved.format, FileFormat::Png);
         QCOMPARE(saved.size.unit, TSizeUnit::Millimetres);
         QCOMPARE(saved.size.width, 100.0);
         QCOMPARE(saved.size.height, 55.4);
@@ -299,7 +299,7 @@ private Q_SLOTS:
             QVERIFY2(written.open(QIODevice::ReadOnly), typed.written);
             QVERIFY2(written.read(typed.magic.size()) == typed.magic, typed.written);
         }
-        QCOMPARE(TPrintExportDialog::loadSettings().format, TPrintFormat::Png);
+        QCOMPARE(TPrintExportDialog::loadSettings().format, FileFormat::Png);
     }
 
     void cancelledChooserWritesNothing()

@@ -44,7 +44,7 @@ Composition threeLines()
     return composition;
 }
 
-TPrintExportOptions printOptions(TPrintFormat format, TPrintBackground background = TPrintBackground::Transparent)
+TPrintExportOptions printOptions(FileFormat format, TPrintBackground background = TPrintBackground::Transparent)
 {
     TPrintExportOptions options;
     options.format = format;
@@ -241,7 +241,7 @@ class PrintProductionTest : public QObject
     QByteArray exported(const TPrintExportOptions &options, const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        const TWriteResult result = ExportForPrint(threeLines(), options, path);
+        const Result<> result = ExportForPrint(threeLines(), options, path);
         if (!result.ok())
             qWarning("%s", qPrintable(result.message()));
         QFile file(path);
@@ -253,7 +253,7 @@ private slots:
     void pngIsTaggedSrgb()
     {
         for (const TPrintBackground background : {TPrintBackground::Transparent, TPrintBackground::White}) {
-            const QStringList chunks = pngChunks(exported(printOptions(TPrintFormat::Png, background), "tag.png"));
+            const QStringList chunks = pngChunks(exported(printOptions(FileFormat::Png, background), "tag.png"));
             QVERIFY2(chunks.contains("sRGB"), qPrintable(chunks.join(' ')));
             QVERIFY(chunks.indexOf("sRGB") < chunks.indexOf("IDAT"));
             QVERIFY(!chunks.contains("iCCP")); // the two exclude each other
@@ -274,7 +274,7 @@ private slots:
     {
         QFETCH(int, quality);
         QFETCH(int, lumaSampling);
-        TPrintExportOptions options = printOptions(TPrintFormat::Jpeg, TPrintBackground::White);
+        TPrintExportOptions options = printOptions(FileFormat::Jpeg, TPrintBackground::White);
         options.jpegQuality = quality;
         const JpegMarkers markers = jpegMarkers(exported(options, "tag.jpg"));
         QCOMPARE(markers.icc, SrgbIccProfile());
@@ -301,7 +301,7 @@ private slots:
         QFETCH(int, wreathStyle);
         QFETCH(int, width);
         QFETCH(int, background);
-        TPrintExportOptions options = printOptions(TPrintFormat::Svg, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Svg, TPrintBackground(background));
         options.size = TPrintSize {double(width), double(width * 443 / 800), TSizeUnit::Pixels, 300};
         Composition composition = threeLines();
         composition.wreathStyle = wreathStyle;
@@ -355,14 +355,14 @@ private slots:
         QFETCH(int, foil);
         QFETCH(double, bleed);
         QFETCH(int, background);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         // 4 x 2.21 in: whole pixels at 300 dpi, as is the bleed, so that the plates line up with pictures.
         options.size = TPrintSize {1200, 663, TSizeUnit::Pixels, 300};
         options.color = TPrintColor::Cmyk;
         options.foil = TFoil(foil);
         options.bleedMillimetres = bleed;
         const QString pdf = m_dir.filePath(QStringLiteral("press.pdf"));
-        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        const Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
 
         bool ok = false;
@@ -433,7 +433,7 @@ private slots:
             element.wreathStyle = -1;
         }
         TPrintExportOptions alone = options;
-        alone.format = TPrintFormat::Png;
+        alone.format = FileFormat::Png;
         alone.background = TPrintBackground::Transparent;
         alone.color = TPrintColor::Rgb;
         alone.foil = TFoil::None;
@@ -491,13 +491,13 @@ private slots:
             QSKIP("ghostscript is needed (scripts/install-deps.sh)");
         QFETCH(int, background);
         QFETCH(bool, inkAround);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         options.size = TPrintSize {800, 443, TSizeUnit::Pixels, 600}; // 0.25 pt: two pixels
         options.color = TPrintColor::Cmyk;
         options.foil = TFoil::Wreath;
         options.wreathColor = QColor(0xD4, 0xAF, 0x37);
         const QString pdf = m_dir.filePath(QStringLiteral("trap.pdf"));
-        const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        const Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
         QCOMPARE(PrintTrapWarning(threeLines(), options).isEmpty(), inkAround);
         bool ok = false;
@@ -551,13 +551,13 @@ private slots:
         Composition composition = threeLines();
         composition.finish = WreathFinish(finish);
         composition.textFinish = WreathFinish(finish);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground::White);
         options.color = TPrintColor::Cmyk;
         options.foil = TFoil::All;
         if (!name.isEmpty())
             options.foilName = name;
         const QString pdf = m_dir.filePath(QStringLiteral("named.pdf"));
-        const TWriteResult written = ExportForPrint(composition, options, pdf);
+        const Result<> written = ExportForPrint(composition, options, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
         bool ok = false;
         run(tool("gs"),
@@ -604,7 +604,7 @@ private slots:
         QFETCH(int, background);
         QFETCH(double, bleed);
         QFETCH(bool, warned);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         options.color = TPrintColor::Cmyk;
         options.bleedMillimetres = bleed;
         QCOMPARE(!PrintBleedWarning(threeLines(), options).isEmpty(), warned);
@@ -631,7 +631,7 @@ private slots:
         Composition composition = threeLines();
         for (CompositionLine &line : composition.lines)
             line.color = 0;
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground(background));
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground(background));
         options.wreathColor = QColor(Qt::black);
         options.color = TPrintColor::Cmyk;
         options.richBlack = rich;
@@ -743,7 +743,7 @@ private slots:
         Composition composition = threeLines();
         for (CompositionLine &line : composition.lines)
             line.color = TColor(color.red() | color.green() << 8 | color.blue() << 16);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf, TPrintBackground::White);
+        TPrintExportOptions options = printOptions(FileFormat::Pdf, TPrintBackground::White);
         options.wreathColor = color;
         options.color = TPrintColor::Cmyk;
         const QString pdf = m_dir.filePath(QStringLiteral("grey.pdf"));
@@ -948,16 +948,16 @@ private slots:
         QFETCH(QString, bleed);
         QFETCH(int, dpi);
         QFETCH(int, pixels);
-        TPrintExportOptions options = printOptions(TPrintFormat::Png, TPrintBackground::Black);
+        TPrintExportOptions options = printOptions(FileFormat::Png, TPrintBackground::Black);
         options.size = TPrintSize {40, 22, TSizeUnit::Pixels, dpi};
-        options.bleedMillimetres = ParseBleed(bleed, dpi).value;
+        options.bleedMillimetres = ParseBleed(bleed, dpi).value();
         QCOMPARE(QImage::fromData(exported(options, "bleed")).size(), QSize(40 + 2 * pixels, 22 + 2 * pixels));
     }
 
     // PNG and JPEG grow by the bleed on every side; the background fills it, the laurel keeps its place.
     void picturesGrowByTheBleed()
     {
-        for (const TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Jpeg}) {
+        for (const FileFormat format : {FileFormat::Png, FileFormat::Jpeg}) {
             TPrintExportOptions options = printOptions(format, TPrintBackground::Black);
             options.size = TPrintSize {400, 221, TSizeUnit::Pixels, 254};
             const QImage plain = QImage::fromData(exported(options, "plain"));
@@ -1009,7 +1009,7 @@ private slots:
                   QVERIFY(documents > 0 || !required);
               };
 
-        TPrintExportOptions svg = printOptions(TPrintFormat::Svg);
+        TPrintExportOptions svg = printOptions(FileFormat::Svg);
         const QString svgFile = m_dir.filePath(QStringLiteral("hostile.svg"));
         QVERIFY(ExportForPrint(composition, svg, svgFile).ok());
         QFile svgIn(svgFile);
@@ -1019,10 +1019,10 @@ private slots:
             QVERIFY(!rsvgPicture(svgFile, QSize(400, 221)).isNull());
 
         for (const TPrintColor color : {TPrintColor::Rgb, TPrintColor::Cmyk}) {
-            TPrintExportOptions pdf = printOptions(TPrintFormat::Pdf);
+            TPrintExportOptions pdf = printOptions(FileFormat::Pdf);
             pdf.color = color;
             const QString pdfFile = m_dir.filePath(QStringLiteral("hostile.pdf"));
-            const TWriteResult written = ExportForPrint(composition, pdf, pdfFile);
+            const Result<> written = ExportForPrint(composition, pdf, pdfFile);
             QVERIFY2(written.ok(), qPrintable(written.message()));
             QByteArray bytes;
             if (tool("qpdf").isEmpty()) {
@@ -1151,12 +1151,12 @@ private slots:
         for (const auto &intent : intents) {
             if (!intent.chosen.isEmpty() && !QFile::exists(intent.chosen))
                 continue;
-            TPrintExportOptions options = printOptions(TPrintFormat::Pdf);
+            TPrintExportOptions options = printOptions(FileFormat::Pdf);
             options.size = TPrintSize {200, 111, TSizeUnit::Pixels, 72};
             options.color = TPrintColor::Cmyk;
             options.cmykProfile = intent.chosen;
             const QString pdf = m_dir.filePath(QStringLiteral("intent.pdf"));
-            const TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+            const Result<> written = ExportForPrint(threeLines(), options, pdf);
             QVERIFY2(written.ok(), qPrintable(written.message()));
             QFile file(pdf);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -1204,7 +1204,7 @@ private slots:
         Composition second = threeLines();
         second.lines[0].text = QStringLiteral("Best Director");
         const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
-        const TWriteResult written = ExportPdfPages({threeLines(), second}, commandLine.printOptions, pdf);
+        const Result<> written = ExportPdfPages({threeLines(), second}, commandLine.printOptions, pdf);
         QVERIFY2(written.ok(), qPrintable(written.message()));
         bool ok = false;
         const QString boxes = run(tool("pdfinfo"), {"-box", "-f", "1", "-l", "2", pdf}, &ok);
@@ -1343,12 +1343,12 @@ private slots:
         }
         const QString pdf = m_dir.filePath(QStringLiteral("refused.pdf"));
         QFile::remove(pdf);
-        TPrintExportOptions options = printOptions(TPrintFormat::Pdf);
+        TPrintExportOptions options = printOptions(FileFormat::Pdf);
         options.color = TPrintColor::Cmyk;
         options.cmykProfile = path;
         const QString error = PrintExportError(options);
         QVERIFY2(error.contains(reason) && error.contains(path), qPrintable(error));
-        TWriteResult written = ExportForPrint(threeLines(), options, pdf);
+        Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY(!written.ok());
         QVERIFY2(written.message().contains(reason) && written.message().contains(path), qPrintable(written.message()));
 

@@ -109,7 +109,8 @@ private slots:
         dialog.FoilNameEdit->setText(QStringLiteral("Cyan"));
         QCOMPARE(dialog.options().foilName, TPrintExportOptions().foilName);
         QString said;
-        const MessageHandler previous = SetMessageHandler({[&said](const QString &message) { said = message; }});
+        const MessageHandler previous
+            = SetMessageHandler({[&said](const QString &message) { said = message; }, {}, {}});
         const auto restore = qScopeGuard([&] { SetMessageHandler(previous); });
         dialog.SaveButton->click();
         QVERIFY2(said.contains(QStringLiteral("bad foil name Cyan")), qPrintable(said));

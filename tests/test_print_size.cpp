@@ -14,6 +14,25 @@ constexpr TSizeUnit px = TSizeUnit::Pixels;
 constexpr TSizeUnit mm = TSizeUnit::Millimetres;
 constexpr TSizeUnit in = TSizeUnit::Inches;
 
+// A parser's result holds its value or its reason, never both; a failure given no words still says something.
+TEST(Result, HoldsTheValueOrTheReason)
+{
+    const Result<QString> read = Result<QString>::success(QStringLiteral("Gold"));
+    EXPECT_TRUE(read.ok() && bool(read) && read.message().isEmpty());
+    EXPECT_EQ(read.value(), QStringLiteral("Gold"));
+    for (const QString &reason : {QStringLiteral("bad foil x"), QString()}) {
+        const Result<QString> refused = Result<QString>::failure(reason);
+        EXPECT_FALSE(refused.ok() || bool(refused));
+        EXPECT_TRUE(refused.value().isEmpty());
+        EXPECT_FALSE(refused.message().isEmpty());
+        EXPECT_TRUE(reason.isEmpty() || refused.message() == reason);
+    }
+    // A value equal to the type's default is still a success.
+    EXPECT_TRUE(Result<int>::success(0).ok());
+    EXPECT_FALSE(Result<>::failure(QString()).ok());
+    EXPECT_TRUE(Result<>::success().ok());
+}
+
 TEST(PrintSize, LengthsBecomePixelsRoundedHalfToEven)
 {
     struct Case
@@ -134,11 +153,11 @@ TEST(PrintSize, SizesOutsideTheLimitsSayWhy)
 
 TEST(PrintSize, TransparencyIsRefusedForJpegOnly)
 {
-    for (TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Svg, TPrintFormat::Pdf})
+    for (FileFormat format : {FileFormat::Png, FileFormat::Svg, FileFormat::Pdf})
         EXPECT_TRUE(PrintBackgroundError(TPrintBackground::Transparent, format).isEmpty());
     for (TPrintBackground background : {TPrintBackground::White, TPrintBackground::Black, TPrintBackground::Picture})
-        EXPECT_TRUE(PrintBackgroundError(background, TPrintFormat::Jpeg).isEmpty());
-    EXPECT_EQ(PrintBackgroundError(TPrintBackground::Transparent, TPrintFormat::Jpeg).toStdString(),
+        EXPECT_TRUE(PrintBackgroundError(background, FileFormat::Jpeg).isEmpty());
+    EXPECT_EQ(PrintBackgroundError(TPrintBackground::Transparent, FileFormat::Jpeg).toStdString(),
         "JPEG has no transparency: choose a white, black or picture background.");
 }
 
@@ -146,30 +165,25 @@ TEST(PrintSize, TransparencyIsRefusedForJpegOnly)
 TEST(OutputFormats, ExtensionsAndKindsFindTheirRow)
 {
     QStringList seen;
-    for (const TOutputFormat &row : OutputFormats()) {
+    for (const OutputFormatRow &row : OutputFormats()) {
         EXPECT_TRUE(row.drawn || row.capture) << row.key.toStdString();
         for (const QString &suffix : row.suffixes) {
             EXPECT_FALSE(seen.contains(suffix)) << suffix.toStdString();
             seen.append(suffix);
             EXPECT_EQ(OutputFormatForName(QStringLiteral("out/award.") + suffix.toUpper()), &row);
         }
-        if (row.drawn) {
-            EXPECT_EQ(&OutputFormatOf(row.printFormat), &row);
-        }
-        if (row.capture) {
-            EXPECT_EQ(&OutputFormatOf(row.captureFormat), &row);
-        }
+        EXPECT_EQ(&OutputFormatOf(row.format), &row);
     }
     EXPECT_EQ(OutputFormatForName(QStringLiteral("award.tif")), nullptr);
     EXPECT_EQ(OutputFormatForName(QStringLiteral("award")), nullptr);
-    for (TPrintFormat format : {TPrintFormat::Png, TPrintFormat::Jpeg, TPrintFormat::Svg, TPrintFormat::Pdf})
-        EXPECT_EQ(OutputFormatOf(format).printFormat, format);
+    for (FileFormat format : {FileFormat::Png, FileFormat::Jpeg, FileFormat::Svg, FileFormat::Pdf})
+        EXPECT_EQ(OutputFormatOf(format).format, format);
     EXPECT_EQ(OutputSuffixList(), QStringLiteral(".png, .svg, .pdf, .jpg, .jpeg, .bmp or .gif"));
     // The print dialog's file chooser.
-    EXPECT_EQ(TPrintExportDialog::fileFilter(TPrintFormat::Jpeg), QStringLiteral("JPEG Image|*.jpg;*.jpeg"));
-    EXPECT_EQ(TPrintExportDialog::fileExtension(TPrintFormat::Jpeg), QStringLiteral("jpg"));
-    EXPECT_EQ(TPrintExportDialog::fileFilter(TPrintFormat::Svg), QStringLiteral("SVG Drawing|*.svg"));
-    EXPECT_EQ(TPrintExportDialog::fileExtension(TPrintFormat::Pdf), QStringLiteral("pdf"));
+    EXPECT_EQ(TPrintExportDialog::fileFilter(FileFormat::Jpeg), QStringLiteral("JPEG Image|*.jpg;*.jpeg"));
+    EXPECT_EQ(TPrintExportDialog::fileExtension(FileFormat::Jpeg), QStringLiteral("jpg"));
+    EXPECT_EQ(TPrintExportDialog::fileFilter(FileFormat::Svg), QStringLiteral("SVG Drawing|*.svg"));
+    EXPECT_EQ(TPrintExportDialog::fileExtension(FileFormat::Pdf), QStringLiteral("pdf"));
 }
 
 TEST(PrintSizeArguments, SizesInEachUnit)
@@ -183,12 +197,12 @@ TEST(PrintSizeArguments, SizesInEachUnit)
         {"5X2.77IN", 5, 2.77, in}, {"120x66.5MM", 120, 66.5, mm}, {" 800x443 ", 800, 443, px},
         {"1600x886px", 1600, 886, px}, {".5x.25in", 0.5, 0.25, in}, {"120.x66mm", 120, 66, mm}};
     for (const auto &c : good) {
-        const TParsed<TPrintSize> parsed = ParsePrintSize(QString::fromLatin1(c.text));
-        ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.error.toStdString();
-        EXPECT_DOUBLE_EQ(parsed.value.width, c.width) << c.text;
-        EXPECT_DOUBLE_EQ(parsed.value.height, c.height) << c.text;
-        EXPECT_EQ(parsed.value.unit, c.unit) << c.text;
-        EXPECT_EQ(parsed.value.dpi, PrintDefaultDpi) << c.text;
+        const Result<TPrintSize> parsed = ParsePrintSize(QString::fromLatin1(c.text));
+        ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.message().toStdString();
+        EXPECT_DOUBLE_EQ(parsed.value().width, c.width) << c.text;
+        EXPECT_DOUBLE_EQ(parsed.value().height, c.height) << c.text;
+        EXPECT_EQ(parsed.value().unit, c.unit) << c.text;
+        EXPECT_EQ(parsed.value().dpi, PrintDefaultDpi) << c.text;
     }
 
     const std::string form = "expected WxH in pixels, or WxHmm or WxHin, such as 1600x886, 120x66.5mm or 5x2.77in.";
@@ -201,30 +215,30 @@ TEST(PrintSizeArguments, SizesInEachUnit)
         {"-120x66mm", "Bad size \"-120x66mm\": the width must be greater than 0."},
         {"0.0x0in", "Bad size \"0.0x0in\": the width must be greater than 0."}};
     for (const auto &[text, message] : bad)
-        EXPECT_EQ(ParsePrintSize(QString::fromLatin1(text)).error.toStdString(), message);
+        EXPECT_EQ(ParsePrintSize(QString::fromLatin1(text)).message().toStdString(), message);
 }
 
 TEST(PrintSizeArguments, DpiAndBackground)
 {
     for (auto [text, dpi] : {std::pair("72", 72), std::pair("300", 300), std::pair("1200", 1200)}) {
-        const TParsed<int> parsed = ParseDpi(QString::fromLatin1(text));
+        const Result<int> parsed = ParseDpi(QString::fromLatin1(text));
         EXPECT_TRUE(parsed.ok()) << text;
-        EXPECT_EQ(parsed.value, dpi);
+        EXPECT_EQ(parsed.value(), dpi);
     }
     for (const char *text : {"71", "1201", "0", "-300", "abc", "", "300.5", "300dpi", "99999999999"})
-        EXPECT_EQ(ParseDpi(QString::fromLatin1(text)).error.toStdString(),
+        EXPECT_EQ(ParseDpi(QString::fromLatin1(text)).message().toStdString(),
             "Bad resolution \"" + std::string(text) + "\": expected a whole number of dpi from 72 to 1200.");
 
     const std::pair<const char *, TPrintBackground> backgrounds[] = {{"transparent", TPrintBackground::Transparent},
         {"white", TPrintBackground::White}, {"black", TPrintBackground::Black}, {"picture", TPrintBackground::Picture},
         {"Transparent", TPrintBackground::Transparent}, {"WHITE", TPrintBackground::White}};
     for (auto [text, background] : backgrounds) {
-        const TParsed<TPrintBackground> parsed = ParseBackground(QString::fromLatin1(text));
+        const Result<TPrintBackground> parsed = ParseBackground(QString::fromLatin1(text));
         EXPECT_TRUE(parsed.ok()) << text;
-        EXPECT_EQ(parsed.value, background) << text;
+        EXPECT_EQ(parsed.value(), background) << text;
     }
     for (const char *text : {"grey", "", "none", "transparent-ish"})
-        EXPECT_EQ(ParseBackground(QString::fromLatin1(text)).error.toStdString(),
+        EXPECT_EQ(ParseBackground(QString::fromLatin1(text)).message().toStdString(),
             "Bad background \"" + std::string(text) + "\": expected transparent, white, black or picture.");
 }
 
@@ -234,21 +248,21 @@ TEST(PrintSizeArguments, WreathColoursByNameOrHex)
         {"#FFD700", 0x0000D7FF}, {"#ffd700", 0x0000D7FF}, {"#000000", 0}, {"btnface", clBtnFace},
         {"3DDkShadow", TColor(0xFF000015u)}, {"Black", 0}};
     for (auto [text, colour] : good) {
-        const TParsed<TColor> parsed = ParseWreathColor(QString::fromLatin1(text));
-        EXPECT_TRUE(parsed.ok()) << text << ": " << parsed.error.toStdString();
-        EXPECT_EQ(parsed.value, colour) << text;
+        const Result<TColor> parsed = ParseWreathColor(QString::fromLatin1(text));
+        EXPECT_TRUE(parsed.ok()) << text << ": " << parsed.message().toStdString();
+        EXPECT_EQ(parsed.value(), colour) << text;
     }
     // Every name of the table is known, and reads as its own row.
     for (const TColorTableRow &row : ColorTable) {
         if (row.Value != clNone) {
-            EXPECT_EQ(ParseWreathColor(QString::fromLatin1(row.Name)).value, row.Value) << row.Name;
+            EXPECT_EQ(ParseWreathColor(QString::fromLatin1(row.Name)).value(), row.Value) << row.Name;
         }
     }
 
     // The metals the window's lists show after the table are names too; "Silver" stays the table's.
-    EXPECT_EQ(ParseWreathColor(QStringLiteral("gold")).value, TColor(0x0037AFD4));
-    EXPECT_EQ(ParseWreathColor(QStringLiteral("Bronze")).value, TColor(0x003A71B0));
-    EXPECT_EQ(ParseWreathColor(QStringLiteral("Silver")).value, TColor(0x00C0C0C0));
+    EXPECT_EQ(ParseWreathColor(QStringLiteral("gold")).value(), TColor(0x0037AFD4));
+    EXPECT_EQ(ParseWreathColor(QStringLiteral("Bronze")).value(), TColor(0x003A71B0));
+    EXPECT_EQ(ParseWreathColor(QStringLiteral("Silver")).value(), TColor(0x00C0C0C0));
 
     // An unknown name is answered with the nearest names and the plain colours, never a system colour's name.
     const std::string colours = "Black, Maroon, Green, Olive, Navy, Purple, Teal, Gray, Silver, Red, Lime, Yellow, "
@@ -257,11 +271,11 @@ TEST(PrintSizeArguments, WreathColoursByNameOrHex)
         {"Bronse", " (did you mean Bronze?)"}, {"grey", " (did you mean Gray?)"}, {"#FFF", ""}, {"#GGGGGG", ""},
         {"", ""}, {"FFD700", ""}, {"#FFD7001", ""}, {"clRed", " (did you mean Red?)"}};
     for (auto [text, guess] : unknown)
-        EXPECT_EQ(ParseWreathColor(QString::fromLatin1(text)).error.toStdString(),
+        EXPECT_EQ(ParseWreathColor(QString::fromLatin1(text)).message().toStdString(),
             "Unknown wreath colour \"" + std::string(text) + "\"" + guess
                 + ": give a colour of the program's colour lists (" + colours
                 + ", or a system colour such as Window) or #RRGGBB.");
-    EXPECT_EQ(ParseWreathColor(QStringLiteral("none")).error.toStdString(),
+    EXPECT_EQ(ParseWreathColor(QStringLiteral("none")).message().toStdString(),
         "Bad wreath colour \"none\": None would hide the wreath.");
 }
 

@@ -339,20 +339,19 @@ void TestRenderCli::printFormatsMatchTheExport_data()
     const int mm = int(TSizeUnit::Millimetres), px = int(TSizeUnit::Pixels);
     QTest::newRow("PNG, 150 x 83 mm at 300 dpi, gold wreath, transparent")
         << QStringList {"--size", "150x83mm", "--dpi", "300", "--wreath-color", "#D4AF37"} << "png"
-        << int(TPrintFormat::Png) << QSizeF(150, 83) << mm << 300 << int(TPrintBackground::Transparent)
+        << int(FileFormat::Png) << QSizeF(150, 83) << mm << 300 << int(TPrintBackground::Transparent)
         << QColor(0xD4, 0xAF, 0x37) << 100;
     QTest::newRow("SVG, 5 x 2.77 in, white")
-        << QStringList {"--size", "5x2.77in", "--background", "WHITE"} << "svg" << int(TPrintFormat::Svg)
+        << QStringList {"--size", "5x2.77in", "--background", "WHITE"} << "svg" << int(FileFormat::Svg)
         << QSizeF(5, 2.77) << int(TSizeUnit::Inches) << 300 << int(TPrintBackground::White) << QColor() << 100;
     QTest::newRow("PDF, 120 x 66.5 mm at 150 dpi, navy wreath")
-        << QStringList {"--size", "120x66.5mm", "--dpi=150", "--wreath-color", "navy"} << "pdf"
-        << int(TPrintFormat::Pdf) << QSizeF(120, 66.5) << mm << 150 << int(TPrintBackground::Transparent)
-        << QColor(0, 0, 0x80) << 100;
+        << QStringList {"--size", "120x66.5mm", "--dpi=150", "--wreath-color", "navy"} << "pdf" << int(FileFormat::Pdf)
+        << QSizeF(120, 66.5) << mm << 150 << int(TPrintBackground::Transparent) << QColor(0, 0, 0x80) << 100;
     QTest::newRow("sharp JPEG, width 1600 locked, black, quality 90")
         << QStringList {"--sharp", "--width", "1600", "--background", "black", "--quality", "90"} << "jpg"
-        << int(TPrintFormat::Jpeg) << QSizeF(1600, 886) << px << 300 << int(TPrintBackground::Black) << QColor() << 90;
+        << int(FileFormat::Jpeg) << QSizeF(1600, 886) << px << 300 << int(TPrintBackground::Black) << QColor() << 90;
     QTest::newRow("sharp JPEG on the picture's paper by default")
-        << QStringList {"--sharp", "--size", "640x480"} << "jpeg" << int(TPrintFormat::Jpeg) << QSizeF(640, 480) << px
+        << QStringList {"--sharp", "--size", "640x480"} << "jpeg" << int(FileFormat::Jpeg) << QSizeF(640, 480) << px
         << 300 << int(TPrintBackground::Picture) << QColor() << 100;
 }
 
@@ -376,12 +375,12 @@ void TestRenderCli::printFormatsMatchTheExport()
     m_fixture.open();
     m_fixture.form->OpenDocument(project);
     TPrintExportOptions chosen;
-    chosen.format = TPrintFormat(format);
+    chosen.format = FileFormat(format);
     chosen.size = TPrintSize {size.width(), size.height(), TSizeUnit(unit), dpi};
     chosen.background = TPrintBackground(background);
     chosen.wreathColor = wreathColor;
     chosen.jpegQuality = quality;
-    const TWriteResult written = ExportForPrint(m_fixture.form->ShownComposition(), chosen, fromExport);
+    const Result<> written = ExportForPrint(m_fixture.form->ShownComposition(), chosen, fromExport);
     QVERIFY2(written.ok(), qPrintable(written.message()));
 
     const RunResult run = render(QStringList {project, QStringLiteral("-o"), fromRenderer} + options);
@@ -392,7 +391,7 @@ void TestRenderCli::printFormatsMatchTheExport()
     QCOMPARE(QString(run.err).remove(thinVeins), QString());
     QByteArray expected = contents(fromExport);
     QByteArray actual = contents(fromRenderer);
-    if (chosen.format == TPrintFormat::Pdf) {
+    if (chosen.format == FileFormat::Pdf) {
         QVERIFY(actual.startsWith("%PDF-"));
         expected = withoutDate(expected);
         actual = withoutDate(actual);

@@ -400,8 +400,9 @@ void TestRenderUnits::webSafeNamePart()
     QFETCH(QString, text);
     QFETCH(QString, part);
     QCOMPARE(RenderNamePattern::webSafeNamePart(text), part);
-    RenderNamePattern names;
-    QVERIFY(names.setPattern(QStringLiteral("out/{row:2}-{1}.png")));
+    const Result<RenderNamePattern> parsed = RenderNamePattern::parse(QStringLiteral("out/{row:2}-{1}.png"));
+    QVERIFY(parsed.ok());
+    RenderNamePattern names = parsed.value();
     names.setWebSafe(true);
     QCOMPARE(names.expand(3, {text}), QStringLiteral("out/03-") + part + QStringLiteral(".png"));
     QCOMPARE(names.columns(), QList<int> {1});
@@ -444,8 +445,9 @@ void TestRenderUnits::patternExpands()
     QFETCH(int, row);
     QFETCH(QStringList, cells);
     QFETCH(QString, name);
-    RenderNamePattern names;
-    QVERIFY2(names.setPattern(pattern), qPrintable(names.errorString()));
+    const Result<RenderNamePattern> parsed = RenderNamePattern::parse(pattern);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.message()));
+    const RenderNamePattern &names = parsed.value();
     QVERIFY(names.hasPlaceholders());
     QCOMPARE(names.expand(row, cells), name);
 }
@@ -469,9 +471,9 @@ void TestRenderUnits::patternRefuses_data()
 void TestRenderUnits::patternRefuses()
 {
     QFETCH(QString, pattern);
-    RenderNamePattern names;
-    QVERIFY(!names.setPattern(pattern));
-    QVERIFY(!names.errorString().isEmpty());
+    const Result<RenderNamePattern> parsed = RenderNamePattern::parse(pattern);
+    QVERIFY(!parsed.ok());
+    QVERIFY(!parsed.message().isEmpty());
 }
 
 void TestRenderUnits::commandLineOptions_data()
@@ -484,23 +486,23 @@ void TestRenderUnits::commandLineOptions_data()
     QTest::addColumn<int>("bits");
     QTest::addColumn<bool>("transparent");
 
-    QTest::newRow("defaults") << QStringList {"p.cva", "-o", "x.JPG"} << int(TExportOptions::Jpeg) << 800 << 443 << 100
+    QTest::newRow("defaults") << QStringList {"p.cva", "-o", "x.JPG"} << int(FileFormat::Jpeg) << 800 << 443 << 100
                               << 24 << false;
     QTest::newRow("width keeps 800:443, halves to even")
-        << QStringList {"p.cva", "-o", "x.jpeg", "--width", "1200", "--quality=85"} << int(TExportOptions::Jpeg) << 1200
+        << QStringList {"p.cva", "-o", "x.jpeg", "--width", "1200", "--quality=85"} << int(FileFormat::Jpeg) << 1200
         << 664 << 85 << 24 << false;
     QTest::newRow("height keeps 800:443") << QStringList {"p.cva", "--height", "886", "-o", "x.bmp", "--bmp-depth", "4"}
-                                          << int(TExportOptions::Bmp) << 1600 << 886 << 100 << 4 << false;
+                                          << int(FileFormat::Bmp) << 1600 << 886 << 100 << 4 << false;
     // As the dialog's lock does, the width it sets stays within 9999, without a word.
     QTest::newRow("height 5538 caps the kept width") << QStringList {"p.cva", "-o", "x.jpg", "--height", "5538"}
-                                                     << int(TExportOptions::Jpeg) << 9999 << 5538 << 100 << 24 << false;
+                                                     << int(FileFormat::Jpeg) << 9999 << 5538 << 100 << 24 << false;
     QTest::newRow("height 9999 too") << QStringList {"p.cva", "-o", "x.jpg", "--height", "9999"}
-                                     << int(TExportOptions::Jpeg) << 9999 << 9999 << 100 << 24 << false;
+                                     << int(FileFormat::Jpeg) << 9999 << 9999 << 100 << 24 << false;
     QTest::newRow("width and height together")
-        << QStringList {"--width", "10", "--height", "20", "-o", "x.gif", "p.cva"} << int(TExportOptions::Gif) << 10
-        << 20 << 100 << 24 << false;
+        << QStringList {"--width", "10", "--height", "20", "-o", "x.gif", "p.cva"} << int(FileFormat::Gif) << 10 << 20
+        << 100 << 24 << false;
     QTest::newRow("size and transparency")
-        << QStringList {"p.cva", "--output=x.Gif", "--size", "1x9999", "--transparent"} << int(TExportOptions::Gif) << 1
+        << QStringList {"p.cva", "--output=x.Gif", "--size", "1x9999", "--transparent"} << int(FileFormat::Gif) << 1
         << 9999 << 100 << 24 << true;
 }
 
@@ -536,22 +538,21 @@ void TestRenderUnits::printOptions_data()
     QTest::addColumn<int>("quality");
 
     const int px = int(TSizeUnit::Pixels), clear = int(TPrintBackground::Transparent);
-    QTest::newRow("PNG defaults") << QStringList {"p.cva", "-o", "x.PNG"} << int(TPrintFormat::Png) << QSizeF(800, 443)
+    QTest::newRow("PNG defaults") << QStringList {"p.cva", "-o", "x.PNG"} << int(FileFormat::Png) << QSizeF(800, 443)
                                   << px << 300 << clear << -1 << 100;
     QTest::newRow("SVG in millimetres, dpi, gold")
         << QStringList {"p.cva", "-o", "x.svg", "--size", "120x66.5MM", "--dpi", "600", "--wreath-color", "#D4af37"}
-        << int(TPrintFormat::Svg) << QSizeF(120, 66.5) << int(TSizeUnit::Millimetres) << 600 << clear << 0x37AFD4
-        << 100;
+        << int(FileFormat::Svg) << QSizeF(120, 66.5) << int(TSizeUnit::Millimetres) << 600 << clear << 0x37AFD4 << 100;
     QTest::newRow("PDF in inches on black, a table colour")
         << QStringList {"p.cva", "-o", "x.pdf", "--size=5x2.77in", "--background", "Black", "--wreath-color", "yellow"}
-        << int(TPrintFormat::Pdf) << QSizeF(5, 2.77) << int(TSizeUnit::Inches) << 300 << int(TPrintBackground::Black)
+        << int(FileFormat::Pdf) << QSizeF(5, 2.77) << int(TSizeUnit::Inches) << 300 << int(TPrintBackground::Black)
         << 0x00FFFF << 100;
     QTest::newRow("PNG, height alone keeps 800:443 within the limit")
-        << QStringList {"p.cva", "-o", "x.png", "--height", "9999"} << int(TPrintFormat::Png) << QSizeF(9999, 9999)
-        << px << 300 << clear << -1 << 100;
+        << QStringList {"p.cva", "-o", "x.png", "--height", "9999"} << int(FileFormat::Png) << QSizeF(9999, 9999) << px
+        << 300 << clear << -1 << 100;
     QTest::newRow("sharp JPEG: the picture's paper, quality")
         << QStringList {"p.cva", "-o", "x.jpeg", "--sharp", "--width", "1200", "--quality", "85", "--dpi", "72"}
-        << int(TPrintFormat::Jpeg) << QSizeF(1200, 664) << px << 72 << int(TPrintBackground::Picture) << -1 << 85;
+        << int(FileFormat::Jpeg) << QSizeF(1200, 664) << px << 72 << int(TPrintBackground::Picture) << -1 << 85;
 }
 
 // PNG, SVG and PDF, and JPEG with --sharp, go to the print export with the options read into its terms.

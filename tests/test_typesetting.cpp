@@ -107,9 +107,9 @@ void TypesettingTest::letterSpacingInSvg()
     options.size.width = 800;
     options.size.height = 443;
     const QString png = dir.filePath(QStringLiteral("a.png")), svg = dir.filePath(QStringLiteral("a.svg"));
-    options.format = TPrintFormat::Png;
+    options.format = FileFormat::Png;
     QVERIFY(ExportForPrint(composition, options, png).ok());
-    options.format = TPrintFormat::Svg;
+    options.format = FileFormat::Svg;
     QVERIFY(ExportForPrint(composition, options, svg).ok());
     const QString fromSvg = dir.filePath(QStringLiteral("b.png"));
     QCOMPARE(QProcess::execute(rsvg, {QStringLiteral("-o"), fromSvg, svg}), 0);

@@ -42,7 +42,7 @@ bool writeImage(const QImage &image, const QString &path, const char *format)
         err() << "cannot encode " << path << ": " << writer.errorString() << Qt::endl;
         return false;
     }
-    const TWriteResult written = WriteBytesAtomically(path, bytes);
+    const Result<> written = WriteBytesAtomically(path, bytes);
     if (!written) {
         err() << written.message() << Qt::endl;
         return false;

@@ -23,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(!part.back().isHighSurrogate(), "no half character");
     }
 
-    RenderNamePattern names;
-    if (!names.setPattern(pattern)) {
-        check(!names.errorString().isEmpty(), "a refusal says why");
+    const Result<RenderNamePattern> parsed = RenderNamePattern::parse(pattern);
+    if (!parsed.ok()) {
+        check(!parsed.message().isEmpty(), "a refusal says why");
         return 0;
     }
+    const RenderNamePattern &names = parsed.value();
     const qsizetype slash = pattern.lastIndexOf(u'/');
     const QString folder = pattern.left(slash + 1);
     for (const int row : {1, 2, 999999}) {

@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    const TParsed<TPrintSize> printSize = ParsePrintSize(text);
+    const Result<TPrintSize> printSize = ParsePrintSize(text);
     if (printSize.ok()) {
-        check(printSize.value.width > 0 && printSize.value.height > 0, "a size is positive");
-        check(std::isfinite(printSize.value.width) && std::isfinite(printSize.value.height), "a size is finite");
-        PrintSizeError(printSize.value);
+        check(printSize.value().width > 0 && printSize.value().height > 0, "a size is positive");
+        check(std::isfinite(printSize.value().width) && std::isfinite(printSize.value().height), "a size is finite");
+        PrintSizeError(printSize.value());
         for (const int dpi : {PrintMinDpi, PrintMaxDpi}) {
-            TPrintSize at = printSize.value;
+            TPrintSize at = printSize.value();
             at.dpi = dpi;
             if (PrintSizeError(at).isEmpty()) {
                 check(at.pixelWidth() >= 1 && at.pixelWidth() <= PrintMaxPixels && at.pixelHeight() >= 1
@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     } else {
-        check(!printSize.error.isEmpty(), "size refusal");
+        check(!printSize.message().isEmpty(), "size refusal");
     }
 
-    const TParsed<int> dpi = ParseDpi(text);
-    check(dpi.ok() ? dpi.value >= PrintMinDpi && dpi.value <= PrintMaxDpi : !dpi.error.isEmpty(), "dpi");
-    const TParsed<TPrintBackground> background = ParseBackground(text);
-    check(background.ok() || !background.error.isEmpty(), "background");
-    const TParsed<TColor> color = ParseWreathColor(text);
-    check(color.ok() || !color.error.isEmpty(), "colour");
+    const Result<int> dpi = ParseDpi(text);
+    check(dpi.ok() ? dpi.value() >= PrintMinDpi && dpi.value() <= PrintMaxDpi : !dpi.message().isEmpty(), "dpi");
+    const Result<TPrintBackground> background = ParseBackground(text);
+    check(background.ok() || !background.message().isEmpty(), "background");
+    const Result<TColor> color = ParseWreathColor(text);
+    check(color.ok() || !color.message().isEmpty(), "colour");
     return 0;
 }

@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray out;
     QBuffer device(&out);
     device.open(QIODevice::WriteOnly);
-    TWriteResult result = TWriteResult::success();
+    Result<> result = Result<>::success();
     switch (setting(0) % 3) {
     case 0:
-        options.format = TPrintFormat::Svg;
+        options.format = FileFormat::Svg;
         result = WriteSvgDrawing(composition, options, device, {});
         check(result.ok() || !result.message().isEmpty(), "a failure says why");
         if (result.ok())
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case 1:
     case 2:
-        options.format = TPrintFormat::Pdf;
+        options.format = FileFormat::Pdf;
         options.color = setting(0) % 3 == 2 ? TPrintColor::Cmyk : TPrintColor::Rgb;
         result = WritePdfDocument(composition, options, device, {});
         check(result.ok() || !result.message().isEmpty(), "a failure says why");

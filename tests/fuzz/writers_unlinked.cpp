@@ -17,32 +17,32 @@ namespace {
 
 } // namespace
 
-TWriteResult WriteBmp(TRowSource &, int, QIODevice &)
+Result<> WriteBmp(TRowSource &, int, QIODevice &)
 {
     writerReached();
 }
 
-TWriteResult WriteGif(TRowSource &, bool, QIODevice &)
+Result<> WriteGif(TRowSource &, bool, QIODevice &)
 {
     writerReached();
 }
 
-TWriteResult PictureToJPEG(int, TRowSource &, QIODevice &, int)
+Result<> PictureToJPEG(int, TRowSource &, QIODevice &, int)
 {
     writerReached();
 }
 
-TWriteResult WriteDrawnPicture(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
+Result<> WriteDrawnPicture(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
 {
     writerReached();
 }
 
-TWriteResult WriteSvgDrawing(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
+Result<> WriteSvgDrawing(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
 {
     writerReached();
 }
 
-TWriteResult WritePdfDocument(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
+Result<> WritePdfDocument(const Composition &, const TPrintExportOptions &, QIODevice &, const TProgressCallback &)
 {
     writerReached();
 }
