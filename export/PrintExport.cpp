@@ -279,20 +279,24 @@ QByteArray sameLengthNumber(double value, qsizetype length)
 // Qt's PDF writer rounds the page to whole points (up to 0.18 mm off). The page's MediaBox is rewritten in place with
 // the exact size, keeping every byte offset of the file. Qt places the content from the top of its rounded page,
 // which the caller has allowed for. False when the box is not where it should be.
-bool setExactMediaBox(QByteArray &pdf, const QSize &roundedPoints, const QSizeF &points)
+bool setExactMediaBox(QByteArray &pdf, const QSize &roundedPoints, const QSizeF &points, qsizetype pages = 1)
 {
     const QByteArray width = QByteArray::number(qreal(roundedPoints.width()), 'f');
     const QByteArray height = QByteArray::number(qreal(roundedPoints.height()), 'f');
     const QByteArray box = "/MediaBox [0 0 " + width + ' ' + height + ']';
-    const qsizetype at = pdf.indexOf(box);
-    if (at < 0 || pdf.indexOf(box, at + 1) >= 0)
+    // Every page carries the box once; anything else in the file that reads the same means the guess is unsafe.
+    QList<qsizetype> found;
+    for (qsizetype at = pdf.indexOf(box); at >= 0; at = pdf.indexOf(box, at + 1))
+        found.append(at);
+    if (found.size() != pages)
         return false;
     const QByteArray exactWidth = sameLengthNumber(points.width(), width.size());
     const QByteArray exactHeight = sameLengthNumber(points.height(), height.size());
     if (exactWidth.isEmpty() || exactHeight.isEmpty())
         return false;
     const QByteArray exact = "/MediaBox [0 0 " + exactWidth + ' ' + exactHeight + ']';
-    pdf.replace(at, box.size(), exact);
+    for (const qsizetype at : found)
+        pdf.replace(at, box.size(), exact);
     return true;
 }
 
@@ -430,16 +434,13 @@ Result<> writePdfX(const Composition &composition, const TPrintExportOptions &op
 
 } // namespace
 
-Result<> WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+namespace {
+
+// An RGB PDF of one page per composition, every page of the options' size, drawn as outlines by Qt's PDF writer.
+Result<> writeRgbPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options, QIODevice &device,
     const TProgressCallback &progress)
 {
-    if (options.color == TPrintColor::Cmyk)
-        return writePdfX(composition, options, device, progress);
     const QSize pixels = PrintPixelSize(options);
-    const auto recorder = recordOutlines(composition, options);
-    if (progress)
-        progress(50);
-
     const QSizeF millimetres(
         options.size.widthIn(TSizeUnit::Millimetres), options.size.heightIn(TSizeUnit::Millimetres));
     const QSizeF points = millimetres * (kPointsPerInch / MillimetresPerInch);
@@ -453,7 +454,7 @@ Result<> WritePdfDocument(const Composition &composition, const TPrintExportOpti
         const int resolution = options.size.dpi;
         writer.setResolution(resolution);
         writer.setCreator(QStringLiteral("Corvanta"));
-        writer.setTitle(titleOf(composition));
+        writer.setTitle(titleOf(compositions.first()));
         if (!writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF())))
             return Result<>::failure(QStringLiteral("The PDF page size could not be set."));
         QPainter painter;
@@ -462,18 +463,37 @@ Result<> WritePdfDocument(const Composition &composition, const TPrintExportOpti
         // Device units are 1/resolution inch, from the top of Qt's rounded page; the exact page's top lies
         // (exact - rounded) points above it.
         const double unitsPerPoint = resolution / kPointsPerInch;
-        painter.translate(0, (roundedPoints.height() - points.height()) * unitsPerPoint);
-        painter.scale(
-            points.width() * unitsPerPoint / pixels.width(), points.height() * unitsPerPoint / pixels.height());
-        recorder->replay(painter);
+        for (qsizetype page = 0; page < compositions.size(); ++page) {
+            const auto recorder = recordOutlines(compositions[page], options);
+            if (page > 0 && !writer.newPage())
+                return Result<>::failure(QStringLiteral("The PDF document could not take another page."));
+            painter.save();
+            painter.translate(0, (roundedPoints.height() - points.height()) * unitsPerPoint);
+            painter.scale(
+                points.width() * unitsPerPoint / pixels.width(), points.height() * unitsPerPoint / pixels.height());
+            recorder->replay(painter);
+            painter.restore();
+            if (progress)
+                progress(int(50 * (page + 1) / compositions.size()));
+        }
         if (!painter.end())
             return Result<>::failure(QStringLiteral("The PDF document could not be finished."));
     }
-    if (!setExactMediaBox(data, roundedPoints, points))
+    if (!setExactMediaBox(data, roundedPoints, points, compositions.size()))
         return Result<>::failure(QStringLiteral("The PDF page could not be given its exact size."));
     if (progress)
         progress(90);
     return writeEncoded(device, data);
+}
+
+} // namespace
+
+Result<> WritePdfDocument(const Composition &composition, const TPrintExportOptions &options, QIODevice &device,
+    const TProgressCallback &progress)
+{
+    if (options.color == TPrintColor::Cmyk)
+        return writePdfX(composition, options, device, progress);
+    return writeRgbPdfPages({composition}, options, device, progress);
 }
 
 QString PrintExportError(const TPrintExportOptions &options)
@@ -783,8 +803,8 @@ Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExpo
     const QString &fileName, const TProgressCallback &progress)
 {
     QString error = PrintExportError(options);
-    if (error.isEmpty() && (options.format != FileFormat::Pdf || options.color != TPrintColor::Cmyk))
-        error = QStringLiteral("A document of many pages is a PDF in CMYK.");
+    if (error.isEmpty() && options.format != FileFormat::Pdf)
+        error = QStringLiteral("A document of many pages is a PDF.");
     if (error.isEmpty() && compositions.isEmpty())
         error = QStringLiteral("There is no page.");
     if (!error.isEmpty())
@@ -792,6 +812,8 @@ Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExpo
     const QString shown = QDir::toNativeSeparators(fileName);
     Result<> result = WriteFileAtomically(fileName, [&](QIODevice &device) {
         try {
+            if (options.color != TPrintColor::Cmyk)
+                return writeRgbPdfPages(compositions, options, device, progress);
             QList<TPdfXSheet> sheets;
             for (qsizetype i = 0; i < compositions.size(); ++i) {
                 sheets.append(pdfXSheet(compositions[i], options));

@@ -780,7 +780,7 @@ bool RenderCommandLine::parse(const QStringList &arguments)
     const RenderNamePattern &pattern = parsedPattern.value();
     if (rowsFile.isEmpty() && pattern.hasPlaceholders())
         return fail(QStringLiteral("placeholders in the output name need a table (--rows TABLE.csv)"));
-    // A PDF name without a placeholder takes every row as a page of one document (a CMYK PDF, checked below).
+    // A PDF name without a placeholder takes every row as a page of one document.
     onePdf = !rowsFile.isEmpty() && !pattern.hasPlaceholders() && !animate
         && output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
     if (!rowsFile.isEmpty() && !pattern.hasPlaceholders() && !onePdf)
@@ -808,9 +808,6 @@ bool RenderCommandLine::parse(const QStringList &arguments)
         return parsePrintOptions(size, width, height, quality, dpi, background, color)
             && parseProductionOptions(colorMode, foil, bleed, trap, foilName) && (!richBlack || setRichBlack())
             && (!hasCmykProfile || setCmykProfile(cmykProfile)) && (!marks || setMarks())
-            && (!onePdf || printOptions.color == TPrintColor::Cmyk
-                || fail(QStringLiteral("one PDF of every row (--rows, a .pdf name without a placeholder) needs "
-                                       "--color cmyk; or put {row} or {N} in the output name")))
             && (safeMargin.isEmpty() || setSafeMargin(safeMargin))
             && (minFoilLine.isEmpty() || setMinFoilLine(minFoilLine)) && parseBackdrop(backdrop);
     }

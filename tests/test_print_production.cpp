@@ -1184,7 +1184,7 @@ private slots:
 
     // --marks grows the media box around the bleed box with crop and registration marks on every plate and a slug;
     // the trim and bleed boxes keep the drawing's place. Rows written to one PDF name without a placeholder become
-    // the pages of one CMYK PDF, each with its own boxes, under one output intent.
+    // the pages of one PDF: in CMYK each with its own boxes, under one output intent; in RGB each of the exact size.
     void marksAndPages()
     {
         if (tool("pdfinfo").isEmpty() || tool("gs").isEmpty())
@@ -1194,8 +1194,7 @@ private slots:
                      "--bleed", "3mm", "--size", "40x22.2mm", "--dpi", "72"}),
             qPrintable(commandLine.errorString));
         QVERIFY(commandLine.onePdf && commandLine.printOptions.marks);
-        for (const QStringList &refused : {QStringList {"p.cva", "-o", "all.pdf", "--rows", "t.csv"},
-                 QStringList {"p.cva", "-o", "all.png", "--rows", "t.csv"},
+        for (const QStringList &refused : {QStringList {"p.cva", "-o", "all.png", "--rows", "t.csv"},
                  QStringList {"p.cva", "-o", "one.pdf", "--marks"}}) {
             RenderCommandLine other;
             QVERIFY2(!other.parse(refused), qPrintable(refused.join(' ')));
@@ -1263,6 +1262,33 @@ private slots:
             }
             QVERIFY2(marked >= 8, name);
             QCOMPARE(ink(plate, 1, 1), 0);
+        }
+
+        // In RGB the rows become pages of the exact size as well, each page its own row's drawing.
+        RenderCommandLine rgb;
+        QVERIFY2(rgb.parse({"p.cva", "-o", "all.pdf", "--rows", "t.csv", "--size", "40x22.2mm", "--dpi", "72"}),
+            qPrintable(rgb.errorString));
+        QVERIFY(rgb.onePdf);
+        const QString rgbPdf = m_dir.filePath(QStringLiteral("rgb-pages.pdf"));
+        const Result<> rgbWritten = ExportPdfPages({threeLines(), second}, rgb.printOptions, rgbPdf);
+        QVERIFY2(rgbWritten.ok(), qPrintable(rgbWritten.message()));
+        const QString rgbBoxes = run(tool("pdfinfo"), {"-box", "-f", "1", "-l", "2", rgbPdf}, &ok);
+        QVERIFY2(ok && rgbBoxes.contains(QRegularExpression("Pages:\\s+2")), qPrintable(rgbBoxes));
+        for (int page = 1; page <= 2; ++page) {
+            const QRegularExpressionMatch m = QRegularExpression(
+                QStringLiteral("Page\\s+%1 MediaBox:\\s+0\\.00\\s+0\\.00\\s+([0-9.]+)\\s+([0-9.]+)").arg(page))
+                                                  .match(rgbBoxes);
+            QVERIFY2(m.hasMatch() && qAbs(m.captured(1).toDouble() - trim.width()) < 0.02
+                    && qAbs(m.captured(2).toDouble() - trim.height()) < 0.02,
+                qPrintable(rgbBoxes));
+        }
+        // The text is drawn as outlines: the two pages' pictures tell the rows apart.
+        if (!tool("pdftoppm").isEmpty()) {
+            const QString stem = m_dir.filePath(QStringLiteral("rgb-page"));
+            run(tool("pdftoppm"), {"-r", "36", "-png", rgbPdf, stem}, &ok);
+            const QImage first(stem + QStringLiteral("-1.png")), secondPage(stem + QStringLiteral("-2.png"));
+            QVERIFY(ok && !first.isNull() && first.size() == secondPage.size());
+            QVERIFY(first != secondPage);
         }
     }
 
