@@ -786,7 +786,7 @@ void TPrintExportDialog::updatePreview()
     updateOverflow();
     updatePrintChoices();
     const TPrintExportOptions chosen = options();
-    const QString problem = PrintSizeError(chosen.size);
+    const QString problem = PrintSizeError(chosen.size).message();
     if (problem.isEmpty())
         PixelSizeLabel->setText(
             QStringLiteral("%1 × %2 pixels").arg(chosen.size.pixelWidth()).arg(chosen.size.pixelHeight()));
@@ -824,9 +824,8 @@ void TPrintExportDialog::updatePreview()
 void TPrintExportDialog::save()
 {
     TPrintExportOptions chosen = options();
-    const QString problem = PrintExportError(chosen);
-    if (!problem.isEmpty()) {
-        ShowError(problem);
+    if (const Result<> checked = PrintExportError(chosen); !checked) {
+        ShowError(checked.message());
         return;
     }
     if (chosen.foil != TFoil::None) {
@@ -860,8 +859,8 @@ void TPrintExportDialog::save()
         if (typed->format != chosen.format) {
             FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(typed))));
             chosen = options();
-            if (const QString refused = PrintExportError(chosen); !refused.isEmpty()) {
-                ShowError(refused);
+            if (const Result<> refused = PrintExportError(chosen); !refused) {
+                ShowError(refused.message());
                 return;
             }
         }

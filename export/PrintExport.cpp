@@ -476,19 +476,21 @@ Result<> WritePdfDocument(const Composition &composition, const TPrintExportOpti
     return writeEncoded(device, data);
 }
 
-QString PrintExportError(const TPrintExportOptions &options)
+Result<> PrintExportError(const TPrintExportOptions &options)
 {
-    QString error = PrintSizeError(options.size);
-    if (error.isEmpty())
-        error = PrintBackgroundError(options.background, options.format);
-    if (error.isEmpty())
-        error = PrintProductionError(options);
+    if (Result<> size = PrintSizeError(options.size); !size)
+        return size;
+    if (Result<> background = PrintBackgroundError(options.background, options.format); !background)
+        return background;
+    if (Result<> production = PrintProductionError(options); !production)
+        return production;
     // The press profile a CMYK PDF names is read (and checked) before anything is written.
-    if (error.isEmpty() && !options.cmykProfile.isEmpty()) {
+    if (!options.cmykProfile.isEmpty()) {
         if (const TCmykProfile profile = CmykProfile(options.cmykProfile); profile.isNull())
-            error = QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error);
+            return Result<>::failure(
+                QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error));
     }
-    return error;
+    return Result<>::success();
 }
 
 namespace {
@@ -629,7 +631,7 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
 {
     if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb && options.foil == TFoil::None)
         return QString();
-    if (!PrintSizeError(options.size).isEmpty())
+    if (!PrintSizeError(options.size))
         return QString();
     const auto text = [](double millimetres) { return QString::number(millimetres, 'f', 2); };
     // The foil plate and the ink each on their own: a gap in the foil is paper or ink showing through it.
@@ -654,7 +656,7 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
 
 QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options)
 {
-    if (options.foil == TFoil::None || options.trapPoints <= 0 || !PrintExportError(options).isEmpty())
+    if (options.foil == TFoil::None || options.trapPoints <= 0 || !PrintExportError(options))
         return QString();
     // The foil and its surround at a small size: the pixels just outside the foil's edge tell what its trap spreads.
     TPrintExportOptions alone = options;
@@ -706,7 +708,7 @@ QString PrintSafeMarginWarning(const Composition &composition, const TPrintExpor
     // Only a file made for a press: a CMYK PDF, or a picture with bleed.
     if (options.color != TPrintColor::Cmyk && options.bleedMillimetres <= 0)
         return QString();
-    if (options.safeMarginMillimetres <= 0 || !PrintSizeError(options.size).isEmpty())
+    if (options.safeMarginMillimetres <= 0 || !PrintSizeError(options.size))
         return QString();
     Composition text = composition;
     text.wreathStyle = -1;
@@ -753,9 +755,8 @@ QSize PrintPixelSize(const TPrintExportOptions &options)
 Result<> ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
     const TProgressCallback &progress)
 {
-    const QString error = PrintExportError(options);
-    if (!error.isEmpty())
-        return Result<>::failure(error);
+    if (Result<> checked = PrintExportError(options); !checked)
+        return checked;
     const QString shown = QDir::toNativeSeparators(fileName);
     if (progress)
         progress(0);
@@ -782,7 +783,7 @@ Result<> ExportForPrint(const Composition &composition, const TPrintExportOption
 Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
     const QString &fileName, const TProgressCallback &progress)
 {
-    QString error = PrintExportError(options);
+    QString error = PrintExportError(options).message();
     if (error.isEmpty() && (options.format != FileFormat::Pdf || options.color != TPrintColor::Cmyk))
         error = QStringLiteral("A document of many pages is a PDF in CMYK.");
     if (error.isEmpty() && compositions.isEmpty())

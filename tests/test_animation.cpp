@@ -180,11 +180,11 @@ void TestAnimation::framePlan()
     // A shine needs metal.
     AnimationOptions shine;
     shine.kind = AnimationKind::Shine;
-    QVERIFY(!AnimationCompositionError(award(4), shine).isEmpty());
-    QVERIFY(AnimationCompositionError(award(4, WreathFinish::Gold), shine).isEmpty());
+    QVERIFY(!AnimationCompositionError(award(4), shine).message().isEmpty());
+    QVERIFY(AnimationCompositionError(award(4, WreathFinish::Gold), shine).message().isEmpty());
     Composition metalText = award(4);
     metalText.textFinish = WreathFinish::Silver;
-    QVERIFY(AnimationCompositionError(metalText, shine).isEmpty());
+    QVERIFY(AnimationCompositionError(metalText, shine).message().isEmpty());
 }
 
 void TestAnimation::lastFrameIsTheStill_data()
@@ -396,7 +396,7 @@ void TestAnimation::names()
 {
     QFETCH(QString, name);
     QFETCH(int, output);
-    const QString error = AnimationNameError(name);
+    const QString error = AnimationNameError(name).message();
     QCOMPARE(error.isEmpty(), output >= 0);
     AnimationOutput found;
     if (output >= 0) {

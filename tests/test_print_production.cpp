@@ -1346,7 +1346,7 @@ private slots:
         TPrintExportOptions options = printOptions(FileFormat::Pdf);
         options.color = TPrintColor::Cmyk;
         options.cmykProfile = path;
-        const QString error = PrintExportError(options);
+        const QString error = PrintExportError(options).message();
         QVERIFY2(error.contains(reason) && error.contains(path), qPrintable(error));
         Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY(!written.ok());
