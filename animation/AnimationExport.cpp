@@ -404,8 +404,11 @@ Result<> WriteAnimation(const Composition &composition, const TPrintExportOption
         error = AnimationCompositionError(composition, animation).message();
     // The video module is loaded before the file is begun: a system without it learns so in the module's words.
     std::unique_ptr<VideoEncoder> encoder;
-    if (error.isEmpty() && output != AnimationOutput::PngSequence)
-        encoder = CreateVideoEncoder(&error);
+    if (error.isEmpty() && output != AnimationOutput::PngSequence) {
+        Result<std::unique_ptr<VideoEncoder>> created = CreateVideoEncoder();
+        error = created.message();
+        encoder = created.take();
+    }
     if (!error.isEmpty())
         return Result<>::failure(error);
     if (progress)

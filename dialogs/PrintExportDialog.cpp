@@ -337,8 +337,8 @@ void TPrintExportDialog::cmykProfileChosen(int index)
     const QString chosen = FileDialogs::Run(this, request);
     if (!chosen.isEmpty()) {
         // Only a usable CMYK output profile is taken; the choice before stays otherwise.
-        if (const TCmykProfile profile = CmykProfile(chosen); profile.isNull()) {
-            ShowError(QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(chosen, profile.error));
+        if (const Result<TCmykProfile> profile = CmykProfile(chosen); !profile) {
+            ShowError(QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(chosen, profile.message()));
         } else {
             setCmykProfileChoice(chosen);
             m_warningTimer->start();
@@ -619,7 +619,7 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
     result.richBlack = ini.ReadBool(kSection, QStringLiteral("RichBlack"), false);
     // A profile that has gone (or broken) since gives way to the built-in one.
     const QString profile = ini.ReadString(kSection, QStringLiteral("CmykProfile"), QString());
-    if (!profile.isEmpty() && !CmykProfile(profile).isNull())
+    if (!profile.isEmpty() && CmykProfile(profile).ok())
         result.cmykProfile = profile;
     return result;
 }

@@ -419,13 +419,12 @@ Result<> writePdfX(const Composition &composition, const TPrintExportOptions &op
     const TPdfXSheet sheet = pdfXSheet(composition, options);
     if (progress)
         progress(50);
-    QString error;
-    const QByteArray data = WritePdfXPages({sheet}, &error);
-    if (data.isEmpty())
-        return Result<>::failure(error);
+    const Result<QByteArray> data = WritePdfXPages({sheet});
+    if (!data)
+        return Result<>::failure(data.message());
     if (progress)
         progress(90);
-    return writeEncoded(device, data);
+    return writeEncoded(device, data.value());
 }
 
 } // namespace
@@ -486,9 +485,9 @@ Result<> PrintExportError(const TPrintExportOptions &options)
         return production;
     // The press profile a CMYK PDF names is read (and checked) before anything is written.
     if (!options.cmykProfile.isEmpty()) {
-        if (const TCmykProfile profile = CmykProfile(options.cmykProfile); profile.isNull())
+        if (const Result<TCmykProfile> profile = CmykProfile(options.cmykProfile); !profile)
             return Result<>::failure(
-                QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error));
+                QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.message()));
     }
     return Result<>::success();
 }
@@ -799,11 +798,10 @@ Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExpo
                 if (progress)
                     progress(int(90 * (i + 1) / compositions.size()));
             }
-            QString failure;
-            const QByteArray data = WritePdfXPages(sheets, &failure);
-            if (data.isEmpty())
-                return Result<>::failure(failure);
-            return writeEncoded(device, data);
+            const Result<QByteArray> data = WritePdfXPages(sheets);
+            if (!data)
+                return Result<>::failure(data.message());
+            return writeEncoded(device, data.value());
         } catch (const ECorvantaError &failure) {
             return Result<>::failure(failure.message());
         } catch (const std::bad_alloc &) {

@@ -536,9 +536,8 @@ bool RenderCommandLine::setCmykProfile(const QString &path)
 {
     if (printOptions.color != TPrintColor::Cmyk)
         return fail(QStringLiteral("--cmyk-profile needs PDF output with --color cmyk"));
-    const TCmykProfile profile = CmykProfile(path);
-    if (profile.isNull())
-        return fail(QStringLiteral("--cmyk-profile %1 cannot be used: %2").arg(path, profile.error));
+    if (const Result<TCmykProfile> profile = CmykProfile(path); !profile)
+        return fail(QStringLiteral("--cmyk-profile %1 cannot be used: %2").arg(path, profile.message()));
     printOptions.cmykProfile = path;
     return true;
 }

@@ -120,17 +120,19 @@ void TestAnimation::videoModuleComesWithTheFirstClip()
     QVERIFY2(written.ok(), qPrintable(written.message()));
     QVERIFY(ffmpegMapped());
 
-    QString error;
     const QString absent = dir.filePath(QStringLiteral("lib/corvanta-video.so"));
-    QVERIFY(!LoadVideoModule({absent}, &error));
+    const Result<VideoEncoderFactory> missing = LoadVideoModule({absent});
+    QVERIFY(!missing);
+    QString error = missing.message();
     QVERIFY2(error.startsWith(QLatin1String("Video export is not available: ")) && error.contains(absent),
         qPrintable(error));
     const QString notOne = dir.filePath(QStringLiteral("corvanta-video.so"));
     QFile text(notOne);
     QVERIFY(text.open(QIODevice::WriteOnly) && text.write("no library\n") > 0);
     text.close();
-    error.clear();
-    QVERIFY(!LoadVideoModule({absent, notOne}, &error));
+    const Result<VideoEncoderFactory> foreign = LoadVideoModule({absent, notOne});
+    QVERIFY(!foreign);
+    error = foreign.message();
     QVERIFY2(error.startsWith(QLatin1String("Video export is not available: ")) && error.contains(notOne),
         qPrintable(error));
 }

@@ -1050,8 +1050,9 @@ private slots:
     // it in the output intent.
     void pressProfile()
     {
-        const TCmykProfile press = CmykProfile(DefaultCmykProfilePath());
-        QVERIFY2(!press.isNull(), qPrintable(press.error));
+        const Result<TCmykProfile> read = CmykProfile(DefaultCmykProfilePath());
+        QVERIFY2(read.ok(), qPrintable(read.message()));
+        const TCmykProfile &press = read.value();
         QCOMPARE(press.description, QStringLiteral("Corvanta CMYK (from FOGRA39L data)"));
         cmsHPROFILE profile = cmsOpenProfileFromMem(press.data.constData(), cmsUInt32Number(press.data.size()));
         QVERIFY(profile);
@@ -1164,7 +1165,7 @@ private slots:
             const QByteArray outputIntent = text.mid(text.indexOf("/OutputIntent "), 600);
             QVERIFY2(outputIntent.contains("/OutputConditionIdentifier " + pdfText(intent.identifier)),
                 outputIntent.constData());
-            QVERIFY(text.contains("/Info " + pdfText(CmykProfile(intent.chosen).description)));
+            QVERIFY(text.contains("/Info " + pdfText(CmykProfile(intent.chosen).value().description)));
             QCOMPARE(text.contains("/RegistryName (http://www.color.org)"), intent.registered);
         }
         const struct
@@ -1301,7 +1302,7 @@ private slots:
         QFile original(DefaultCmykProfilePath());
         QVERIFY(original.open(QIODevice::ReadOnly));
         QByteArray good = original.readAll();
-        QVERIFY(CmykProfileFromData(good).error.isEmpty());
+        QVERIFY(CmykProfileFromData(good).message().isEmpty());
         if (reason.contains(QLatin1String("%1")))
             reason = reason.arg(good.size()).arg(good.size() / 2);
         // Where the tag table puts the perceptual colour-to-ink table.
