@@ -5,15 +5,20 @@
 #include "composition/WreathLooks.h"
 #include "composition/WreathPainter.h"
 
+#include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <tuple>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -337,6 +342,73 @@ QImage ExportCapture(const Composition &composition)
     return picture;
 }
 
+namespace {
+
+// libjpeg's failures jump back to decodeJpeg(), whose frame holds nothing that needs destroying.
+struct JpegReader
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    std::jmp_buf jump;
+};
+
+void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(static_cast<JpegReader *>(info->client_data)->jump, 1);
+}
+
+void jpegSilent(j_common_ptr) { }
+
+bool readJpeg(JpegReader *reader, const QByteArray &bytes, QImage *image)
+{
+    if (setjmp(reader->jump))
+        return false;
+    jpeg_mem_src(&reader->info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+        static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&reader->info, TRUE) != JPEG_HEADER_OK || reader->info.num_components != 3)
+        return false;
+    // Blue, green, red and an opaque fourth byte: Format_RGB32 in a little-endian word.
+    reader->info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&reader->info);
+    *image = QImage(int(reader->info.output_width), int(reader->info.output_height), QImage::Format_RGB32);
+    if (image->isNull())
+        return false;
+    uchar *bits = image->bits();
+    while (reader->info.output_scanline < reader->info.output_height) {
+        JSAMPROW row = bits + qsizetype(reader->info.output_scanline) * image->bytesPerLine();
+        jpeg_read_scanlines(&reader->info, &row, 1);
+    }
+    jpeg_finish_decompress(&reader->info);
+    return true;
+}
+
+// A colour JPEG from the resources as Format_RGB32, decoded by libjpeg as Qt's JPEG plugin decodes it (the same
+// library, its default decoding), without loading the image plugins; a null image where it cannot.
+QImage decodeJpeg(const QString &path)
+{
+#if defined(JCS_EXTENSIONS) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray bytes = file.readAll();
+    JpegReader reader;
+    reader.info.err = jpeg_std_error(&reader.errors);
+    reader.errors.error_exit = jpegFailed;
+    reader.errors.output_message = jpegSilent;
+    jpeg_create_decompress(&reader.info);
+    reader.info.client_data = &reader;
+    QImage image;
+    const bool read = readJpeg(&reader, bytes, &image);
+    jpeg_destroy_decompress(&reader.info);
+    return read ? image : QImage();
+#else
+    (void)path;
+    return QImage();
+#endif
+}
+
+} // namespace
+
 QImage WreathPicture(int style)
 {
     const WreathLook *look = WreathLookOf(style);
@@ -346,8 +418,10 @@ QImage WreathPicture(int style)
     static std::once_flag loaded[WreathLookCount];
     static QImage pictures[WreathLookCount];
     std::call_once(loaded[style], [style, look] {
-        pictures[style]
-            = QImage(QStringLiteral(":/wreath/") + QLatin1String(look->picture)).convertToFormat(QImage::Format_RGB32);
+        const QString path = QStringLiteral(":/wreath/") + QLatin1String(look->picture);
+        pictures[style] = decodeJpeg(path);
+        if (pictures[style].isNull())
+            pictures[style] = QImage(path).convertToFormat(QImage::Format_RGB32);
     });
     return pictures[style];
 }

@@ -313,21 +313,49 @@ void addStroke(QPainterPath &area, const QPolygonF &line, double half, double sx
 
 // A picture in memory the thread keeps for its next one (valid until then). Masks and their ink come at much the same
 // sizes again and again, and fresh memory of that size costs more than the drawing on some machines.
-QImage scratch(std::vector<uchar> &memory, const QSize &size)
+QImage scratch(
+    std::vector<uchar> &memory, const QSize &size, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
-    const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
     if (size.isEmpty())
         return QImage();
+    const int depth = format == QImage::Format_Alpha8 ? 1 : 4;
+    const qsizetype line = (qsizetype(size.width()) * depth + 3) & ~qsizetype(3);
+    const size_t bytes = size_t(line) * size_t(size.height());
     if (memory.size() < bytes)
         memory.resize(bytes);
-    return QImage(memory.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+    return QImage(memory.data(), size.width(), size.height(), line, format);
+}
+
+// The memory a thread draws a flat mask and then a branch's ink on: one picture after the other, each used up before
+// the next is drawn, so that the same pages serve them all.
+std::vector<uchar> &pictureMemory()
+{
+    thread_local std::vector<uchar> memory;
+    return memory;
+}
+
+// A coverage mask (Format_Alpha8) mirrored left to right, in memory the thread keeps (valid until its next call).
+QImage mirroredCoverage(const QImage &coverage)
+{
+    thread_local std::vector<uchar> memory;
+    QImage result = scratch(memory, coverage.size(), QImage::Format_Alpha8);
+    if (result.isNull())
+        return QImage();
+    const int width = coverage.width();
+    uchar *bits = result.bits();
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar *in = coverage.constScanLine(y);
+        uchar *out = bits + y * result.bytesPerLine();
+        for (int x = 0; x < width; ++x)
+            out[x] = in[width - 1 - x];
+    }
+    return result;
 }
 
 // The ink laid down where the coverage mask is: the brush, given in picture coordinates, filled in one go.
 QImage inked(const QImage &coverage, const QBrush &ink, const QTransform &toMask)
 {
-    thread_local std::vector<uchar> memory;
-    QImage result = scratch(memory, coverage.size());
+    QImage result = scratch(pictureMemory(), coverage.size());
     if (coverage.isNull() || result.isNull())
         return QImage();
     QPainter painter(&result);
@@ -343,16 +371,16 @@ QImage inked(const QImage &coverage, const QBrush &ink, const QTransform &toMask
 
 // A metal laid down where a shaded mask is: its alpha is the coverage and one colour channel (channel: 16 red for the
 // left branch's light, 8 green for the right one's) the tone, premultiplied (0 shade, 128 body, 255 gleam, blends
-// between), which picks between the ink's three brushes, given in picture coordinates.
-QImage shadedInk(const QImage &mask, int channel, const WreathInk &ink, const QTransform &toMask)
+// between), which picks between the ink's three brushes, given in picture coordinates. A mirrored mask is read from
+// right to left, as the right branch's.
+QImage shadedInk(const QImage &mask, int channel, const WreathInk &ink, const QTransform &toMask, bool mirrored)
 {
-    thread_local std::vector<uchar> memory;
     const QSize size = mask.size();
     if (mask.isNull())
         return QImage();
     // The body's gradient, then each pixel mixed towards the shadow or the gleam colour as far as its tone says: the
     // same colours as the shade and gleam brushes give, which are the body's stops mixed so.
-    QImage result = scratch(memory, size);
+    QImage result = scratch(pictureMemory(), size);
     if (result.isNull())
         return QImage();
     {
@@ -366,16 +394,19 @@ QImage shadedInk(const QImage &mask, int channel, const WreathInk &ink, const QT
     const int gleam[3] = {ink.gleamColor.red(), ink.gleamColor.green(), ink.gleamColor.blue()};
     const int shadeScale = int(ink.shadeAmount * 256.0 + 0.5);
     const int gleamScale = int(ink.gleamAmount * 256.0 + 0.5);
+    const int last = size.width() - 1;
+    uchar *bits = result.bits();
     for (int y = 0; y < size.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(bits + y * result.bytesPerLine());
         for (int x = 0; x < size.width(); ++x) {
-            const int a = qAlpha(in[x]);
+            const QRgb m = in[mirrored ? last - x : x];
+            const int a = qAlpha(m);
             if (a == 0) {
                 out[x] = 0;
                 continue;
             }
-            const int t = std::min(255, int((in[x] >> channel) & 0xffu) * 255 / a);
+            const int t = std::min(255, int((m >> channel) & 0xffu) * 255 / a);
             // How far towards the target, in 1/65536: the full amount at tone 0 (shadow) or 255 (gleam), none at 128.
             const int *target = t < 128 ? shadow : gleam;
             const int k = t < 128 ? (128 - t) * 2 * shadeScale : (t - 128) * 2 * gleamScale;
@@ -1151,8 +1182,10 @@ QImage WreathPainter::branchMask(const QTransform &transform, bool shaded) const
         }
     }
     const QRect pixels = transform.mapRect(m_bounds).toAlignedRect();
-    thread_local std::vector<uchar> memory;
-    QImage canvas = scratch(memory, QSize(pixels.right() + 1, pixels.bottom() + 1));
+    const QSize size(pixels.right() + 1, pixels.bottom() + 1);
+    // A metal's mask is drawn where it is kept; a flat one is drawn in the thread's picture memory and kept as its
+    // alpha.
+    QImage canvas = shaded ? QImage(size, QImage::Format_ARGB32_Premultiplied) : scratch(pictureMemory(), size);
     if (canvas.isNull())
         return QImage();
     canvas.fill(Qt::transparent);
@@ -1230,7 +1263,7 @@ QImage WreathPainter::branchMask(const QTransform &transform, bool shaded) const
             }
         }
     }
-    QImage coverage = shaded ? canvas.copy() : canvas.convertToFormat(QImage::Format_Alpha8);
+    QImage coverage = shaded ? canvas : canvas.convertToFormat(QImage::Format_Alpha8);
     const std::lock_guard<std::mutex> lock(m_masksGuard);
     m_masks[m_nextMask] = {transform, shaded, coverage};
     m_nextMask = (m_nextMask + 1) % 2;
@@ -1259,8 +1292,10 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const WreathInk &ink) cons
 
     // The ink of one branch from its mask (in a metal, with its tones under the given light), with the brushes given
     // in the picture's coordinates mapped to the mask's pixels by toMask.
-    const auto inkedBranch = [&](const QImage &mask, int light, const QTransform &toMask) {
-        return ink.shaded ? shadedInk(mask, light == 0 ? 16 : 8, ink, toMask) : inked(mask, ink.body, toMask);
+    const auto inkedBranch = [&](const QImage &mask, int light, const QTransform &toMask, bool mirrored = false) {
+        if (ink.shaded)
+            return shadedInk(mask, light == 0 ? 16 : 8, ink, toMask, mirrored);
+        return inked(mirrored ? mirroredCoverage(mask) : mask, ink.body, toMask);
     };
 
     // Each branch in a picture of its own, at the same fraction of a pixel as on the device.
@@ -1269,7 +1304,7 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const WreathInk &ink) cons
     const QImage mask = branchMask(toMask, ink.shaded);
     if (mask.isNull())
         return false;
-    const QImage left = inkedBranch(mask, 0, toMask);
+    QImage left = inkedBranch(mask, 0, toMask);
     if (left.isNull())
         return false;
 
@@ -1280,6 +1315,8 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const WreathInk &ink) cons
     if (painter.compositionMode() == QPainter::CompositionMode_Source)
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(origin, left);
+    // The right branch's ink takes the same memory.
+    left = QImage();
     // The right branch is the left one's mirror image about the picture's middle; when that falls on a pixel edge or
     // centre, so are its pixels: the left branch's mask, mirrored. The ink is not mirrored: the light comes from the
     // same side for both branches.
@@ -1287,7 +1324,7 @@ bool WreathPainter::paintOnPicture(QPainter &painter, const WreathInk &ink) cons
     if (std::abs(twiceMiddle - std::round(twiceMiddle)) < 1e-6) {
         const QPoint rightOrigin(int(std::round(twiceMiddle)) - origin.x() - mask.width(), origin.y());
         const QTransform toRightMask = toDevice * QTransform::fromTranslate(-rightOrigin.x(), -rightOrigin.y());
-        painter.drawImage(rightOrigin, inkedBranch(mask.mirrored(true, false), 1, toRightMask));
+        painter.drawImage(rightOrigin, inkedBranch(mask, 1, toRightMask, true));
     } else {
         const QTransform mirrored = QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * kMiddle, 0.0) * toDevice;
         const QRectF rightBox = mirrored.mapRect(m_bounds);

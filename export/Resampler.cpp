@@ -407,6 +407,7 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
                     [&](size_t i) { return toByte(wa[i] * a[i] + wb[i] * b[i] + wc[i] * c[i]); });
             }
         });
+        findSameBlocks();
         return;
     }
     runInParallel(srcHeight, threadCountFor(stride * size_t(srcHeight)), [&](int begin, int end) {
@@ -430,6 +431,29 @@ THermiteResampler::THermiteResampler(const QImage &source, int width, int height
             }
         }
     });
+    findSameBlocks();
+}
+
+void THermiteResampler::findSameBlocks()
+{
+    // Only an enlargement makes several destination rows from each pair of rows, which pays for the comparison.
+    const int rows = m_rows.pixel.empty() ? 0 : *std::max_element(m_rows.pixel.begin(), m_rows.pixel.end()) + 1;
+    if (rows < 2 || m_height <= rows)
+        return;
+    const size_t n = size_t(m_width) * 3;
+    const size_t blocks = (n + kSameBlock - 1) / kSameBlock;
+    m_sameWords = (blocks + 63) / 64;
+    m_same.assign(m_sameWords * size_t(rows - 1), 0);
+    for (int k = 0; k + 1 < rows; ++k) {
+        const uchar *a = m_intermediate.data() + size_t(k) * n;
+        const uchar *b = a + n;
+        quint64 *bits = m_same.data() + size_t(k) * m_sameWords;
+        for (size_t block = 0; block < blocks; ++block) {
+            const size_t from = block * kSameBlock;
+            if (std::memcmp(a + from, b + from, std::min(kSameBlock, n - from)) == 0)
+                bits[block / 64] |= quint64(1) << (block % 64);
+        }
+    }
 }
 
 void THermiteResampler::resampleRow(int y, uchar *rgb, double *scratch) const
@@ -460,8 +484,45 @@ void THermiteResampler::resampleRow(int y, uchar *rgb, double *scratch) const
             third[2 * lane + 1] = 1;
         }
         const uchar *a = rows[0], *b = rows[1], *c = rows[2];
-        blendFixed(a, b, c, n, pairs, third, false, nearMargin(error), rgb,
-            [&](size_t i) { return toByte(weights[0] * a[i] + weights[1] * b[i] + weights[2] * c[i]); });
+        const auto exact = [&](size_t i) { return toByte(weights[0] * a[i] + weights[1] * b[i] + weights[2] * c[i]); };
+        const int margin = nearMargin(error);
+        // The rows read with a weight other than 0: the first tap's row and at most its next one.
+        const int top = m_rows.pixel[size_t(begin)];
+        int bottom = top;
+        bool pair = !m_same.empty() && std::abs(weights[0] + weights[1] + weights[2] - 1.0) < 1e-9;
+        for (int t = 1; t < count && pair; ++t) {
+            const int row = m_rows.pixel[size_t(begin + t)];
+            if (weights[t] != 0.0 && row != top) {
+                pair = row == top + 1 && bottom == top;
+                bottom = row;
+            }
+        }
+        if (!pair) {
+            blendFixed(a, b, c, n, pairs, third, false, margin, rgb, exact);
+            return;
+        }
+        // Where the rows are the same, weights that add up to 1 give each byte itself (the doubles' error is far from
+        // a rounding boundary): those blocks are copied, the runs of blocks between them blended.
+        const quint64 *same = bottom == top ? nullptr : m_same.data() + size_t(top) * m_sameWords;
+        const auto isSame = [&](size_t block) { return !same || (same[block / 64] >> (block % 64) & 1) != 0; };
+        const size_t blocks = (n + kSameBlock - 1) / kSameBlock;
+        const uchar *from = m_intermediate.data() + size_t(top) * n;
+        size_t block = 0;
+        while (block < blocks) {
+            const bool copy = isSame(block);
+            size_t end = block + 1;
+            while (end < blocks && isSame(end) == copy)
+                ++end;
+            const size_t at = block * kSameBlock;
+            const size_t length = std::min(end * kSameBlock, n) - at;
+            if (copy) {
+                std::memcpy(rgb + at, from + at, length);
+            } else {
+                blendFixed(a + at, b + at, c + at, length, pairs, third, false, margin, rgb + at,
+                    [&](size_t i) { return exact(at + i); });
+            }
+            block = end;
+        }
         return;
     }
     // Tap by tap over the whole row keeps the inner loops contiguous; the sum still runs over the

@@ -57,4 +57,12 @@ private:
     TContributorTable m_rows;
     // m_width x source height, RGB. Left uninitialised: the horizontal pass writes every byte.
     TLargeBuffer m_intermediate;
+    // In an enlargement, for each pair of neighbouring intermediate rows k and k + 1, a bit for each block of
+    // kSameBlock bytes: set where the two rows hold the same bytes. Every destination row blended from those two rows
+    // holds the same bytes there too (its weights add up to 1), and copies them instead of blending. Empty otherwise.
+    static constexpr size_t kSameBlock = 64;
+    size_t m_sameWords = 0; // 64-bit words of bits per pair
+    std::vector<quint64> m_same;
+
+    void findSameBlocks();
 };

@@ -13,6 +13,7 @@
 #include "composition/WreathLooks.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -266,6 +267,30 @@ private Q_SLOTS:
         // Most of the picture is clear, and the wreath and text are there.
         QVERIFY(clear > transparent.width() * transparent.height() / 2);
         QVERIFY(covered > 10000);
+    }
+
+    void picturesDecodedAsQtDecodesThem_data()
+    {
+        QTest::addColumn<int>("wreathStyle");
+        for (int style = 0; style < WreathLookCount; ++style) {
+            if (!WreathLooks[style].drawn())
+                QTest::newRow(WreathLooks[style].name) << style;
+        }
+    }
+
+    void picturesDecodedAsQtDecodesThem()
+    {
+        // Every byte, the opaque fourth one too: the classic export is made of these pixels.
+        QFETCH(int, wreathStyle);
+        const QImage picture = WreathPicture(wreathStyle);
+        const QImage expected = QImage(QStringLiteral(":/wreath/") + QLatin1String(WreathLooks[wreathStyle].picture))
+                                    .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+        QCOMPARE(picture.size(), expected.size());
+        for (int y = 0; y < picture.height(); ++y) {
+            QVERIFY2(std::memcmp(picture.constScanLine(y), expected.constScanLine(y), size_t(picture.width()) * 4) == 0,
+                qPrintable(QStringLiteral("row %1").arg(y)));
+        }
     }
 
     void vectorWreathMatchesThePictures_data()

@@ -166,6 +166,30 @@ TEST(ResamplerReference, CompositionSizeToOneMorePixelAcross)
     EXPECT_EQ(streamed(resampler, true, 2), out);
 }
 
+TEST(ResamplerReference, FlatAreasOfLineArtCopiedAsBlended)
+{
+    // Line art: rows repeated in runs and wide flat spans, so that an enlargement meets neighbouring rows that are the
+    // same over whole blocks, partly, and not at all, and rows that fall on one source row.
+    QImage source = randomPicture(61, 24, 5);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            if (y % 6 > 2 || x < 20 || (y % 12 < 6 && x > 40))
+                source.setPixel(x, y, source.pixel(x, y - y % 3));
+            if (x < 20)
+                source.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    for (const SizeCase &c : {SizeCase {61, 24, 250, 97}, SizeCase {61, 24, 121, 47}, SizeCase {61, 24, 61, 24}}) {
+        SCOPED_TRACE(c.height);
+        const QImage expected = referenceResample(source, c.width, c.height);
+        for (bool wide : {true, false}) {
+            THermiteResampler::useWideVectors(wide);
+            expectResamples(source, c, expected);
+        }
+        THermiteResampler::useWideVectors(true);
+    }
+}
+
 TEST(ResamplerRules, HalvesRoundToEven)
 {
     // Two pixels to three: the middle one is 0.5 a + 0.5 b.
