@@ -100,25 +100,26 @@ double AnimationOptions::progressAt(int frame) const
     return Ease(easing, std::max(0, frame) / double(frames - 1));
 }
 
-QString AnimationOptionsError(const AnimationOptions &options)
+Result<> AnimationOptionsError(const AnimationOptions &options)
 {
     if (!(options.duration >= AnimationOptions::MinDuration && options.duration <= AnimationOptions::MaxDuration))
-        return QStringLiteral("The duration must be %1 to %2 seconds.")
-            .arg(AnimationOptions::MinDuration)
-            .arg(AnimationOptions::MaxDuration);
+        return Result<>::failure(QStringLiteral("The duration must be %1 to %2 seconds.")
+                                     .arg(AnimationOptions::MinDuration)
+                                     .arg(AnimationOptions::MaxDuration));
     if (options.fps < AnimationOptions::MinFps || options.fps > AnimationOptions::MaxFps)
-        return QStringLiteral("The frame rate must be %1 to %2 frames a second.")
-            .arg(AnimationOptions::MinFps)
-            .arg(AnimationOptions::MaxFps);
-    return QString();
+        return Result<>::failure(QStringLiteral("The frame rate must be %1 to %2 frames a second.")
+                                     .arg(AnimationOptions::MinFps)
+                                     .arg(AnimationOptions::MaxFps));
+    return Result<>::success();
 }
 
-QString AnimationCompositionError(const Composition &composition, const AnimationOptions &options)
+Result<> AnimationCompositionError(const Composition &composition, const AnimationOptions &options)
 {
     if (options.kind == AnimationKind::Shine && composition.finish == WreathFinish::Flat
         && composition.textFinish == WreathFinish::Flat)
-        return QStringLiteral("A shine sweeps across metal: give the wreath or the text a metal finish.");
-    return QString();
+        return Result<>::failure(
+            QStringLiteral("A shine sweeps across metal: give the wreath or the text a metal finish."));
+    return Result<>::success();
 }
 
 double Ease(AnimationEasing easing, double t)

@@ -2,6 +2,7 @@
 
 #include "composition/Composition.h"
 #include "composition/CompositionRenderer.h"
+#include "model/Result.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,10 +46,10 @@ struct AnimationOptions
     double progressAt(int frame) const;
 };
 
-// Why the options make no clip (duration, frame rate), or an empty string.
-QString AnimationOptionsError(const AnimationOptions &options);
-// Why the composition cannot take the animation (a shine needs a metal finish on the wreath or the text), or empty.
-QString AnimationCompositionError(const Composition &composition, const AnimationOptions &options);
+// Whether the options make a clip, or why not (duration, frame rate).
+Result<> AnimationOptionsError(const AnimationOptions &options);
+// Whether the composition can take the animation, or why not (a shine needs a metal finish on the wreath or the text).
+Result<> AnimationCompositionError(const Composition &composition, const AnimationOptions &options);
 
 // t (0..1) through the easing curve; 0 and 1 stay where they are.
 double Ease(AnimationEasing easing, double t);

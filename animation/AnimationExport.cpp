@@ -389,23 +389,26 @@ Result<> WriteAnimation(const Composition &composition, const TPrintExportOption
     const TCancelCheck &cancelled)
 {
     AnimationOutput output;
-    QString error = AnimationNameError(fileName);
+    QString error = AnimationNameError(fileName).message();
     if (error.isEmpty() && !AnimationOutputForName(fileName, &output))
         error = QStringLiteral("cannot tell the animation format of %1").arg(fileName);
     TPrintExportOptions frames = options;
     frames.format = FileFormat::Png;
     if (error.isEmpty()) {
         frames.background = AnimationBackground(options, output);
-        error = PrintExportError(frames);
+        error = PrintExportError(frames).message();
     }
     if (error.isEmpty())
-        error = AnimationOptionsError(animation);
+        error = AnimationOptionsError(animation).message();
     if (error.isEmpty())
-        error = AnimationCompositionError(composition, animation);
+        error = AnimationCompositionError(composition, animation).message();
     // The video module is loaded before the file is begun: a system without it learns so in the module's words.
     std::unique_ptr<VideoEncoder> encoder;
-    if (error.isEmpty() && output != AnimationOutput::PngSequence)
-        encoder = CreateVideoEncoder(&error);
+    if (error.isEmpty() && output != AnimationOutput::PngSequence) {
+        Result<std::unique_ptr<VideoEncoder>> created = CreateVideoEncoder();
+        error = created.message();
+        encoder = created.take();
+    }
     if (!error.isEmpty())
         return Result<>::failure(error);
     if (progress)

@@ -51,12 +51,13 @@ QString AnimationSuffixList()
     return QStringLiteral(".mov, .webm, .mp4, or .png with {frame} for a PNG sequence");
 }
 
-QString AnimationNameError(const QString &fileName)
+Result<> AnimationNameError(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const bool sequence = fileName.contains(framePlaceholder());
     if (sequence && info.path().contains(framePlaceholder()))
-        return QStringLiteral("{frame} belongs in the file name of %1, not in its folder").arg(fileName);
+        return Result<>::failure(
+            QStringLiteral("{frame} belongs in the file name of %1, not in its folder").arg(fileName));
     QRegularExpressionMatchIterator it = framePlaceholder().globalMatch(fileName);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
@@ -65,21 +66,23 @@ QString AnimationNameError(const QString &fileName)
         bool ok = false;
         const int width = match.captured(1).toInt(&ok);
         if (!ok || width < 1 || width > kMaxFrameWidth || !match.captured(1).at(0).isDigit())
-            return QStringLiteral("bad placeholder %1 in %2 (use {frame:N} with N from 1 to %3)")
-                .arg(match.captured(0), fileName)
-                .arg(kMaxFrameWidth);
+            return Result<>::failure(QStringLiteral("bad placeholder %1 in %2 (use {frame:N} with N from 1 to %3)")
+                                         .arg(match.captured(0), fileName)
+                                         .arg(kMaxFrameWidth));
     }
     AnimationOutput output;
     if (!AnimationOutputForName(fileName, &output)) {
         if (sequence)
-            return QStringLiteral("a frame sequence is written as PNG: %1 must end in .png").arg(fileName);
+            return Result<>::failure(
+                QStringLiteral("a frame sequence is written as PNG: %1 must end in .png").arg(fileName));
         if (info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("an animation as PNG is one file a frame: put {frame} or {frame:N} in %1")
-                .arg(fileName);
-        return QStringLiteral("cannot tell the animation format of %1: the name must end in %2")
-            .arg(fileName, AnimationSuffixList());
+            return Result<>::failure(
+                QStringLiteral("an animation as PNG is one file a frame: put {frame} or {frame:N} in %1")
+                    .arg(fileName));
+        return Result<>::failure(QStringLiteral("cannot tell the animation format of %1: the name must end in %2")
+                                     .arg(fileName, AnimationSuffixList()));
     }
-    return QString();
+    return Result<>::success();
 }
 
 bool AnimationOutputHasAlpha(AnimationOutput output)

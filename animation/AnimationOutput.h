@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +13,8 @@ enum class AnimationOutput { ProRes, Vp9, H264, PngSequence };
 // The output a file name asks for (the extension in any letter case; a PNG name with a frame placeholder); false for
 // another name. A placeholder in any other name is an error that AnimationNameError gives.
 bool AnimationOutputForName(const QString &fileName, AnimationOutput *output);
-// Why a file name makes no clip (an unknown extension, a bad or misplaced frame placeholder), or an empty string.
-QString AnimationNameError(const QString &fileName);
+// Whether a file name makes a clip, or why not (an unknown extension, a bad or misplaced frame placeholder).
+Result<> AnimationNameError(const QString &fileName);
 // "mov, webm, mp4, or png with {frame}": for messages.
 QString AnimationSuffixList();
 // Whether the output keeps the transparency of a transparent background.

@@ -410,13 +410,13 @@ void AnimationExportDialog::save()
     PlayButton->setText(QStringLiteral("Play"));
     Choices chosen = choices();
     const auto refusal = [this](const Choices &c) {
-        QString problem = AnimationOptionsError(c.animation);
+        QString problem = AnimationOptionsError(c.animation).message();
         if (problem.isEmpty())
-            problem = AnimationCompositionError(m_composition, c.animation);
+            problem = AnimationCompositionError(m_composition, c.animation).message();
         if (problem.isEmpty()) {
             TPrintExportOptions picture = c.picture;
             picture.background = AnimationBackground(picture, c.output);
-            problem = PrintExportError(picture);
+            problem = PrintExportError(picture).message();
         }
         return problem;
     };
@@ -458,7 +458,7 @@ void AnimationExportDialog::save()
         }
     }
     AnimationOutput typed = chosen.output;
-    if (const QString problem = AnimationNameError(fileName);
+    if (const QString problem = AnimationNameError(fileName).message();
         !problem.isEmpty() || !AnimationOutputForName(fileName, &typed)) {
         ShowError(problem);
         return;

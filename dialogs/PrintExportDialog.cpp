@@ -337,8 +337,8 @@ void TPrintExportDialog::cmykProfileChosen(int index)
     const QString chosen = FileDialogs::Run(this, request);
     if (!chosen.isEmpty()) {
         // Only a usable CMYK output profile is taken; the choice before stays otherwise.
-        if (const TCmykProfile profile = CmykProfile(chosen); profile.isNull()) {
-            ShowError(QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(chosen, profile.error));
+        if (const Result<TCmykProfile> profile = CmykProfile(chosen); !profile) {
+            ShowError(QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(chosen, profile.message()));
         } else {
             setCmykProfileChoice(chosen);
             m_warningTimer->start();
@@ -619,7 +619,7 @@ TPrintExportOptions TPrintExportDialog::loadSettings()
     result.richBlack = ini.ReadBool(kSection, QStringLiteral("RichBlack"), false);
     // A profile that has gone (or broken) since gives way to the built-in one.
     const QString profile = ini.ReadString(kSection, QStringLiteral("CmykProfile"), QString());
-    if (!profile.isEmpty() && !CmykProfile(profile).isNull())
+    if (!profile.isEmpty() && CmykProfile(profile).ok())
         result.cmykProfile = profile;
     return result;
 }
@@ -786,7 +786,7 @@ void TPrintExportDialog::updatePreview()
     updateOverflow();
     updatePrintChoices();
     const TPrintExportOptions chosen = options();
-    const QString problem = PrintSizeError(chosen.size);
+    const QString problem = PrintSizeError(chosen.size).message();
     if (problem.isEmpty())
         PixelSizeLabel->setText(
             QStringLiteral("%1 × %2 pixels").arg(chosen.size.pixelWidth()).arg(chosen.size.pixelHeight()));
@@ -824,9 +824,8 @@ void TPrintExportDialog::updatePreview()
 void TPrintExportDialog::save()
 {
     TPrintExportOptions chosen = options();
-    const QString problem = PrintExportError(chosen);
-    if (!problem.isEmpty()) {
-        ShowError(problem);
+    if (const Result<> checked = PrintExportError(chosen); !checked) {
+        ShowError(checked.message());
         return;
     }
     if (chosen.foil != TFoil::None) {
@@ -860,8 +859,8 @@ void TPrintExportDialog::save()
         if (typed->format != chosen.format) {
             FormatComboBox->setCurrentIndex(qMax(0, int(drawnFormats().indexOf(typed))));
             chosen = options();
-            if (const QString refused = PrintExportError(chosen); !refused.isEmpty()) {
-                ShowError(refused);
+            if (const Result<> refused = PrintExportError(chosen); !refused) {
+                ShowError(refused.message());
                 return;
             }
         }

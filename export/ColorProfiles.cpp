@@ -178,62 +178,53 @@ TOutputCondition OutputConditionOf(const QString &description)
     return {description, false};
 }
 
-TCmykProfile CmykProfileFromData(const QByteArray &data)
+Result<TCmykProfile> CmykProfileFromData(const QByteArray &data)
 {
-    TCmykProfile result;
-    result.error = layoutError(data);
-    if (!result.error.isEmpty())
-        return result;
+    if (const QString refused = layoutError(data); !refused.isEmpty())
+        return Result<TCmykProfile>::failure(refused);
     cmsHPROFILE profile = cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size()));
-    if (!profile) {
-        result.error = QStringLiteral("Little CMS cannot read it");
-        return result;
-    }
-    result.error = colorManagementError(profile);
-    if (result.error.isEmpty()) {
+    if (!profile)
+        return Result<TCmykProfile>::failure(QStringLiteral("Little CMS cannot read it"));
+    const QString refused = colorManagementError(profile);
+    TCmykProfile result;
+    if (refused.isEmpty()) {
         result.data = data;
         result.description = descriptionOf(profile);
     }
     cmsCloseProfile(profile);
-    return result;
+    if (!refused.isEmpty())
+        return Result<TCmykProfile>::failure(refused);
+    return Result<TCmykProfile>::success(result);
 }
 
-TCmykProfile ReadCmykProfile(const QString &path)
+Result<TCmykProfile> ReadCmykProfile(const QString &path)
 {
-    TCmykProfile result;
+    const auto refuse = [](const QString &reason) { return Result<TCmykProfile>::failure(reason); };
+    const QString tooLarge = QStringLiteral("it is larger than %1 MB, more than any colour profile holds")
+                                 .arg(MaxCmykProfileSize / (1024 * 1024));
     const QFileInfo info(path);
     // Only regular files are opened: a FIFO or a device would block or never end.
     if (!info.exists())
-        result.error = QStringLiteral("no such file");
-    else if (info.isDir())
-        result.error = QStringLiteral("it is a folder");
-    else if (!info.isFile())
-        result.error = QStringLiteral("it is not a regular file");
-    else if (info.size() > MaxCmykProfileSize)
-        result.error = QStringLiteral("it is larger than %1 MB, more than any colour profile holds")
-                           .arg(MaxCmykProfileSize / (1024 * 1024));
-    if (!result.error.isEmpty())
-        return result;
+        return refuse(QStringLiteral("no such file"));
+    if (info.isDir())
+        return refuse(QStringLiteral("it is a folder"));
+    if (!info.isFile())
+        return refuse(QStringLiteral("it is not a regular file"));
+    if (info.size() > MaxCmykProfileSize)
+        return refuse(tooLarge);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
     // One byte more than allowed tells a file that grew after its size was looked at.
     const QByteArray data = file.read(MaxCmykProfileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    if (data.size() > MaxCmykProfileSize) {
-        result.error = QStringLiteral("it is larger than %1 MB, more than any colour profile holds")
-                           .arg(MaxCmykProfileSize / (1024 * 1024));
-        return result;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    if (data.size() > MaxCmykProfileSize)
+        return refuse(tooLarge);
     return CmykProfileFromData(data);
 }
 
-TCmykProfile CmykProfile(const QString &chosen)
+Result<TCmykProfile> CmykProfile(const QString &chosen)
 {
     // Read once for each file as it is (the last few kept): a program (or a test) that names another profile gets
     // that one, a file replaced since is read again, a file that failed is tried again.
@@ -246,12 +237,12 @@ TCmykProfile CmykProfile(const QString &chosen)
     const QMutexLocker locker(&mutex);
     for (const auto &[key, profile] : std::as_const(read)) {
         if (key == wanted)
-            return profile;
+            return Result<TCmykProfile>::success(profile);
     }
-    const TCmykProfile profile = ReadCmykProfile(path);
-    if (profile.isNull())
+    Result<TCmykProfile> profile = ReadCmykProfile(path);
+    if (!profile)
         return profile;
-    read.prepend({wanted, profile});
+    read.prepend({wanted, profile.value()});
     if (read.size() > 4)
         read.removeLast();
     return profile;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -20,17 +22,15 @@ QString DefaultCmykProfilePath();
 // What a path of "" means: the profile CORVANTA_CMYK_PROFILE names, or the built-in one.
 QString CmykProfilePath(const QString &chosen = QString());
 
-// The CMYK profile's bytes and its description ("Corvanta CMYK (from FOGRA39L data)"); empty, with the reason in
-// error, when the file cannot be used.
+// The CMYK profile's bytes and its description ("Corvanta CMYK (from FOGRA39L data)"); empty when none was read.
 struct TCmykProfile
 {
     QByteArray data;
     QString description;
-    QString error;
     bool isNull() const { return data.isEmpty(); }
 };
-// The profile at CmykProfilePath(chosen), read once for each path.
-TCmykProfile CmykProfile(const QString &chosen = QString());
+// The profile at CmykProfilePath(chosen), read once for each path, or why the file cannot be used.
+Result<TCmykProfile> CmykProfile(const QString &chosen = QString());
 
 // How a PDF's output intent names the profile's printing condition: for the well-known characterisations (FOGRA39,
 // FOGRA51, GRACoL and SWOP data sets), found in the profile's description, their name in the ICC's registry with
@@ -46,11 +46,11 @@ TOutputCondition OutputConditionOf(const QString &description);
 constexpr qint64 MaxCmykProfileSize = 16 * 1024 * 1024;
 // Reads a CMYK profile from a regular file of at most MaxCmykProfileSize bytes, and checks it as
 // CmykProfileFromData does.
-TCmykProfile ReadCmykProfile(const QString &path);
+Result<TCmykProfile> ReadCmykProfile(const QString &path);
 // Checks a whole CMYK profile before it goes into a print file: its size field is its size, its tag table and every
-// tag lie within it, it is a CMYK output profile, Little CMS reads every tag and converts sRGB colours with it. The
-// error ("its tag table reaches past its end", ...) says what is wrong.
-TCmykProfile CmykProfileFromData(const QByteArray &data);
+// tag lie within it, it is a CMYK output profile, Little CMS reads every tag and converts sRGB colours with it. A
+// refusal ("its tag table reaches past its end", ...) says what is wrong.
+Result<TCmykProfile> CmykProfileFromData(const QByteArray &data);
 
 // Converts sRGB colours to the CMYK profile's inks, 0..1 each, relative colorimetric with black point compensation.
 // Neutral colours (red, green and blue equal), and dark colours within a few levels of neutral, become black ink only,

@@ -367,33 +367,25 @@ QByteArray marksContent(const TPdfXPage &page, double outer)
 
 } // namespace
 
-QByteArray WritePdfX(
-    const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error)
+Result<QByteArray> WritePdfX(const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil)
 {
-    return WritePdfXPages({TPdfXSheet {page, fills, foil}}, error);
+    return WritePdfXPages({TPdfXSheet {page, fills, foil}});
 }
 
-QByteArray WritePdfXPages(const QList<TPdfXSheet> &sheets, QString *error)
+Result<QByteArray> WritePdfXPages(const QList<TPdfXSheet> &sheets)
 {
-    if (sheets.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("There is no page.");
-        return QByteArray();
-    }
+    if (sheets.isEmpty())
+        return Result<QByteArray>::failure(QStringLiteral("There is no page."));
     const QString chosenProfile = sheets.first().page.cmykProfile;
-    const TCmykProfile profile = CmykProfile(chosenProfile);
-    if (profile.isNull()) {
-        if (error)
-            *error = QStringLiteral("The CMYK profile %1 cannot be used: %2.")
-                         .arg(CmykProfilePath(chosenProfile), profile.error);
-        return QByteArray();
+    const Result<TCmykProfile> read = CmykProfile(chosenProfile);
+    const TCmykProfile &profile = read.value();
+    if (!read) {
+        return Result<QByteArray>::failure(QStringLiteral("The CMYK profile %1 cannot be used: %2.")
+                                               .arg(CmykProfilePath(chosenProfile), read.message()));
     }
     for (const TPdfXSheet &sheet : sheets) {
-        if (sheet.page.pixels.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("The page is empty.");
-            return QByteArray();
-        }
+        if (sheet.page.pixels.isEmpty())
+            return Result<QByteArray>::failure(QStringLiteral("The page is empty."));
     }
     const TCmykConverter converter(profile);
     Document document;
@@ -555,5 +547,5 @@ QByteArray WritePdfXPages(const QList<TPdfXSheet> &sheets, QString *error)
     const int info = document.add("<< /Title " + textString(page.title) + " /Creator "
         + textString(QStringLiteral("Corvanta")) + " /Producer " + textString(QStringLiteral("Corvanta"))
         + " /CreationDate " + date + " /ModDate " + date + " /Trapped /False /GTS_PDFXVersion (PDF/X-4) >>");
-    return document.finish(catalog, info);
+    return Result<QByteArray>::success(document.finish(catalog, info));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/OutlineRecorder.h"
+#include "model/Result.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -48,9 +49,8 @@ struct TPdfXFoil
     QString name = QStringLiteral("Foil"); // the spot colour's name
 };
 
-// The file, or an empty array with *error set (the CMYK profile missing or unusable).
-QByteArray WritePdfX(
-    const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil, QString *error);
+// The file, or why not (the CMYK profile missing or unusable).
+Result<QByteArray> WritePdfX(const TPdfXPage &page, const QList<OutlineRecorder::Fill> &fills, const TPdfXFoil &foil);
 
 // One page of a document: its boxes, its fills and its foil.
 struct TPdfXSheet
@@ -61,4 +61,4 @@ struct TPdfXSheet
 };
 // A document of these pages, each with its own boxes, under one output intent (the first page's CMYK profile) and the
 // first page's title.
-QByteArray WritePdfXPages(const QList<TPdfXSheet> &sheets, QString *error);
+Result<QByteArray> WritePdfXPages(const QList<TPdfXSheet> &sheets);

@@ -423,13 +423,12 @@ Result<> writePdfX(const Composition &composition, const TPrintExportOptions &op
     const TPdfXSheet sheet = pdfXSheet(composition, options);
     if (progress)
         progress(50);
-    QString error;
-    const QByteArray data = WritePdfXPages({sheet}, &error);
-    if (data.isEmpty())
-        return Result<>::failure(error);
+    const Result<QByteArray> data = WritePdfXPages({sheet});
+    if (!data)
+        return Result<>::failure(data.message());
     if (progress)
         progress(90);
-    return writeEncoded(device, data);
+    return writeEncoded(device, data.value());
 }
 
 } // namespace
@@ -496,19 +495,21 @@ Result<> WritePdfDocument(const Composition &composition, const TPrintExportOpti
     return writeRgbPdfPages({composition}, options, device, progress);
 }
 
-QString PrintExportError(const TPrintExportOptions &options)
+Result<> PrintExportError(const TPrintExportOptions &options)
 {
-    QString error = PrintSizeError(options.size);
-    if (error.isEmpty())
-        error = PrintBackgroundError(options.background, options.format);
-    if (error.isEmpty())
-        error = PrintProductionError(options);
+    if (Result<> size = PrintSizeError(options.size); !size)
+        return size;
+    if (Result<> background = PrintBackgroundError(options.background, options.format); !background)
+        return background;
+    if (Result<> production = PrintProductionError(options); !production)
+        return production;
     // The press profile a CMYK PDF names is read (and checked) before anything is written.
-    if (error.isEmpty() && !options.cmykProfile.isEmpty()) {
-        if (const TCmykProfile profile = CmykProfile(options.cmykProfile); profile.isNull())
-            error = QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.error);
+    if (!options.cmykProfile.isEmpty()) {
+        if (const Result<TCmykProfile> profile = CmykProfile(options.cmykProfile); !profile)
+            return Result<>::failure(
+                QStringLiteral("The CMYK profile %1 cannot be used: %2.").arg(options.cmykProfile, profile.message()));
     }
-    return error;
+    return Result<>::success();
 }
 
 namespace {
@@ -649,7 +650,7 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
 {
     if (options.size.unit == TSizeUnit::Pixels && options.color == TPrintColor::Rgb && options.foil == TFoil::None)
         return QString();
-    if (!PrintSizeError(options.size).isEmpty())
+    if (!PrintSizeError(options.size))
         return QString();
     const auto text = [](double millimetres) { return QString::number(millimetres, 'f', 2); };
     // The foil plate and the ink each on their own: a gap in the foil is paper or ink showing through it.
@@ -674,7 +675,7 @@ QString PrintThinLineWarning(const Composition &composition, const TPrintExportO
 
 QString PrintTrapWarning(const Composition &composition, const TPrintExportOptions &options)
 {
-    if (options.foil == TFoil::None || options.trapPoints <= 0 || !PrintExportError(options).isEmpty())
+    if (options.foil == TFoil::None || options.trapPoints <= 0 || !PrintExportError(options))
         return QString();
     // The foil and its surround at a small size: the pixels just outside the foil's edge tell what its trap spreads.
     TPrintExportOptions alone = options;
@@ -726,7 +727,7 @@ QString PrintSafeMarginWarning(const Composition &composition, const TPrintExpor
     // Only a file made for a press: a CMYK PDF, or a picture with bleed.
     if (options.color != TPrintColor::Cmyk && options.bleedMillimetres <= 0)
         return QString();
-    if (options.safeMarginMillimetres <= 0 || !PrintSizeError(options.size).isEmpty())
+    if (options.safeMarginMillimetres <= 0 || !PrintSizeError(options.size))
         return QString();
     Composition text = composition;
     text.wreathStyle = -1;
@@ -773,9 +774,8 @@ QSize PrintPixelSize(const TPrintExportOptions &options)
 Result<> ExportForPrint(const Composition &composition, const TPrintExportOptions &options, const QString &fileName,
     const TProgressCallback &progress)
 {
-    const QString error = PrintExportError(options);
-    if (!error.isEmpty())
-        return Result<>::failure(error);
+    if (Result<> checked = PrintExportError(options); !checked)
+        return checked;
     const QString shown = QDir::toNativeSeparators(fileName);
     if (progress)
         progress(0);
@@ -802,13 +802,12 @@ Result<> ExportForPrint(const Composition &composition, const TPrintExportOption
 Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExportOptions &options,
     const QString &fileName, const TProgressCallback &progress)
 {
-    QString error = PrintExportError(options);
-    if (error.isEmpty() && options.format != FileFormat::Pdf)
-        error = QStringLiteral("A document of many pages is a PDF.");
-    if (error.isEmpty() && compositions.isEmpty())
-        error = QStringLiteral("There is no page.");
-    if (!error.isEmpty())
-        return Result<>::failure(error);
+    if (Result<> checked = PrintExportError(options); !checked)
+        return checked;
+    if (options.format != FileFormat::Pdf)
+        return Result<>::failure(QStringLiteral("A document of many pages is a PDF."));
+    if (compositions.isEmpty())
+        return Result<>::failure(QStringLiteral("There is no page."));
     const QString shown = QDir::toNativeSeparators(fileName);
     Result<> result = WriteFileAtomically(fileName, [&](QIODevice &device) {
         try {
@@ -820,11 +819,10 @@ Result<> ExportPdfPages(const QList<Composition> &compositions, const TPrintExpo
                 if (progress)
                     progress(int(90 * (i + 1) / compositions.size()));
             }
-            QString failure;
-            const QByteArray data = WritePdfXPages(sheets, &failure);
-            if (data.isEmpty())
-                return Result<>::failure(failure);
-            return writeEncoded(device, data);
+            const Result<QByteArray> data = WritePdfXPages(sheets);
+            if (!data)
+                return Result<>::failure(data.message());
+            return writeEncoded(device, data.value());
         } catch (const ECorvantaError &failure) {
             return Result<>::failure(failure.message());
         } catch (const std::bad_alloc &) {

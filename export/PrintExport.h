@@ -52,8 +52,8 @@ struct TPrintExportOptions
     bool marks = false;
 };
 
-// Why the colour, foil and bleed cannot go with the format, or an empty string (part of PrintExportError).
-QString PrintProductionError(const TPrintExportOptions &options);
+// Whether the colour, foil and bleed can go with the format, or why not (part of PrintExportError).
+Result<> PrintProductionError(const TPrintExportOptions &options);
 // A warning when, at the chosen physical size, the thinnest line or gap of the drawing (a leaf's vein, the gap
 // between leaves, a stroke of a letter) is thinner than print holds: minFoilLineMillimetres on the foil plate, 0.1 mm
 // in ink; it names the element and the width. Strokes, fills and gaps alike are measured on the drawing's coverage
@@ -73,8 +73,8 @@ QRectF PrintSafeZone(const TPrintExportOptions &options);
 // The bleed on each side in pixels at the options' dpi, rounded up to a whole pixel.
 int PrintBleedPixels(const TPrintExportOptions &options);
 
-// Why these options cannot be exported (size, dpi, background for the format), or an empty string.
-QString PrintExportError(const TPrintExportOptions &options);
+// Whether these options can be exported, or why not (size, dpi, background for the format).
+Result<> PrintExportError(const TPrintExportOptions &options);
 
 // Renders the composition afresh at the target scale and writes the file. The composition is drawn in the preview
 // layout, its 800 x 443 rectangle mapped onto the whole picture, with the vector wreath and the fonts' outlines; SVG

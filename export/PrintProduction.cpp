@@ -104,34 +104,35 @@ Result<QString> ParseFoilName(const QString &text)
     return Result<QString>::success(name);
 }
 
-QString PrintProductionError(const TPrintExportOptions &options)
+Result<> PrintProductionError(const TPrintExportOptions &options)
 {
     const OutputFormatRow &row = DrawnFormatOf(options.format);
     if (options.color == TPrintColor::Cmyk && !row.cmyk)
-        return QStringLiteral("CMYK is for PDF documents only.");
+        return Result<>::failure(QStringLiteral("CMYK is for PDF documents only."));
     if (options.foil != TFoil::None && !FormatTakesFoil(options.format, options.color))
-        return QStringLiteral("A foil plate needs a PDF document in CMYK.");
+        return Result<>::failure(QStringLiteral("A foil plate needs a PDF document in CMYK."));
     if (options.bleedMillimetres < 0 || options.bleedMillimetres > PrintMaxBleedMillimetres + 1e-9)
-        return QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres);
+        return Result<>::failure(QStringLiteral("The bleed must be from 0 to %1 mm.").arg(PrintMaxBleedMillimetres));
     if (!(options.trapPoints >= 0 && options.trapPoints <= PrintMaxTrapPoints + 1e-9))
-        return QStringLiteral("The trap must be from 0 to %1 pt.").arg(PrintMaxTrapPoints);
+        return Result<>::failure(QStringLiteral("The trap must be from 0 to %1 pt.").arg(PrintMaxTrapPoints));
     if (options.bleedMillimetres > 0) {
         if (row.bleed == PrintOptionUse::Never)
-            return QStringLiteral("An SVG drawing takes no bleed.");
+            return Result<>::failure(QStringLiteral("An SVG drawing takes no bleed."));
         if (!FormatTakesBleed(options.format, options.color))
-            return QStringLiteral("Bleed in a PDF document needs CMYK.");
+            return Result<>::failure(QStringLiteral("Bleed in a PDF document needs CMYK."));
         const int bleed = PrintBleedPixels(options);
         // A picture of pixels has its size limit; a drawing has none.
         if (!row.vector
             && (options.size.pixelWidth() + 2 * bleed > PrintMaxPixels
                 || options.size.pixelHeight() + 2 * bleed > PrintMaxPixels))
-            return QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels);
+            return Result<>::failure(
+                QStringLiteral("With the bleed the picture is larger than %1 pixels.").arg(PrintMaxPixels));
     }
     if (options.marks && options.color != TPrintColor::Cmyk)
-        return QStringLiteral("Crop marks are for PDF documents in CMYK.");
+        return Result<>::failure(QStringLiteral("Crop marks are for PDF documents in CMYK."));
     if (!options.cmykProfile.isEmpty() && options.color != TPrintColor::Cmyk)
-        return QStringLiteral("A CMYK profile is for PDF documents in CMYK.");
-    return QString();
+        return Result<>::failure(QStringLiteral("A CMYK profile is for PDF documents in CMYK."));
+    return Result<>::success();
 }
 
 int PrintBleedPixels(const TPrintExportOptions &options)

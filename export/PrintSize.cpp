@@ -58,26 +58,27 @@ QString lengthText(double length, TSizeUnit unit)
     return QStringLiteral("%1 %2").arg(QString::number(length, 'g', 12), UnitSuffix(unit));
 }
 
-QString sideError(const char *side, double length, TSizeUnit unit, int dpi)
+Result<> sideError(const char *side, double length, TSizeUnit unit, int dpi)
 {
     const QString name = QString::fromLatin1(side);
     if (!(length > 0))
-        return QStringLiteral("The %1 must be greater than 0, not %2.").arg(name, lengthText(length, unit));
+        return Result<>::failure(
+            QStringLiteral("The %1 must be greater than 0, not %2.").arg(name, lengthText(length, unit)));
     const int pixels = LengthToPixels(length, unit, dpi);
     if (unit == TSizeUnit::Pixels) {
         if (length != std::floor(length))
-            return QStringLiteral("The %1 must be a whole number of pixels, not %2.")
-                .arg(name, lengthText(length, unit));
+            return Result<>::failure(
+                QStringLiteral("The %1 must be a whole number of pixels, not %2.").arg(name, lengthText(length, unit)));
         if (pixels > PrintMaxPixels)
-            return QStringLiteral("The %1 of %2 is above the largest, %3 px.")
-                .arg(name, lengthText(length, unit))
-                .arg(PrintMaxPixels);
-        return QString();
+            return Result<>::failure(QStringLiteral("The %1 of %2 is above the largest, %3 px.")
+                                         .arg(name, lengthText(length, unit))
+                                         .arg(PrintMaxPixels));
+        return Result<>::success();
     }
     if (pixels < 1)
-        return QStringLiteral("The %1 of %2 is less than one pixel at %3 dpi.")
-            .arg(name, lengthText(length, unit))
-            .arg(dpi);
+        return Result<>::failure(QStringLiteral("The %1 of %2 is less than one pixel at %3 dpi.")
+                                     .arg(name, lengthText(length, unit))
+                                     .arg(dpi));
     if (pixels > PrintMaxPixels) {
         // The longest length on the unit's grid that still rounds to at most the largest number of pixels.
         const double step = UnitStep(unit);
@@ -85,14 +86,14 @@ QString sideError(const char *side, double length, TSizeUnit unit, int dpi)
         while (steps > 0 && LengthToPixels(double(steps) * step, unit, dpi) > PrintMaxPixels)
             --steps;
         const double fitting = double(steps) * step;
-        return QStringLiteral("The %1 of %2 is %3 px at %4 dpi, above the largest, %5 px (%6 %7).")
-            .arg(name, lengthText(length, unit))
-            .arg(pixels)
-            .arg(dpi)
-            .arg(PrintMaxPixels)
-            .arg(QString::number(fitting, 'f', UnitDecimals(unit)), UnitSuffix(unit));
+        return Result<>::failure(QStringLiteral("The %1 of %2 is %3 px at %4 dpi, above the largest, %5 px (%6 %7).")
+                                     .arg(name, lengthText(length, unit))
+                                     .arg(pixels)
+                                     .arg(dpi)
+                                     .arg(PrintMaxPixels)
+                                     .arg(QString::number(fitting, 'f', UnitDecimals(unit)), UnitSuffix(unit)));
     }
-    return QString();
+    return Result<>::success();
 }
 
 } // namespace
@@ -180,25 +181,25 @@ double LockedWidth(double height, TSizeUnit unit)
     return lockedSide(height, unit, PrintLockWidth, PrintLockHeight);
 }
 
-QString PrintSizeError(const TPrintSize &size)
+Result<> PrintSizeError(const TPrintSize &size)
 {
     if (size.dpi < PrintMinDpi || size.dpi > PrintMaxDpi)
-        return QStringLiteral("The resolution must be from %1 to %2 dpi, not %3.")
-            .arg(PrintMinDpi)
-            .arg(PrintMaxDpi)
-            .arg(size.dpi);
-    QString error = sideError("width", size.width, size.unit, size.dpi);
-    if (error.isEmpty())
-        error = sideError("height", size.height, size.unit, size.dpi);
-    return error;
+        return Result<>::failure(QStringLiteral("The resolution must be from %1 to %2 dpi, not %3.")
+                                     .arg(PrintMinDpi)
+                                     .arg(PrintMaxDpi)
+                                     .arg(size.dpi));
+    if (Result<> width = sideError("width", size.width, size.unit, size.dpi); !width)
+        return width;
+    return sideError("height", size.height, size.unit, size.dpi);
 }
 
-QString PrintBackgroundError(TPrintBackground background, FileFormat format)
+Result<> PrintBackgroundError(TPrintBackground background, FileFormat format)
 {
     const OutputFormatRow &row = DrawnFormatOf(format);
     if (background == TPrintBackground::Transparent && !row.alpha)
-        return QStringLiteral("%1 has no transparency: choose a white, black or picture background.").arg(row.name);
-    return QString();
+        return Result<>::failure(
+            QStringLiteral("%1 has no transparency: choose a white, black or picture background.").arg(row.name));
+    return Result<>::success();
 }
 
 Result<TPrintSize> ParsePrintSize(const QString &text)

@@ -66,14 +66,14 @@ struct TPrintSize
     double heightIn(TSizeUnit target) const { return ConvertLength(height, unit, target, dpi); }
 };
 
-// Why a size cannot be exported, or an empty string when it can. Every format takes the same sizes: each side more
+// Whether a size can be exported, or why not. Every format takes the same sizes: each side more
 // than 0, and from 1 to PrintMaxPixels pixels at the dpi; the dpi from PrintMinDpi to PrintMaxDpi.
-QString PrintSizeError(const TPrintSize &size);
+Result<> PrintSizeError(const TPrintSize &size);
 
 enum class TPrintBackground { Transparent, White, Black, Picture };
 
-// Why the background cannot go with the format (JPEG has no transparency), or an empty string.
-QString PrintBackgroundError(TPrintBackground background, FileFormat format);
+// Whether the background can go with the format, or why not (JPEG has no transparency).
+Result<> PrintBackgroundError(TPrintBackground background, FileFormat format);
 
 // "--size": "WxH" in whole pixels, or with a unit "WxHpx", "WxHmm", "WxHin" (decimals with a point; x and the unit
 // in any letter case). The dpi of the result is PrintDefaultDpi; the value is only read, PrintSizeError judges it

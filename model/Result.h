@@ -35,6 +35,8 @@ public:
         static const T none {};
         return m_value ? *m_value : none;
     }
+    // Moves the value out, for a value that is only moved (a std::unique_ptr); on failure a default one.
+    T take() { return m_value ? std::move(*m_value) : T {}; }
     // Empty on success.
     const QString &message() const { return m_message; }
 

@@ -303,8 +303,8 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
         print.size.height = height.isEmpty() ? qBound(1, HeightForWidth(w), SizeLimit) : h;
         print.size.unit = TSizeUnit::Pixels;
     }
-    if (const QString error = PrintSizeError(print.size); !error.isEmpty())
-        return fail(error);
+    if (const Result<> checked = PrintSizeError(print.size); !checked)
+        return fail(checked.message());
 
     if (!quality.isEmpty()) {
         if (!DrawnFormatOf(print.format).quality)
@@ -318,8 +318,8 @@ bool RenderCommandLine::parsePrintOptions(const QString &size, const QString &wi
             return fail(parsed.message());
         print.background = parsed.value();
     }
-    if (const QString error = PrintBackgroundError(print.background, print.format); !error.isEmpty())
-        return fail(error);
+    if (const Result<> checked = PrintBackgroundError(print.background, print.format); !checked)
+        return fail(checked.message());
     if (!color.isEmpty()) {
         const Result<TColor> parsed = ParseWreathColor(color);
         if (!parsed.ok())
@@ -536,9 +536,8 @@ bool RenderCommandLine::setCmykProfile(const QString &path)
 {
     if (printOptions.color != TPrintColor::Cmyk)
         return fail(QStringLiteral("--cmyk-profile needs PDF output with --color cmyk"));
-    const TCmykProfile profile = CmykProfile(path);
-    if (profile.isNull())
-        return fail(QStringLiteral("--cmyk-profile %1 cannot be used: %2").arg(path, profile.error));
+    if (const Result<TCmykProfile> profile = CmykProfile(path); !profile)
+        return fail(QStringLiteral("--cmyk-profile %1 cannot be used: %2").arg(path, profile.message()));
     printOptions.cmykProfile = path;
     return true;
 }
@@ -605,8 +604,8 @@ bool RenderCommandLine::parseProductionOptions(
         if (!FormatTakesBleed(print.format, print.color))
             return fail(QStringLiteral("--bleed for PDF output needs --color cmyk"));
     }
-    if (const QString error = PrintProductionError(print); !error.isEmpty())
-        return fail(error);
+    if (const Result<> checked = PrintProductionError(print); !checked)
+        return fail(checked.message());
     return true;
 }
 
@@ -633,12 +632,12 @@ bool RenderCommandLine::parseAnimation(
     }
     if (!fps.isEmpty() && !parseNumber(fps, AnimationOptions::MinFps, AnimationOptions::MaxFps, &animation.fps))
         animation.fps = 0;
-    if (const QString error = AnimationOptionsError(animation); !error.isEmpty())
-        return fail(QStringLiteral("bad --duration or --fps: %1").arg(error));
+    if (const Result<> checked = AnimationOptionsError(animation); !checked)
+        return fail(QStringLiteral("bad --duration or --fps: %1").arg(checked.message()));
     if (!easing.isEmpty() && !AnimationEasingFromName(easing, &animation.easing))
         return fail(QStringLiteral("unknown easing %1: expected linear, ease-in, ease-out or ease-in-out").arg(easing));
-    if (const QString error = AnimationNameError(output); !error.isEmpty())
-        return fail(error);
+    if (const Result<> checked = AnimationNameError(output); !checked)
+        return fail(checked.message());
     printExport = true;
     printOptions.format = FileFormat::Png;
     return true;

@@ -120,17 +120,19 @@ void TestAnimation::videoModuleComesWithTheFirstClip()
     QVERIFY2(written.ok(), qPrintable(written.message()));
     QVERIFY(ffmpegMapped());
 
-    QString error;
     const QString absent = dir.filePath(QStringLiteral("lib/corvanta-video.so"));
-    QVERIFY(!LoadVideoModule({absent}, &error));
+    const Result<VideoEncoderFactory> missing = LoadVideoModule({absent});
+    QVERIFY(!missing);
+    QString error = missing.message();
     QVERIFY2(error.startsWith(QLatin1String("Video export is not available: ")) && error.contains(absent),
         qPrintable(error));
     const QString notOne = dir.filePath(QStringLiteral("corvanta-video.so"));
     QFile text(notOne);
     QVERIFY(text.open(QIODevice::WriteOnly) && text.write("no library\n") > 0);
     text.close();
-    error.clear();
-    QVERIFY(!LoadVideoModule({absent, notOne}, &error));
+    const Result<VideoEncoderFactory> foreign = LoadVideoModule({absent, notOne});
+    QVERIFY(!foreign);
+    error = foreign.message();
     QVERIFY2(error.startsWith(QLatin1String("Video export is not available: ")) && error.contains(notOne),
         qPrintable(error));
 }
@@ -180,11 +182,11 @@ void TestAnimation::framePlan()
     // A shine needs metal.
     AnimationOptions shine;
     shine.kind = AnimationKind::Shine;
-    QVERIFY(!AnimationCompositionError(award(4), shine).isEmpty());
-    QVERIFY(AnimationCompositionError(award(4, WreathFinish::Gold), shine).isEmpty());
+    QVERIFY(!AnimationCompositionError(award(4), shine).message().isEmpty());
+    QVERIFY(AnimationCompositionError(award(4, WreathFinish::Gold), shine).message().isEmpty());
     Composition metalText = award(4);
     metalText.textFinish = WreathFinish::Silver;
-    QVERIFY(AnimationCompositionError(metalText, shine).isEmpty());
+    QVERIFY(AnimationCompositionError(metalText, shine).message().isEmpty());
 }
 
 void TestAnimation::lastFrameIsTheStill_data()
@@ -396,7 +398,7 @@ void TestAnimation::names()
 {
     QFETCH(QString, name);
     QFETCH(int, output);
-    const QString error = AnimationNameError(name);
+    const QString error = AnimationNameError(name).message();
     QCOMPARE(error.isEmpty(), output >= 0);
     AnimationOutput found;
     if (output >= 0) {

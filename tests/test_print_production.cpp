@@ -1050,8 +1050,9 @@ private slots:
     // it in the output intent.
     void pressProfile()
     {
-        const TCmykProfile press = CmykProfile(DefaultCmykProfilePath());
-        QVERIFY2(!press.isNull(), qPrintable(press.error));
+        const Result<TCmykProfile> read = CmykProfile(DefaultCmykProfilePath());
+        QVERIFY2(read.ok(), qPrintable(read.message()));
+        const TCmykProfile &press = read.value();
         QCOMPARE(press.description, QStringLiteral("Corvanta CMYK (from FOGRA39L data)"));
         cmsHPROFILE profile = cmsOpenProfileFromMem(press.data.constData(), cmsUInt32Number(press.data.size()));
         QVERIFY(profile);
@@ -1164,7 +1165,7 @@ private slots:
             const QByteArray outputIntent = text.mid(text.indexOf("/OutputIntent "), 600);
             QVERIFY2(outputIntent.contains("/OutputConditionIdentifier " + pdfText(intent.identifier)),
                 outputIntent.constData());
-            QVERIFY(text.contains("/Info " + pdfText(CmykProfile(intent.chosen).description)));
+            QVERIFY(text.contains("/Info " + pdfText(CmykProfile(intent.chosen).value().description)));
             QCOMPARE(text.contains("/RegistryName (http://www.color.org)"), intent.registered);
         }
         const struct
@@ -1327,7 +1328,7 @@ private slots:
         QFile original(DefaultCmykProfilePath());
         QVERIFY(original.open(QIODevice::ReadOnly));
         QByteArray good = original.readAll();
-        QVERIFY(CmykProfileFromData(good).error.isEmpty());
+        QVERIFY(CmykProfileFromData(good).message().isEmpty());
         if (reason.contains(QLatin1String("%1")))
             reason = reason.arg(good.size()).arg(good.size() / 2);
         // Where the tag table puts the perceptual colour-to-ink table.
@@ -1372,7 +1373,7 @@ private slots:
         TPrintExportOptions options = printOptions(FileFormat::Pdf);
         options.color = TPrintColor::Cmyk;
         options.cmykProfile = path;
-        const QString error = PrintExportError(options);
+        const QString error = PrintExportError(options).message();
         QVERIFY2(error.contains(reason) && error.contains(path), qPrintable(error));
         Result<> written = ExportForPrint(threeLines(), options, pdf);
         QVERIFY(!written.ok());

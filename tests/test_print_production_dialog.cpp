@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(int(options.foil), foil);
         QCOMPARE(options.bleedMillimetres, bleed);
         QCOMPARE(options.trapPoints, foilEnabled ? 0.5 : TPrintExportOptions().trapPoints);
-        QVERIFY(PrintExportError(options).isEmpty());
+        QVERIFY(PrintExportError(options).message().isEmpty());
         // The foil's name with the foil, rich black in CMYK only, the safe margin for every format.
         QCOMPARE(dialog.FoilNameEdit->isEnabled(), foilEnabled);
         QCOMPARE(dialog.RichBlackCheckBox->isEnabled(), color == int(TPrintColor::Cmyk));

@@ -125,7 +125,7 @@ TEST(PrintSize, SizesWithinTheLimitsPass)
     const TPrintSize good[] = {{1600, 886, px, 300}, {120, 66.5, mm, 300}, {5, 2.77, in, 300}, {9999, 9999, px, 72},
         {1, 1, px, 1200}, {846.6, 100, mm, 300}, {33.33, 1, in, 300}, {0.1, 0.1, mm, 300}, {8.33, 4.61, in, 1200}};
     for (const TPrintSize &size : good)
-        EXPECT_EQ(PrintSizeError(size).toStdString(), "")
+        EXPECT_EQ(PrintSizeError(size).message().toStdString(), "")
             << size.width << "x" << size.height << UnitSuffix(size.unit).toStdString() << " at " << size.dpi;
 }
 
@@ -148,16 +148,16 @@ TEST(PrintSize, SizesOutsideTheLimitsSayWhy)
         {{800, 443, px, 0}, "The resolution must be from 72 to 1200 dpi, not 0."},
     };
     for (const auto &[size, message] : bad)
-        EXPECT_EQ(PrintSizeError(size).toStdString(), message);
+        EXPECT_EQ(PrintSizeError(size).message().toStdString(), message);
 }
 
 TEST(PrintSize, TransparencyIsRefusedForJpegOnly)
 {
     for (FileFormat format : {FileFormat::Png, FileFormat::Svg, FileFormat::Pdf})
-        EXPECT_TRUE(PrintBackgroundError(TPrintBackground::Transparent, format).isEmpty());
+        EXPECT_TRUE(PrintBackgroundError(TPrintBackground::Transparent, format).message().isEmpty());
     for (TPrintBackground background : {TPrintBackground::White, TPrintBackground::Black, TPrintBackground::Picture})
-        EXPECT_TRUE(PrintBackgroundError(background, FileFormat::Jpeg).isEmpty());
-    EXPECT_EQ(PrintBackgroundError(TPrintBackground::Transparent, FileFormat::Jpeg).toStdString(),
+        EXPECT_TRUE(PrintBackgroundError(background, FileFormat::Jpeg).message().isEmpty());
+    EXPECT_EQ(PrintBackgroundError(TPrintBackground::Transparent, FileFormat::Jpeg).message().toStdString(),
         "JPEG has no transparency: choose a white, black or picture background.");
 }
 

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(!commandLine.projectFile.isEmpty() && !commandLine.output.isEmpty(), "a project and an output");
     check(commandLine.jobs >= 1 && commandLine.jobs <= 64, "jobs in range");
     if (commandLine.printExport)
-        check(PrintSizeError(commandLine.printOptions.size).isEmpty(), "an accepted print size can be exported");
+        check(PrintSizeError(commandLine.printOptions.size).message().isEmpty(),
+            "an accepted print size can be exported");
     else
         check(commandLine.options.width >= 1 && commandLine.options.width <= 9999 && commandLine.options.height >= 1
                 && commandLine.options.height <= 9999,

@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (printSize.ok()) {
         check(printSize.value().width > 0 && printSize.value().height > 0, "a size is positive");
         check(std::isfinite(printSize.value().width) && std::isfinite(printSize.value().height), "a size is finite");
-        PrintSizeError(printSize.value());
+        (void)PrintSizeError(printSize.value());
         for (const int dpi : {PrintMinDpi, PrintMaxDpi}) {
             TPrintSize at = printSize.value();
             at.dpi = dpi;
-            if (PrintSizeError(at).isEmpty()) {
+            if (PrintSizeError(at).message().isEmpty()) {
                 check(at.pixelWidth() >= 1 && at.pixelWidth() <= PrintMaxPixels && at.pixelHeight() >= 1
                         && at.pixelHeight() <= PrintMaxPixels,
                     "an exportable size is 1 to the largest pixels a side");

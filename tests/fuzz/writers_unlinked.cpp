@@ -49,9 +49,7 @@ Result<> WritePdfDocument(const Composition &, const TPrintExportOptions &, QIOD
 
 // The command line checks a named CMYK profile by reading it; the parser targets read no files: every profile is
 // refused as missing.
-TCmykProfile CmykProfile(const QString &)
+Result<TCmykProfile> CmykProfile(const QString &)
 {
-    TCmykProfile refused;
-    refused.error = QStringLiteral("no such file");
-    return refused;
+    return Result<TCmykProfile>::failure(QStringLiteral("no such file"));
 }
