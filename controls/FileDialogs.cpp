@@ -92,6 +92,16 @@ std::unique_ptr<QFileDialog> Create(QWidget *parent, const TFileDialogRequest &r
     return dialog;
 }
 
+QString ExportFolder(const QString &defaultFolder, const QString &lastFolder, const QString &projectFolder)
+{
+    const auto exists = [](const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); };
+    if (exists(defaultFolder))
+        return defaultFolder;
+    if (exists(lastFolder))
+        return lastFolder;
+    return projectFolder;
+}
+
 QString Run(QWidget *parent, const TFileDialogRequest &request)
 {
     return ChooseFile(parent, request);

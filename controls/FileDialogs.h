@@ -31,6 +31,10 @@ std::unique_ptr<QFileDialog> Create(QWidget *parent, const TFileDialogRequest &r
 // Returns the chosen path, or an empty string when the user cancelled.
 QString Run(QWidget *parent, const TFileDialogRequest &request);
 
+// The folder an export's save chooser opens in: the settings' default folder when it exists, else the last export's,
+// else the open project's (empty: the platform's choice).
+QString ExportFolder(const QString &defaultFolder, const QString &lastFolder, const QString &projectFolder);
+
 // Turns "Name|*.a, *.b|Other|*.c" into Qt's "Name (*.a *.b)" filters, matching either letter case.
 QStringList QtFilters(const QString &filter);
 

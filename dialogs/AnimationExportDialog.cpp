@@ -82,11 +82,6 @@ QString outputTitle(AnimationOutput output)
     return filter.left(filter.lastIndexOf(QLatin1String(" (")));
 }
 
-bool chooserFolderUsable(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 } // namespace
 
 AnimationExportDialog::AnimationExportDialog(const Composition &composition, QWidget *parent)
@@ -431,12 +426,7 @@ void AnimationExportDialog::save()
     request.title = windowTitle();
     request.filter = chooserFilter(chosen.output);
     request.defaultExt = QLatin1String(kOutputKeys[itemIndex(kClipOutputs, chosen.output)]);
-    if (chooserFolderUsable(EnvOptions.DefaultPath))
-        request.initialDir = EnvOptions.DefaultPath;
-    else if (chooserFolderUsable(LastDir))
-        request.initialDir = LastDir;
-    else
-        request.initialDir = ProjectDir;
+    request.initialDir = FileDialogs::ExportFolder(EnvOptions.DefaultPath, LastDir, ProjectDir);
     if (!ProjectName.isEmpty())
         request.initialName
             = ProjectName + (sequence ? kFrameSuffix : QString()) + QLatin1Char('.') + request.defaultExt;

@@ -125,11 +125,6 @@ QIcon listSwatch(const QColor &color)
     return QIcon(pixmap);
 }
 
-bool isExistingFolder(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 } // namespace
 
 TPrintExportDialog::TPrintExportDialog(const Composition &composition, QWidget *parent)
@@ -842,12 +837,7 @@ void TPrintExportDialog::save()
     request.defaultExt = fileExtension(chosen.format);
     // The folder rules of the export dialog: the default folder, else the last export's, else the project's, else the
     // system's choice.
-    if (isExistingFolder(EnvOptions.DefaultPath))
-        request.initialDir = EnvOptions.DefaultPath;
-    else if (isExistingFolder(LastDir))
-        request.initialDir = LastDir;
-    else
-        request.initialDir = ProjectDir;
+    request.initialDir = FileDialogs::ExportFolder(EnvOptions.DefaultPath, LastDir, ProjectDir);
     if (!ProjectName.isEmpty())
         request.initialName = ProjectName + QLatin1Char('.') + request.defaultExt;
     QString fileName = FileDialogs::Run(this, request);

@@ -83,11 +83,6 @@ TFileDialogRequest saveRequest(FileFormat format)
     return request;
 }
 
-bool folderExists(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 int bitsForFormatIndex(int index)
 {
     switch (index) {
@@ -326,12 +321,7 @@ void TSaveImageForm::SaveImage()
     TFileDialogRequest request = saveRequest(formatOfImageType(imageType));
     // Checked at every Save: the settings' default folder wins, then the folder of the last export, then the open
     // project's.
-    if (folderExists(EnvOptions.DefaultPath))
-        request.initialDir = EnvOptions.DefaultPath;
-    else if (folderExists(LastDir))
-        request.initialDir = LastDir;
-    else
-        request.initialDir = ProjectDir;
+    request.initialDir = FileDialogs::ExportFolder(EnvOptions.DefaultPath, LastDir, ProjectDir);
     if (!ProjectName.isEmpty())
         request.initialName = ProjectName + QLatin1Char('.') + request.defaultExt;
 
